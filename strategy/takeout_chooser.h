@@ -1,0 +1,20 @@
+// Choosing the spin of a take-out by trials on the simulator.
+#pragma once
+
+#include "model/game_state.h"
+#include "model/shot_records.h"
+#include "sim/simulator_api.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t TRIAL_COUNT = 100;
+inline constexpr float HIT_POWER = 16.0f;
+inline constexpr float RANDOM_SPREAD = 0.145f;
+
+// Builds a hit on stone `stone_index` (0 to 15) with each spin, plays each
+// TRIAL_COUNT times with random error on a scratch copy of `state`, writes
+// the two counts and the choice to standard error, and puts into `out` the
+// hit that more often left the stone outside the house (spin 0 on equal
+// counts). `state` itself is never handed to the library.
+void choose_takeout(const SimulatorApi& api, const GameState& state, int32_t stone_index,
+                    ShotVector& out);
