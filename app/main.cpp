@@ -1,0 +1,31 @@
+// curling-player: a computer curling player that a game server runs with its
+// standard input and output as the link.
+#include "app/transport.h"
+#include "link/dispatcher.h"
+#include "model/game_state.h"
+#include "sim/simulator_api.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+GameState game_state;   // the one live record, all zero at start
+SimulatorApi simulator; // loaded once, never unloaded
+char message[1024];     // the receive buffer, reused for every read
+} // namespace
+
+// Loads the simulator, then reads and dispatches messages until standard
+// input ends. Arguments are ignored.
+int main() {
+    if (!load_simulator(simulator)) {
+        std::fputs("failed to load CurlingSimulator.dll\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    for (;;) {
+        std::memset(message, 0, sizeof message);
+        // One byte less than the buffer, so the text is always terminated.
+        if (!read_message(message, sizeof message - 1)) return 0;
+        handle_message(game_state, simulator, message);
+    }
+}
