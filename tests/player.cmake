@@ -1,0 +1,47 @@
+# The player's tests: unit tests of its modules, and end-to-end tests that run
+# the built curling-player over pipes against a test double of the simulator.
+
+add_executable(player_tests
+    test_dispatcher.cpp
+    test_token_reader.cpp
+    test_geometry.cpp
+    test_shot_decision.cpp
+    test_takeout_chooser.cpp
+)
+target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
+gtest_discover_tests(player_tests)
+
+# One folder per variant of the double, since each must be called
+# CurlingSimulator.dll; never build/bin, where the real library lives.
+set(player_double_dir ${CMAKE_CURRENT_BINARY_DIR}/player_double)
+set(player_double_variants
+    full ""
+    no_simulation DOUBLE_OMIT_SIMULATION
+    no_create_shot DOUBLE_OMIT_CREATE_SHOT
+    no_create_hit_shot DOUBLE_OMIT_CREATE_HIT_SHOT
+    no_get_score DOUBLE_OMIT_GET_SCORE
+)
+set(player_double_paths "")
+while(player_double_variants)
+    list(POP_FRONT player_double_variants variant omit)
+    set(target player_double_${variant})
+    add_library(${target} SHARED double/simulator_double.c)
+    if(omit)
+        target_compile_definitions(${target} PRIVATE ${omit})
+    endif()
+    set_target_properties(${target} PROPERTIES
+        PREFIX "" SUFFIX ".dll" OUTPUT_NAME CurlingSimulator
+        C_VISIBILITY_PRESET hidden
+        LIBRARY_OUTPUT_DIRECTORY ${player_double_dir}/${variant}
+        RUNTIME_OUTPUT_DIRECTORY ${player_double_dir}/${variant})
+    string(TOUPPER ${variant} name)
+    list(APPEND player_double_paths DOUBLE_${name}="$<TARGET_FILE:${target}>")
+    list(APPEND player_double_targets ${target})
+endwhile()
+
+add_executable(player_e2e_tests test_player_e2e.cpp)
+target_link_libraries(player_e2e_tests PRIVATE player_core GTest::gtest_main)
+target_compile_definitions(player_e2e_tests PRIVATE
+    PLAYER_EXE="$<TARGET_FILE:curling-player>" ${player_double_paths})
+add_dependencies(player_e2e_tests curling-player ${player_double_targets})
+gtest_discover_tests(player_e2e_tests)
