@@ -29,7 +29,7 @@ typedef struct StonePos {
 } StonePos;
 
 typedef struct GameState {
-    int32_t shot_index;     /* stones delivered so far in the end; the next stone's slot */
+    int32_t shot_index; /* stones delivered so far in the end; the next stone's slot */
     int32_t current_end;
     int32_t aux_value;
     int32_t end_scores[10];

@@ -1,0 +1,29 @@
+// Earliest times at which stones touch each other or a line of the sheet,
+// found by conservative advancement: every step is a proven lower bound on
+// the time left before the gap can close, so no contact is ever stepped over,
+// however slow the stones or however close the pass.
+#pragma once
+
+#include "motion_law.h"
+
+namespace physics {
+
+inline constexpr double NEVER = 1e300;
+// Gap (m) at which a closing pair counts as touching.
+inline constexpr double CONTACT_GAP = 1e-9;
+
+// The longest safe advance for a gap g (> 0) that changes at rate g_rate now
+// and whose second derivative is never below -accel_bound.
+double safe_advance(double g, double g_rate, double accel_bound);
+
+// First time in [t, limit] at which stones a and b touch while closing, or
+// NEVER when they do not before `limit`.
+double first_contact(const StoneMotion& a, const StoneMotion& b, double t, double limit);
+
+// First time in [t, limit] at which the stone's coordinate (x when
+// `along_y` is false, else y) falls to `line`, or rises to it when `from_below`;
+// NEVER when it does not before `limit`.
+double first_crossing(const StoneMotion& m, bool along_y, bool from_below, double line, double t,
+                      double limit);
+
+} // namespace physics

@@ -1,0 +1,45 @@
+// The motion law of one stone: friction slows it at a constant rate and its
+// turn pushes it sideways by a fixed share of that friction. Between two
+// collisions a stone follows a closed-form path, so nothing is stepped.
+#pragma once
+
+namespace physics {
+
+inline constexpr double DECELERATION = 0.0797; // m/s^2
+inline constexpr double CURL_RATIO = 0.08;     // sideways push as a share of friction
+inline constexpr double RESTITUTION = 0.9;
+inline constexpr double TRACE_INTERVAL = 0.05; // s
+
+// One stretch of free motion, from time t0 at (x0, y0) with velocity (wx, wy).
+// A stone at rest has v0 == 0 and stays at (x0, y0).
+struct StoneMotion {
+    double t0 = 0, x0 = 0, y0 = 0;
+    double wx = 0, wy = 0;
+    double v0 = 0;         // speed at t0
+    double stop = 0;       // absolute time at which the stone comes to rest
+    double sigma = 0;      // half the signed curl ratio: curl sign * CURL_RATIO / 2
+    double kx = 0, ky = 0; // rest point minus start point
+    double accel = 0;      // magnitude of the acceleration while moving
+};
+
+// Where a stone is and how fast it moves at one instant.
+struct StoneState {
+    double x, y, vx, vy;
+};
+
+// Half the signed curl ratio for a curl sign of -1, 0 or +1.
+double sigma_for_curl(int curl);
+// Starts a stretch of free motion at time t0; a zero velocity gives a stone at rest.
+StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma);
+// Position and velocity at absolute time t >= m.t0 (at rest after m.stop).
+StoneState motion_at(const StoneMotion& m, double t);
+// True while the stone still moves at time t.
+inline bool moving_at(const StoneMotion& m, double t) {
+    return m.v0 > 0 && t < m.stop;
+}
+// Magnitude of the acceleration at time t; it never grows later, so it bounds the future.
+inline double accel_at(const StoneMotion& m, double t) {
+    return moving_at(m, t) ? m.accel : 0.0;
+}
+
+} // namespace physics

@@ -1,0 +1,63 @@
+#include "shot_aim.h"
+
+#include <cmath>
+
+#include "motion_law.h"
+
+namespace physics {
+
+// The rest point lies S / sqrt(1 + sigma^2) away, turned by atan(sigma) from
+// the release direction; turning back by atan(sigma) is a multiplication by
+// (1 - i sigma) / sqrt(1 + sigma^2), so no angle is ever computed.
+Velocity draw_velocity(double dx, double dy, double sigma) {
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    if (!(dist > 0)) return {0.0, 0.0};
+    const double root = std::sqrt(1.0 + sigma * sigma);
+    const double v0 = std::sqrt(2.0 * DECELERATION * dist * root);
+    const double f = v0 / (dist * root);
+    return {(dx + dy * sigma) * f, (dy - dx * sigma) * f};
+}
+
+double speed_for_power(double power, double sigma) {
+    return std::sqrt(2.0 * DECELERATION * power * std::sqrt(1.0 + sigma * sigma));
+}
+
+// With X = v0^2 and H = pass_speed^2 the target lies |Q| / (2a sqrt(1 + sigma^2))
+// away, Q = X - H exp(-i sigma ln(H / X)). |Q| grows with X at a rate within
+// sigma of 1, so the fixed-point iteration X += D - |Q(X)| contracts fast.
+Velocity hit_velocity(double dx, double dy, double sigma, double pass_speed) {
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    const double root = std::sqrt(1.0 + sigma * sigma);
+    const double h = pass_speed * pass_speed;
+    const double d = 2.0 * DECELERATION * root * dist;
+    if (!(h > 0)) return draw_velocity(dx, dy, sigma);
+    double x = h + d, qx = 0.0, qy = 0.0;
+    auto eval_q = [&] {
+        const double angle = -sigma * std::log(h / x);
+        qx = x - h * std::cos(angle);
+        qy = -h * std::sin(angle);
+    };
+    for (int i = 0; i < 100; ++i) {
+        eval_q();
+        const double next = x + (d - std::sqrt(qx * qx + qy * qy));
+        const bool done = std::fabs(next - x) <= 1e-15 * x;
+        x = next;
+        if (done) break;
+    }
+    eval_q();
+    const double v0 = std::sqrt(x);
+    if (!(dist > 0)) return {0.0, -v0}; // aimed at the release point: straight down the sheet
+    const double qlen = std::sqrt(qx * qx + qy * qy);
+    // w0 = v0 * (delta / |delta|) * (conj(Q) / |Q|) * (1 - i sigma) / sqrt(1 + sigma^2)
+    double ux = dx / dist, uy = dy / dist;
+    if (qlen > 0) {
+        const double cx = qx / qlen, cy = -qy / qlen;
+        const double rx = ux * cx - uy * cy, ry = ux * cy + uy * cx;
+        ux = rx;
+        uy = ry;
+    }
+    const double f = v0 / root;
+    return {(ux + uy * sigma) * f, (uy - ux * sigma) * f};
+}
+
+} // namespace physics
