@@ -1,0 +1,8 @@
+# The player's answer time to GO, measured on the built player with the real
+# simulator library beside it in the shared output folder.
+add_executable(bench_player_go bench_player_go.cpp)
+target_link_libraries(bench_player_go PRIVATE benchmark::benchmark_main)
+target_compile_definitions(bench_player_go PRIVATE
+    PLAYER_EXE="$<TARGET_FILE:curling-player>"
+    SIMULATOR_LIBRARY="${CURLING_OUTPUT_DIR}/CurlingSimulator.dll")
+add_dependencies(bench_player_go curling-player)
