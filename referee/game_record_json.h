@@ -1,0 +1,22 @@
+// The game record as one JSON object, one line of a JSON Lines file.
+#pragma once
+
+#include "referee/game_record.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace referee {
+
+// The record with every field; traces only when the record holds them.
+nlohmann::ordered_json game_record_json(const GameRecord& record);
+
+// The record as one line of JSON with its line feed.
+std::string game_record_line(const GameRecord& record);
+
+// Names used in the record and on the result line.
+const char* fault_kind_name(FaultKind kind);
+const char* result_name(Result result);
+const char* ended_by_name(EndedBy ended_by);
+
+} // namespace referee
