@@ -60,7 +60,7 @@ bool same_bytes(const GameState& a, const GameState& b) {
 std::string numbers(int count, const char* separator = " ") {
     std::string text;
     for (int i = 1; i <= count; ++i)
-        text += separator + std::to_string(i) + ".5";
+        text.append(separator).append(std::to_string(i)).append(".5");
     return text;
 }
 
