@@ -1,0 +1,115 @@
+// Shot making from the closed form: draws stop on their targets and hits pass
+// through theirs at the asked speed, across the house and the guard zone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "motion_law.h"
+#include "sheet.h"
+#include "simulator.h"
+
+using namespace physics;
+
+namespace {
+
+const double TARGET_XS[] = {0.6, 1.5, 2.375, 3.2, 4.1};
+const double TARGET_YS[] = {3.3, 4.0, 4.88, 5.8, 6.8, 8.0, 9.5, 10.9};
+
+double sigma_of(uint8_t spin) {
+    return sigma_for_curl(spin == 0 ? -1 : 1);
+}
+
+} // namespace
+
+TEST(PhysicsShots, DrawsComeToRestOnTheirTargetForBothSpins) {
+    Rng rng;
+    seed_rng(rng, 1);
+    for (uint8_t spin : {uint8_t{0}, uint8_t{1}})
+        for (double tx : TARGET_XS)
+            for (double ty : TARGET_YS) {
+                ShotVector shot{};
+                ASSERT_EQ(create_shot({float(tx), float(ty), spin, {}}, &shot), 1);
+                EXPECT_EQ(shot.spin, spin);
+                GameState s{};
+                simulate(&s, shot, 0.0f, rng, nullptr, 0);
+                EXPECT_EQ(s.shot_index, 1);
+                EXPECT_NEAR(s.stones[0].x, float(tx), 1e-4)
+                    << tx << "," << ty << " spin " << int(spin);
+                EXPECT_NEAR(s.stones[0].y, float(ty), 1e-4)
+                    << tx << "," << ty << " spin " << int(spin);
+            }
+}
+
+TEST(PhysicsShots, SpinZeroCurlsTowardSmallerX) {
+    ShotVector cw{}, ccw{};
+    create_shot({2.375f, 4.88f, 0, {}}, &cw);
+    create_shot({2.375f, 4.88f, 1, {}}, &ccw);
+    // Clockwise curls to the right of its path (toward -x when moving toward -y), so it is aimed at
+    // +x.
+    EXPECT_GT(cw.x, 0.0f);
+    EXPECT_LT(ccw.x, 0.0f);
+    // About 1.13 m of curl on a draw to the tee.
+    const double drift = std::fabs(cw.x / cw.y) * (RELEASE_Y - TEE_Y);
+    EXPECT_NEAR(drift, 1.13, 0.02);
+}
+
+// The path of an unobstructed hit passes through the target; at the closest
+// point the speed is the one that carries the stone `power` metres further.
+TEST(PhysicsShots, HitsPassThroughTheirTargetAtThePowersSpeed) {
+    for (uint8_t spin : {uint8_t{0}, uint8_t{1}})
+        for (double power : {0.5, 2.0, 5.0, 16.0, 40.0})
+            for (double tx : {1.0, 2.375, 3.6})
+                for (double ty : {4.88, 6.5, 9.0}) {
+                    ShotVector shot{};
+                    ASSERT_EQ(
+                        create_hit_shot({float(tx), float(ty), spin, {}}, float(power), &shot), 1);
+                    const StoneMotion m =
+                        start_motion(0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma_of(spin));
+                    // Golden-section search for the closest approach.
+                    double lo = 0, hi = m.stop;
+                    auto dist2 = [&](double t) {
+                        const StoneState s = motion_at(m, t);
+                        return (s.x - tx) * (s.x - tx) + (s.y - ty) * (s.y - ty);
+                    };
+                    for (int i = 0; i < 200; ++i) {
+                        const double a = lo + (hi - lo) * 0.382, b = lo + (hi - lo) * 0.618;
+                        (dist2(a) < dist2(b) ? hi : lo) = dist2(a) < dist2(b) ? b : a;
+                    }
+                    const StoneState s = motion_at(m, lo);
+                    EXPECT_LT(std::sqrt(dist2(lo)), 1e-4) << power << " " << tx << "," << ty;
+                    const double expected = std::sqrt(2 * DECELERATION * power *
+                                                      std::sqrt(1 + std::pow(sigma_of(spin), 2)));
+                    EXPECT_NEAR(std::hypot(s.vx, s.vy), expected, 1e-4 * expected);
+                    // And from there the rest point lies `power` metres away in a straight line.
+                    EXPECT_NEAR(std::hypot(m.x0 + m.kx - tx, m.y0 + m.ky - ty), power, 1e-4);
+                }
+}
+
+TEST(PhysicsShots, BadTargetsAndPowers) {
+    ShotVector out{1.0f, 2.0f, 7, {}};
+    const ShotVector before = out;
+    EXPECT_EQ(create_shot({2.0f, 4.0f, 0, {}}, nullptr), 0);
+    EXPECT_EQ(create_hit_shot({2.0f, 4.0f, 0, {}}, 16.0f, nullptr), 0);
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_EQ(create_shot({bad, 4.0f, 0, {}}, &out), 0);
+        EXPECT_EQ(create_shot({2.0f, bad, 0, {}}, &out), 0);
+        EXPECT_EQ(create_hit_shot({bad, 4.0f, 0, {}}, 16.0f, &out), 0);
+        EXPECT_EQ(create_hit_shot({2.0f, 4.0f, 0, {}}, bad == -INFINITY ? NAN : bad, &out), 0);
+    }
+    EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+
+    // A power of zero or below is the draw, padding cleared.
+    ShotVector draw{}, hit{};
+    for (float power : {0.0f, -3.0f, -INFINITY}) {
+        std::memset(&hit, 0xAB, sizeof hit);
+        ASSERT_EQ(create_shot({1.9f, 5.1f, 1, {}}, &draw), 1);
+        ASSERT_EQ(create_hit_shot({1.9f, 5.1f, 1, {}}, power, &hit), 1);
+        EXPECT_EQ(std::memcmp(&draw, &hit, sizeof hit), 0);
+    }
+    // The release point itself (as near as a float gets): barely a push.
+    ASSERT_EQ(create_shot({float(RELEASE_X), float(RELEASE_Y), 0, {}}, &draw), 1);
+    EXPECT_LT(std::hypot(draw.x, draw.y), 1e-3);
+    ASSERT_EQ(create_hit_shot({float(RELEASE_X), float(RELEASE_Y), 0, {}}, 16.0f, &hit), 1);
+    EXPECT_TRUE(std::isfinite(hit.x) && std::isfinite(hit.y));
+}

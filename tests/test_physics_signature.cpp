@@ -1,0 +1,10 @@
+// The determinism signature: any change to the physics shows here, and the
+// same number must come out of every platform and optimisation level.
+#include <gtest/gtest.h>
+
+#include "signature.h"
+
+TEST(PhysicsSignature, MatchesTheRecordedValue) {
+    EXPECT_EQ(physics::signature_shot_count(), 128);
+    EXPECT_EQ(physics::determinism_signature(), 0x01603AA288D70962ULL);
+}
