@@ -1,6 +1,7 @@
 #include "app/transport.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@ bool read_message(char* buffer, uint32_t size) {
 }
 
 bool send_message(const char* text) {
+    // A server that has closed its end must not kill the player: the write
+    // fails and goes unnoticed, and the next read sees the end of input.
+    static const bool pipe_signal_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipe_signal_ignored;
     size_t length = strlen(text);
     ssize_t NumberOfBytesWritten;
     do {

@@ -159,6 +159,13 @@ class Player {
         return {out_text_, err_text_, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     }
 
+    // Closes the reading end of the player's standard output, as a server
+    // that has gone away would.
+    void close_output() {
+        close(out_);
+        out_ = -1;
+    }
+
     // Bytes still waiting in the player's standard input.
     std::string unread_input() {
         fcntl(stdin_read_end_, F_SETFL, O_NONBLOCK);
@@ -314,6 +321,17 @@ TEST(PlayerLoop, AClosedInputEndsWithStatus0) {
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.out, "");
     EXPECT_EQ(done.err, "");
+}
+
+TEST(PlayerLoop, AReplyToAClosedOutputGoesUnnoticed) {
+    PlayerFolder folder(DOUBLE_FULL);
+    Player player(folder, {});
+    player.close_output();
+    player.send("ISREADY\n");
+    player.send("NEWGAME\n");
+    Finished done = player.finish();
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.err, "recieved: ISREADY\n\nrecieved: NEWGAME\n\n");
 }
 
 TEST(PlayerReply, BestshotIsSixDecimalsWithAPointWhateverTheLocale) {
