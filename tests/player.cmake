@@ -39,9 +39,12 @@ while(player_double_variants)
     list(APPEND player_double_targets ${target})
 endwhile()
 
-add_executable(player_e2e_tests test_player_e2e.cpp)
-target_link_libraries(player_e2e_tests PRIVATE player_core GTest::gtest_main)
-target_compile_definitions(player_e2e_tests PRIVATE
-    PLAYER_EXE="$<TARGET_FILE:curling-player>" ${player_double_paths})
-add_dependencies(player_e2e_tests curling-player ${player_double_targets})
-gtest_discover_tests(player_e2e_tests)
+# POSIX pipes and processes; a Linux build runs it against the Windows player too.
+if(NOT WIN32)
+    add_executable(player_e2e_tests test_player_e2e.cpp)
+    target_link_libraries(player_e2e_tests PRIVATE player_core GTest::gtest_main)
+    target_compile_definitions(player_e2e_tests PRIVATE
+        PLAYER_EXE="$<TARGET_FILE:curling-player>" ${player_double_paths})
+    add_dependencies(player_e2e_tests curling-player ${player_double_targets})
+    gtest_discover_tests(player_e2e_tests)
+endif()

@@ -1,0 +1,48 @@
+#include "sim/library.h"
+
+#include <string.h>
+#include <windows.h>
+
+namespace {
+
+// The folder of the running executable with a trailing backslash, in `dir`;
+// false when it cannot be found or does not fit.
+bool executable_folder(char* dir, DWORD size) {
+    DWORD n = GetModuleFileNameA(nullptr, dir, size);
+    // A full buffer means the path was cut short.
+    if (n == 0 || n >= size) return false;
+    char* slash = strrchr(dir, '\\');
+    char* other = strrchr(dir, '/');
+    if (other > slash) slash = other;
+    if (!slash) return false;
+    slash[1] = '\0';
+    return true;
+}
+
+} // namespace
+
+void* load_library(const char* file_name) {
+    // Takes the current directory out of the search of this and every later
+    // load, including the libraries the simulator itself depends on.
+    SetDllDirectoryA("");
+    // A broken library is reported on standard error, never in a dialog box
+    // that a server's unattended console would wait on for ever.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    char path[MAX_PATH];
+    if (executable_folder(path, sizeof path) && strlen(path) + strlen(file_name) < sizeof path) {
+        strcat(path, file_name);
+        if (HMODULE module = LoadLibraryA(path)) return reinterpret_cast<void*>(module);
+    }
+    // A path is only ever looked up where it points.
+    if (strpbrk(file_name, "\\/:")) return nullptr;
+    // The standard search without the current directory: the application's
+    // folder, System32 and the folders added for the process.
+    HMODULE module = LoadLibraryExA(file_name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+        module = LoadLibraryA(file_name); // a system without those flags; SetDllDirectory applies
+    return reinterpret_cast<void*>(module);
+}
+
+void* find_symbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}

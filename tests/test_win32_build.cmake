@@ -1,0 +1,29 @@
+# The tests of the 32-bit Windows cross build. ctest runs the Windows test
+# programs under Wine (the toolchain's emulator) and the checks of the built
+# files on the Linux side. The player's end-to-end tests come from a Linux
+# build, pointed at this build's player and doubles (scripts/test-windows).
+
+# Debian ships GoogleTest as sources for other targets than its own.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+# Test programs stay with the tests, out of the folder users run programs from.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# Listing the tests runs them under Wine: at test time, not in every build.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# The player's unit tests and the variants of the simulator double.
+include(${CMAKE_CURRENT_LIST_DIR}/player.cmake)
+
+find_program(CURLING_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump i686-w64-mingw32-objdump
+             REQUIRED)
+# The -D definitions must come before -P.
+set(win32_check_script -P ${CMAKE_CURRENT_LIST_DIR}/test_win32_binary_check.cmake)
+add_test(NAME win32.SimulatorExportsExactlyTheFiveEntryPoints
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CURLING_OBJDUMP} -DFILE=$<TARGET_FILE:CurlingSimulator>
+                 "-DEXPORTS=CreateHitShot;CreateShot;GetScore;SetSimulationSeed;Simulation"
+                 ${win32_check_script})
+add_test(NAME win32.PlayerNeedsNoCompilerDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CURLING_OBJDUMP} -DFILE=$<TARGET_FILE:curling-player>
+                 ${win32_check_script})
