@@ -17,6 +17,11 @@ Side next_hammer(Side hammer, int points_a, int points_b) {
     return hammer;
 }
 
+bool game_is_over(int ends, int extra_ends, int ends_played, int total_a, int total_b) {
+    if (ends_played < ends) return false;
+    return total_a != total_b || ends_played >= ends + extra_ends;
+}
+
 EndScore score_end(const GameState& state, Side hammer) {
     int score = physics::get_score(&state);
     int even_points = score > 0 ? score : 0;

@@ -30,6 +30,10 @@ Side side_to_deliver(Side hammer, int shot);
 // other side gets the hammer; after a blank end it stays.
 Side next_hammer(Side hammer, int points_a, int points_b);
 
+// Whether a game is over after `ends_played` ends: all regular ends played
+// and the score not tied, or the last extra end played (then tied, a draw).
+bool game_is_over(int ends, int extra_ends, int ends_played, int total_a, int total_b);
+
 // Points of an end as the stones lie, per side. The simulator's score counts
 // for the even stones (the side without the hammer) when positive.
 struct EndScore {

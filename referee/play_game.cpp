@@ -242,16 +242,10 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
     return false;
 }
 
-// Whether the game is over after `ends_played` ends.
-bool game_over(const GameRecord& r, int ends_played) {
-    if (ends_played < r.rules.ends) return false;
-    return r.total_a != r.total_b || ends_played >= r.rules.ends + r.rules.extra_ends;
-}
-
 void play_ends(Game& g) {
     GameRecord& r = g.record;
     Side hammer = r.rules.first_hammer;
-    for (int e = 0; !game_over(r, e); ++e) {
+    for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total_a, r.total_b); ++e) {
         r.ends.push_back({});
         EndRecord& end = r.ends.back();
         end.number = e;
@@ -268,7 +262,7 @@ void play_ends(Game& g) {
         r.total_b += score.b;
         note(g, "end " + std::to_string(e) + " scored A " + std::to_string(score.a) + " B " +
                     std::to_string(score.b));
-        bool last = game_over(r, e + 1);
+        bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total_a, r.total_b);
         if (!send_scores(g, end, last)) return;
         hammer = next_hammer(hammer, score.a, score.b);
     }

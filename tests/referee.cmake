@@ -1,0 +1,31 @@
+# The referee's tests: unit tests of its rules and readers, games between
+# scripted players (well-behaved and misbehaving), and end-to-end runs of the
+# built curling-match on the built curling-player.
+
+find_package(nlohmann_json 3 REQUIRED)
+
+add_executable(referee_scripted_player referee_players/scripted_player.cpp)
+
+add_executable(referee_tests
+    test_referee_rules.cpp
+    test_referee_reply.cpp
+    test_referee_game.cpp
+)
+target_link_libraries(referee_tests PRIVATE referee_core GTest::gtest_main)
+target_compile_definitions(referee_tests PRIVATE
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+add_dependencies(referee_tests referee_scripted_player)
+gtest_discover_tests(referee_tests)
+
+add_executable(referee_e2e_tests test_referee_e2e.cpp)
+target_link_libraries(referee_e2e_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json)
+target_compile_definitions(referee_e2e_tests PRIVATE
+    MATCH_EXE="$<TARGET_FILE:curling-match>"
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+add_dependencies(referee_e2e_tests curling-match referee_scripted_player)
+if(TARGET curling-player)
+    target_compile_definitions(referee_e2e_tests PRIVATE
+        PLAYER_EXE="$<TARGET_FILE:curling-player>")
+    add_dependencies(referee_e2e_tests curling-player CurlingSimulator)
+endif()
+gtest_discover_tests(referee_e2e_tests)

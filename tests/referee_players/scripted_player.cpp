@@ -1,0 +1,117 @@
+// A player for the referee's tests that plays properly or misbehaves in one
+// chosen way, named by its first argument. It plays plain draws with no
+// physics of its own, so the referee's tests need no real player.
+//
+// When REFEREE_TEST_PID_FILE is set it appends its process id (and that of
+// any child it starts) to that file, so a test can check that nothing is
+// left running.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string mode;
+
+void note_pid(pid_t pid) {
+    const char* path = std::getenv("REFEREE_TEST_PID_FILE");
+    if (!path) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%d\n", static_cast<int>(pid));
+        std::fclose(f);
+    }
+}
+
+void reply(const std::string& text) {
+    ssize_t ignored = write(1, text.data(), text.size());
+    (void)ignored;
+}
+
+[[noreturn]] void hang() {
+    for (;;)
+        pause();
+}
+
+// Writes `bytes` bytes of noise to standard error.
+void flood_stderr(size_t bytes) {
+    std::string line(1023, 'x');
+    line += '\n';
+    for (size_t done = 0; done < bytes; done += line.size()) {
+        ssize_t ignored = write(2, line.data(), line.size());
+        (void)ignored;
+    }
+}
+
+// A draw into the house, a little different for each shot.
+std::string good_shot(int shot) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "BESTSHOT %f %f %d", 0.03 + 0.01 * (shot % 5),
+                  -2.10 - 0.01 * (shot % 3), shot % 2);
+    return buf;
+}
+
+int shot_index = 0;
+
+void on_go() {
+    if (mode == "hang_go" || mode == "stubborn") hang();
+    if (mode == "exit_go") std::exit(3);
+    if (mode == "crash_go") std::abort();
+    if (mode == "close_output") {
+        close(1);
+        hang();
+    }
+    if (mode == "garbage") return reply("hello, referee");
+    if (mode == "nan") return reply("BESTSHOT nan 0 0");
+    if (mode == "spin7") return reply("BESTSHOT 0.05 -2.1 7");
+    if (mode == "newline") return reply("BESTSHOT 0.05 -2.1 0\n");
+    if (mode == "half") {
+        reply("BESTSHOT 0.05");
+        hang();
+    }
+    if (mode == "slow") usleep(300000);
+    if (mode == "flood") flood_stderr(256 * 1024);
+    reply(good_shot(shot_index));
+}
+
+void handle(const std::string& line) {
+    if (line == "ISREADY") {
+        if (mode != "silent_ready") reply("READYOK");
+    } else if (line.rfind("SETSTATE ", 0) == 0) {
+        shot_index = std::atoi(line.c_str() + 9);
+    } else if (line == "GO") {
+        on_go();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    mode = argc > 1 ? argv[1] : "good";
+    note_pid(getpid());
+    if (mode == "stubborn") {
+        // Ignores SIGTERM and leaves a child of its own, as a badly written
+        // player might: only SIGKILL to the whole group ends them.
+        std::signal(SIGTERM, SIG_IGN);
+        pid_t child = fork();
+        if (child == 0) hang();
+        note_pid(child);
+    }
+    if (mode == "flood") flood_stderr(4 * 1024 * 1024);
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        pending.append(buf, static_cast<size_t>(n));
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            handle(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+    }
+}

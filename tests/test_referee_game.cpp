@@ -1,0 +1,312 @@
+// Whole games between scripted players: a well-behaved game, each way a
+// player can misbehave, and the referee's own ways to stop a game. After
+// every game no process of it may be left running.
+#include "referee/game_record_json.h"
+#include "referee/play_game.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace referee;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_path(const std::string& what) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return fs::temp_directory_path() /
+           ("referee_" + what + "_" + info->name() + "_" + std::to_string(getpid()));
+}
+
+// Games between copies of the scripted player, which note their process ids
+// in a file of the test's own.
+struct RefereeGame : testing::Test {
+    fs::path pids = temp_path("pids");
+    void SetUp() override {
+        fs::remove(pids);
+        setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("REFEREE_TEST_PID_FILE");
+        fs::remove(pids);
+    }
+
+    static GameSetup setup(const std::string& mode_a, const std::string& mode_b, int ends = 2) {
+        GameSetup s;
+        s.words_a = {SCRIPTED_PLAYER, mode_a};
+        s.words_b = {SCRIPTED_PLAYER, mode_b};
+        s.name_a = "scripted " + mode_a;
+        s.name_b = "scripted " + mode_b;
+        s.rules.ends = ends;
+        s.rules.startup_limit = 1.0;
+        s.rules.shot_limit = 1.0;
+        s.end_grace_ms = 100;
+        return s;
+    }
+
+    // Whether a noted process still runs; a zombie left to init counts as gone.
+    static bool running(int pid) {
+        if (kill(pid, 0) != 0) return false;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t close = line.rfind(')');
+        return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+    }
+
+    void expect_nothing_left(int at_least) {
+        std::ifstream in(pids);
+        int pid, count = 0;
+        while (in >> pid) {
+            ++count;
+            EXPECT_FALSE(running(pid)) << "process " << pid << " left behind";
+        }
+        EXPECT_GE(count, at_least);
+    }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
+    GameSetup s = setup("good", "good", 3);
+    fs::path dir = temp_path("log");
+    fs::create_directories(dir);
+    s.log_dir = dir;
+    GameRecord r = play_game(s, 7);
+    ASSERT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+    ASSERT_GE(r.ends.size(), 3u);
+    Side hammer = Side::B;
+    int total_a = 0, total_b = 0;
+    for (const EndRecord& end : r.ends) {
+        EXPECT_EQ(end.hammer, hammer);
+        ASSERT_TRUE(end.complete);
+        ASSERT_EQ(end.shots.size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(end.shots[i].number, i);
+            EXPECT_EQ(end.shots[i].side, i % 2 ? end.hammer : other(end.hammer));
+        }
+        EXPECT_TRUE(end.points_a == 0 || end.points_b == 0);
+        total_a += end.points_a;
+        total_b += end.points_b;
+        hammer = next_hammer(hammer, end.points_a, end.points_b);
+    }
+    EXPECT_EQ(r.total_a, total_a);
+    EXPECT_EQ(r.total_b, total_b);
+    EXPECT_EQ(r.result, total_a > total_b   ? Result::a_wins
+                        : total_b > total_a ? Result::b_wins
+                                            : Result::draw);
+    expect_nothing_left(2);
+
+    // What each player was sent: GO only to the player delivering, after its
+    // POSITION and SETSTATE, with the hammer flag of the receiving player.
+    std::istringstream log(read_file(dir / "protocol.log"));
+    std::string line;
+    int gos = 0, scores = 0;
+    size_t end_index = 0;
+    std::string last_to[2];
+    while (std::getline(log, line)) {
+        std::istringstream words(line);
+        std::string time, who, command;
+        words >> time >> who >> command;
+        if (who.size() != 2 || who[1] != '<') continue;
+        int side = who[0] - 'A';
+        if (command == "GO\\n") {
+            ++gos;
+            EXPECT_EQ(last_to[side], "SETSTATE");
+        } else if (command == "SETSTATE") {
+            int shot, end, ends, flag;
+            words >> shot >> end >> ends >> flag;
+            EXPECT_EQ(last_to[side], "POSITION");
+            ASSERT_LT(end_index, r.ends.size());
+            EXPECT_EQ(end, r.ends[end_index].number);
+            EXPECT_EQ(ends, 3);
+            EXPECT_EQ(flag == 1, static_cast<Side>(side) == r.ends[end_index].hammer) << line;
+            EXPECT_EQ(static_cast<Side>(side), r.ends[end_index].shots[shot].side) << line;
+        } else if (command == "SCORE") {
+            int n;
+            words >> n;
+            const EndRecord& e = r.ends[end_index];
+            EXPECT_EQ(n, side == 0 ? e.points_a - e.points_b : e.points_b - e.points_a);
+            if (++scores % 2 == 0) ++end_index;
+        }
+        last_to[side] = command;
+    }
+    EXPECT_EQ(gos, 16 * static_cast<int>(r.ends.size()));
+    EXPECT_EQ(scores, 2 * static_cast<int>(r.ends.size()));
+    fs::remove_all(dir);
+}
+
+TEST_F(RefereeGame, SameSeedGivesTheSameGame) {
+    GameSetup s = setup("good", "good", 2);
+    GameRecord first = play_game(s, 99);
+    GameRecord again = play_game(s, 99);
+    GameRecord other_seed = play_game(s, 100);
+    ASSERT_EQ(first.ends.size(), again.ends.size());
+    bool differs_from_other = false;
+    for (size_t e = 0; e < first.ends.size(); ++e) {
+        for (size_t i = 0; i < 16; ++i) {
+            for (int k = 0; k < 16; ++k) {
+                const StonePos& p = first.ends[e].shots[i].stones[k];
+                const StonePos& q = again.ends[e].shots[i].stones[k];
+                EXPECT_EQ(p.x, q.x);
+                EXPECT_EQ(p.y, q.y);
+                const StonePos& o = other_seed.ends[e].shots[i].stones[k];
+                differs_from_other |= p.x != o.x || p.y != o.y;
+            }
+        }
+    }
+    EXPECT_TRUE(differs_from_other);
+    EXPECT_NE(first.player_seed_a, first.player_seed_b);
+}
+
+TEST_F(RefereeGame, TracesAreKeptWhenAsked) {
+    GameSetup s = setup("good", "good", 1);
+    s.rules.extra_ends = 0;
+    s.keep_traces = true;
+    GameRecord r = play_game(s, 3);
+    ASSERT_FALSE(r.ends.empty());
+    for (const ShotRecord& shot : r.ends[0].shots) {
+        ASSERT_GT(shot.trace.size(), 10u);
+        EXPECT_EQ(shot.trace.front().t, 0.0f);
+        if (!shot.free_guard_zone_restored) {
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(shot.trace.back().stones[k].y, shot.stones[k].y);
+        }
+    }
+}
+
+// Each way of misbehaving costs the misbehaving player (A, who throws first)
+// the game, for its reason, once its limit has passed and no later.
+TEST_F(RefereeGame, MisbehavingPlayerLosesForTheRightReason) {
+    struct Case {
+        const char* mode;
+        FaultKind kind;
+        const char* detail;   // part of the fault's detail
+        const char* received; // the bytes received, escaped
+        double min_s, max_s;  // how long the game may take
+    } cases[] = {
+        {"silent_ready", FaultKind::no_readyok, "READYOK", "", 1.0, 1.8},
+        {"hang_go", FaultKind::shot_time_limit, "GO", "", 1.0, 1.8},
+        {"half", FaultKind::shot_time_limit, "GO", "BESTSHOT 0.05", 1.0, 1.8},
+        {"stubborn", FaultKind::shot_time_limit, "GO", "", 1.0, 1.8},
+        {"exit_go", FaultKind::process_ended, "exited with status 3", "", 0.0, 0.8},
+        {"crash_go", FaultKind::process_ended, "killed by signal 6", "", 0.0, 0.8},
+        {"close_output", FaultKind::process_ended, "closed its output", "", 0.0, 0.8},
+        {"garbage", FaultKind::illegal_reply, "", "hello, referee", 0.0, 0.8},
+        {"nan", FaultKind::illegal_reply, "", "BESTSHOT nan 0 0", 0.0, 0.8},
+        {"spin7", FaultKind::illegal_reply, "spin", "BESTSHOT 0.05 -2.1 7", 0.0, 0.8},
+        {"newline", FaultKind::illegal_reply, "", "BESTSHOT 0.05 -2.1 0\\n", 0.0, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(pids);
+        auto start = std::chrono::steady_clock::now();
+        GameRecord r = play_game(setup(c.mode, "good"), 5);
+        double took = seconds_since(start);
+        EXPECT_EQ(r.result, Result::b_wins) << game_record_line(r);
+        EXPECT_EQ(r.ended_by, EndedBy::fault);
+        ASSERT_EQ(r.faults.size(), 1u);
+        EXPECT_EQ(r.faults[0].side, Side::A);
+        EXPECT_EQ(r.faults[0].kind, c.kind);
+        EXPECT_NE(r.faults[0].detail.find(c.detail), std::string::npos) << r.faults[0].detail;
+        EXPECT_EQ(r.faults[0].received, c.received);
+        EXPECT_GE(took, c.min_s);
+        EXPECT_LE(took, c.max_s);
+        expect_nothing_left(c.mode == std::string("stubborn") ? 3 : 2);
+    }
+}
+
+TEST_F(RefereeGame, TimeBudgetSpentLosesTheGame) {
+    GameSetup s = setup("slow", "good");
+    s.rules.time_budget = 0.5; // the slow player takes 0.3 s a shot
+    GameRecord r = play_game(s, 5);
+    ASSERT_EQ(r.faults.size(), 1u) << game_record_line(r);
+    EXPECT_EQ(r.faults[0].side, Side::A);
+    EXPECT_EQ(r.faults[0].kind, FaultKind::time_budget);
+    EXPECT_EQ(r.ends[0].shots.size(), 2u); // its second shot, shot 2, was out of time
+    EXPECT_GT(r.time_used_a, 0.29);
+    EXPECT_EQ(r.result, Result::b_wins);
+}
+
+TEST_F(RefereeGame, BothFailingAtOnceMakesTheGameVoid) {
+    GameRecord r = play_game(setup("silent_ready", "exit_go"), 5);
+    EXPECT_EQ(r.result, Result::b_wins); // B got ready: only A failed at the start
+    r = play_game(setup("silent_ready", "silent_ready"), 5);
+    EXPECT_EQ(r.result, Result::void_game);
+    EXPECT_EQ(r.ended_by, EndedBy::both_failed);
+    EXPECT_EQ(r.faults.size(), 2u);
+    expect_nothing_left(4);
+}
+
+TEST_F(RefereeGame, PlayerThatCannotStartMakesTheGameVoid) {
+    GameSetup s = setup("good", "good");
+    s.words_b = {"/nonexistent/player"};
+    GameRecord r = play_game(s, 5);
+    EXPECT_EQ(r.result, Result::void_game);
+    EXPECT_EQ(r.ended_by, EndedBy::failed_to_start);
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0].side, Side::B);
+    EXPECT_NE(r.faults[0].detail.find("No such file"), std::string::npos) << r.faults[0].detail;
+    expect_nothing_left(0); // A may be ended before it notes its id
+}
+
+TEST_F(RefereeGame, FloodOfStandardErrorDoesNotDisturbTheGame) {
+    for (bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "logged" : "discarded");
+        GameSetup s = setup("flood", "good", 1);
+        s.rules.extra_ends = 0;
+        fs::path dir = temp_path("flood");
+        if (logged) {
+            fs::create_directories(dir);
+            s.log_dir = dir;
+        }
+        GameRecord r = play_game(s, 11);
+        EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+        ASSERT_EQ(r.ends.size(), 1u);
+        EXPECT_EQ(r.ends[0].shots.size(), 16u);
+        if (logged) {
+            EXPECT_GE(fs::file_size(dir / "A.stderr"), 5u * 1024 * 1024);
+        }
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(RefereeGame, CancelStopsTheGameAndEndsThePlayers) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    GameSetup s = setup("stubborn", "good");
+    s.rules.shot_limit = 30.0;
+    s.cancel_fd = pipe_fds[0];
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
+    });
+    auto start = std::chrono::steady_clock::now();
+    GameRecord r = play_game(s, 5);
+    interrupter.join();
+    EXPECT_LT(seconds_since(start), 2.0);
+    EXPECT_EQ(r.result, Result::void_game);
+    EXPECT_EQ(r.ended_by, EndedBy::interrupted);
+    expect_nothing_left(3);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
