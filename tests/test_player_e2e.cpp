@@ -37,6 +37,24 @@ std::string zeros(int count) {
 
 const std::string POSITION_ON_TEE = "POSITION 2.375 4.88" + zeros(15);
 
+// The player and doubles under test are this build's, unless the environment
+// names another build's (the Windows player under Wine, say):
+//   CURLING_E2E_PLAYER      the player executable, copied into each folder
+//   CURLING_E2E_LAUNCHER    a program that runs it, e.g. wine
+//   CURLING_E2E_DOUBLE_DIR  a folder of the double's variants, laid out as
+//                           this build's player_double folder
+fs::path player_under_test() {
+    const char* player = std::getenv("CURLING_E2E_PLAYER");
+    return player ? player : PLAYER_EXE;
+}
+
+fs::path double_under_test(const char* library) {
+    const char* dir = std::getenv("CURLING_E2E_DOUBLE_DIR");
+    if (!dir) return library;
+    fs::path built(library);
+    return fs::path(dir) / built.parent_path().filename() / built.filename();
+}
+
 // A fresh folder holding a copy of the player and, when given, one variant
 // of the double; removed again at the end of the test.
 struct PlayerFolder {
@@ -46,9 +64,9 @@ struct PlayerFolder {
     explicit PlayerFolder(const char* library = nullptr) {
         char name[] = "/tmp/player-e2e-XXXXXX";
         dir = mkdtemp(name);
-        player = dir / "curling-player";
-        fs::copy_file(PLAYER_EXE, player);
-        if (library) fs::copy_file(library, dir / "CurlingSimulator.dll");
+        player = dir / player_under_test().filename();
+        fs::copy_file(player_under_test(), player);
+        if (library) fs::copy_file(double_under_test(library), dir / "CurlingSimulator.dll");
     }
     ~PlayerFolder() { fs::remove_all(dir); }
 
@@ -99,7 +117,9 @@ class Player {
         env.insert(env.end(), options.env.begin(), options.env.end());
         for (char** e = environ; *e; ++e)
             env.push_back(*e);
-        std::vector<std::string> args{folder.player.string()};
+        std::vector<std::string> args;
+        if (const char* launcher = std::getenv("CURLING_E2E_LAUNCHER")) args.push_back(launcher);
+        args.push_back(folder.player.string());
         args.insert(args.end(), options.args.begin(), options.args.end());
         std::vector<char*> argv, envp;
         for (std::string& a : args)
@@ -108,7 +128,7 @@ class Player {
             envp.push_back(e.data());
         argv.push_back(nullptr);
         envp.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
 
         stdin_read_end_ = in[0]; // kept, so a test can see what was never read

@@ -44,7 +44,7 @@ typedef struct {
 /* Appends one formatted line to the call log, when there is one. */
 static void log_line(const char* line) {
     const char* path = getenv("CURLING_DOUBLE_LOG");
-    FILE* file = path ? fopen(path, "a") : NULL;
+    FILE* file = path ? fopen(path, "ab") : NULL; /* b: no CR LF on Windows */
     if (!file) return;
     fputs(line, file);
     fputc('\n', file);
