@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -50,20 +51,31 @@ Fault make_fault(Side side, FaultKind kind, std::string detail, std::string_view
     return {side, kind, std::move(detail), escape_bytes(received)};
 }
 
-// The fault for a failed wait on a player; empty for ok and cancelled.
+std::string seconds_text(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", s);
+    return buf;
+}
+
+// The fault for a failed wait on a player, `limit` seconds long, for `what`
+// ("READYOK", "its reply to GO", "it to read SCORE"); none for ok and cancelled.
 std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind on_timeout,
-                              std::string what, std::string_view received = {}) {
+                              double limit, const std::string& what,
+                              std::string_view received = {}) {
     switch (result) {
     case WaitResult::ok:
     case WaitResult::cancelled:
         return std::nullopt;
     case WaitResult::timeout:
-        return make_fault(side, on_timeout, what, received);
+        return make_fault(side, on_timeout, "waited " + seconds_text(limit) + " for " + what,
+                          received);
     case WaitResult::illegal:
         return make_fault(side, FaultKind::illegal_reply, "not a well-formed reply", received);
     case WaitResult::closed:
         return make_fault(side, FaultKind::process_ended,
-                          describe_closed(g.links.side[index_of(side)]) + " " + what, received);
+                          describe_closed(g.links.side[index_of(side)]) +
+                              " while the referee waited for " + what,
+                          received);
     }
     return std::nullopt;
 }
@@ -102,24 +114,25 @@ void note(Game& g, const std::string& text) {
 bool start_game(Game& g) {
     auto deadline = Clock::now() + to_duration(g.setup.rules.startup_limit);
     std::optional<Fault> fault[2];
+    double limit = g.setup.rules.startup_limit;
     auto step = [&](int s, WaitResult r, const std::string& what, std::string_view got = {}) {
         if (r == WaitResult::cancelled) return false;
-        fault[s] = fault_of(g, static_cast<Side>(s), r, FaultKind::no_readyok, what, got);
+        fault[s] = fault_of(g, static_cast<Side>(s), r, FaultKind::no_readyok, limit, what, got);
         return true;
     };
     for (int s = 0; s < 2; ++s) {
         WaitResult r = send_command(g.links, s, "NEWGAME\n", deadline, true);
-        if (!step(s, r, "before reading NEWGAME")) return false;
+        if (!step(s, r, "it to read NEWGAME")) return false;
     }
     for (int s = 0; s < 2; ++s) {
         if (fault[s]) continue;
         WaitResult r = send_command(g.links, s, "ISREADY\n", deadline, false);
-        if (!step(s, r, "before reading ISREADY")) return false;
+        if (!step(s, r, "it to read ISREADY")) return false;
     }
     for (int s = 0; s < 2; ++s) {
         if (fault[s]) continue;
         Reply reply = wait_reply(g.links, s, classify_readyok, deadline);
-        if (!step(s, reply.result, "before READYOK", reply.bytes)) return false;
+        if (!step(s, reply.result, "READYOK", reply.bytes)) return false;
     }
     std::vector<Fault> faults;
     for (auto& f : fault) {
@@ -176,13 +189,15 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     auto read_deadline = Clock::now() + to_duration(rules.shot_limit);
     WaitResult r = send_command(g.links, s, position_command(state), read_deadline, true);
     if (r != WaitResult::ok) {
-        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, "before reading POSITION"));
+        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, rules.shot_limit,
+                             "it to read POSITION"));
     }
     r = send_command(g.links, s,
                      setstate_command(shot_number, end.number, rules.ends, side == end.hammer),
                      read_deadline, true);
     if (r != WaitResult::ok) {
-        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, "before reading SETSTATE"));
+        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, rules.shot_limit,
+                             "it to read SETSTATE"));
     }
 
     double limit = std::min(rules.shot_limit, g.budget_left[s]);
@@ -190,11 +205,11 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
         rules.shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
     auto go = Clock::now();
     r = send_command(g.links, s, "GO\n", go + to_duration(limit), false);
-    if (r != WaitResult::ok) return fail(fault_of(g, side, r, on_timeout, "before reading GO"));
+    if (r != WaitResult::ok) return fail(fault_of(g, side, r, on_timeout, limit, "it to read GO"));
     Reply reply = wait_reply(g.links, s, classify_bestshot, go + to_duration(limit));
     if (reply.result != WaitResult::ok) {
         return fail(
-            fault_of(g, side, reply.result, on_timeout, "before its reply to GO", reply.bytes));
+            fault_of(g, side, reply.result, on_timeout, limit, "its reply to GO", reply.bytes));
     }
     double seconds = std::max(0.0, Seconds(reply.at - go).count());
     g.budget_left[s] -= seconds;
@@ -234,7 +249,7 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
             return false;
         }
         auto f = fault_of(g, static_cast<Side>(s), r, FaultKind::shot_time_limit,
-                          "before reading SCORE");
+                          g.setup.rules.shot_limit, "it to read SCORE");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;

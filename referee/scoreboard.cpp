@@ -13,7 +13,7 @@ std::string cell(const char* text, int width) {
     return buf;
 }
 
-// What a fault says on the result line.
+// What a fault says on the result line, after the side's letter.
 std::string describe_fault(const Fault& f) {
     std::string what;
     switch (f.kind) {
@@ -36,8 +36,7 @@ std::string describe_fault(const Fault& f) {
         what = "process ended";
         break;
     }
-    std::string out = std::string(1, letter(f.side)) +
-                      (f.kind == FaultKind::failed_to_start ? " " : " at fault: ") + what;
+    std::string out = what;
     if (!f.detail.empty()) out += " (" + f.detail + ")";
     if (!f.received.empty()) out += " \"" + f.received + "\"";
     return out;
@@ -90,9 +89,16 @@ std::string format_result_line(const GameRecord& r) {
         break;
     }
     if (r.ended_by == EndedBy::interrupted) out += ", interrupted";
-    if (r.ended_by == EndedBy::both_failed) out += ", both at fault";
-    for (size_t i = 0; i < r.faults.size(); ++i)
-        out += (i == 0 ? ", " : "; ") + describe_fault(r.faults[i]);
+    auto side = [](const Fault& f) { return std::string(1, letter(f.side)); };
+    if (r.ended_by == EndedBy::both_failed && r.faults.size() == 2) {
+        out += ", both at fault: " + side(r.faults[0]) + " " + describe_fault(r.faults[0]) + "; " +
+               side(r.faults[1]) + " " + describe_fault(r.faults[1]);
+    } else if (r.ended_by == EndedBy::fault) {
+        out += ", " + side(r.faults[0]) + " at fault: " + describe_fault(r.faults[0]);
+    } else {
+        for (const Fault& f : r.faults)
+            out += ", " + side(f) + " " + describe_fault(f);
+    }
     if (!r.error.empty()) out += ", " + r.error;
     int extra = static_cast<int>(r.ends.size()) - r.rules.ends;
     if (r.ended_by == EndedBy::score && extra > 0) {
