@@ -3,16 +3,18 @@
 #include "referee/command_words.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 
 namespace referee {
 
 namespace {
 
-// A number of seconds that can serve as a limit.
-CLI::Validator positive_seconds() {
+// A finite number in [low, high], or in (low, high] when `low_open`. CLI11's
+// Range lets "nan" through, since every comparison with it is false.
+CLI::Validator finite_number(double low, double high, bool low_open, const std::string& name) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [=](std::string& text) -> std::string {
             double v = 0;
             try {
                 size_t used = 0;
@@ -21,10 +23,27 @@ CLI::Validator positive_seconds() {
             } catch (const std::exception&) {
                 return "not a number: " + text;
             }
-            if (!std::isfinite(v) || v <= 0 || v > 1e6) return "must be above 0 and at most 1e6";
+            bool above_low = low_open ? v > low : v >= low;
+            if (!std::isfinite(v) || !above_low || v > high) return "must be " + name;
             return {};
         },
-        "SECONDS>0");
+        name);
+}
+
+// Decimal digits of a 64-bit unsigned number: CLI11 alone would take "-1"
+// as 2^64-1 and cap larger numbers instead of refusing them.
+CLI::Validator unsigned_64() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            uint64_t value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+                error != std::errc() || end != text.data() + text.size()) {
+                return "not a number from 0 to 18446744073709551615: " + text;
+            }
+            return {};
+        },
+        "0..2^64-1");
 }
 
 } // namespace
@@ -54,25 +73,26 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     auto* seed_option =
         app.add_option("--seed", seed,
                        "Seed of the game: the same seed and programs give the same game "
-                       "(default: a fresh one, printed)");
+                       "(default: a fresh one, printed)")
+            ->check(unsigned_64());
     app.add_option("--spread", rules.spread,
                    "Random error of every delivery: standard deviation in metres of where it "
                    "would stop; 0 for none")
         ->default_val(rules.spread)
-        ->check(CLI::Range(0.0f, 10.0f));
+        ->check(finite_number(0, 10, false, "in [0, 10]"));
     app.add_option("--startup-limit", rules.startup_limit,
                    "Seconds each player has from its start to READYOK")
         ->default_val(rules.startup_limit)
-        ->check(positive_seconds());
+        ->check(finite_number(0, 1e6, true, "in (0, 1e6]"));
     app.add_option("--shot-limit", rules.shot_limit,
                    "Seconds each player has per shot, from GO to the end of its reply (and to "
                    "read each command)")
         ->default_val(rules.shot_limit)
-        ->check(positive_seconds());
+        ->check(finite_number(0, 1e6, true, "in (0, 1e6]"));
     app.add_option("--time-budget", rules.time_budget,
                    "Seconds each player has for all its shots of the game")
         ->default_val(rules.time_budget)
-        ->check(positive_seconds());
+        ->check(finite_number(0, 1e6, true, "in (0, 1e6]"));
     bool no_fgz = false;
     app.add_flag("--no-free-guard-zone", no_fgz,
                  "Play without the free guard zone (five-rock) rule");

@@ -155,6 +155,9 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
         {{"--hammer", "C", "a", "b"}, "--hammer"},
         {{"--shot-limit", "-1", "a", "b"}, "--shot-limit"},
         {{"--seed", "x", "a", "b"}, "--seed"},
+        {{"--seed", "-1", "a", "b"}, "--seed"},
+        {{"--seed", "18446744073709551616", "a", "b"}, "--seed"}, // 2^64
+        {{"--spread", "nan", "a", "b"}, "--spread"},
         {{"--bogus", "a", "b"}, "--bogus"},
         {{"'unterminated", "b"}, "PLAYER_A"},
         {{"--record", "/nonexistent/dir/record.jsonl", "a", "b"}, "--record"},
