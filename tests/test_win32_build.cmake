@@ -27,3 +27,13 @@ add_test(NAME win32.SimulatorExportsExactlyTheFiveEntryPoints
 add_test(NAME win32.PlayerNeedsNoCompilerDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CURLING_OBJDUMP} -DFILE=$<TARGET_FILE:curling-player>
                  ${win32_check_script})
+
+# The simulator's own tests, built for Windows, so the determinism signature
+# and the shot and scoring tests are checked in 32-bit SSE arithmetic too.
+# Only the C layer's are left out: they load the library with dlopen, and the
+# player's end-to-end runs under Wine load it through LoadLibraryA instead.
+file(GLOB physics_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_physics_*.cpp)
+list(FILTER physics_test_sources EXCLUDE REGEX "test_physics_c_layer\\.cpp$")
+add_executable(physics_tests ${physics_test_sources})
+target_link_libraries(physics_tests PRIVATE curling_physics GTest::gtest_main)
+gtest_discover_tests(physics_tests DISCOVERY_TIMEOUT 60)
