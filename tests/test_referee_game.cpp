@@ -151,6 +151,12 @@ TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
         last_to[side] = command;
     }
     EXPECT_EQ(gos, 16 * static_cast<int>(r.ends.size()));
+    EXPECT_NE(read_file(dir / "A.stderr")
+                  .find("CURLING_SIM_SEED=" + std::to_string(r.player_seed_a) + "\n"),
+              std::string::npos);
+    EXPECT_NE(read_file(dir / "B.stderr")
+                  .find("CURLING_SIM_SEED=" + std::to_string(r.player_seed_b) + "\n"),
+              std::string::npos);
     EXPECT_EQ(scores, 2 * static_cast<int>(r.ends.size()));
     fs::remove_all(dir);
 }
@@ -176,6 +182,31 @@ TEST_F(RefereeGame, SameSeedGivesTheSameGame) {
     }
     EXPECT_TRUE(differs_from_other);
     EXPECT_NE(first.player_seed_a, first.player_seed_b);
+}
+
+TEST_F(RefereeGame, GamesOnSeveralThreadsAtOnceAreTheGamesPlayedAlone) {
+    GameSetup s = setup("good", "good", 1);
+    s.rules.extra_ends = 0;
+    std::string alone = game_record_line(play_game(s, 21));
+    std::vector<std::string> lines(4);
+    std::vector<std::thread> threads;
+    for (std::string& line : lines) {
+        threads.emplace_back([&] { line = game_record_line(play_game(s, 21)); });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    // Equal but for the time each reply took.
+    auto strip_times = [](std::string line) {
+        auto j = nlohmann::ordered_json::parse(line);
+        j.erase("time_used");
+        for (auto& end : j["ends"]) {
+            for (auto& shot : end["shots"])
+                shot.erase("seconds");
+        }
+        return j.dump();
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(strip_times(line), strip_times(alone));
 }
 
 TEST_F(RefereeGame, TracesAreKeptWhenAsked) {

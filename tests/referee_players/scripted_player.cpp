@@ -92,6 +92,10 @@ void handle(const std::string& line) {
 int main(int argc, char** argv) {
     mode = argc > 1 ? argv[1] : "good";
     note_pid(getpid());
+    // Shows in the referee's log which seed this side was given.
+    const char* seed = std::getenv("CURLING_SIM_SEED");
+    std::fprintf(stderr, "CURLING_SIM_SEED=%s\n", seed ? seed : "(unset)");
+    std::fflush(stderr);
     if (mode == "stubborn") {
         // Ignores SIGTERM and leaves a child of its own, as a badly written
         // player might: only SIGKILL to the whole group ends them.
