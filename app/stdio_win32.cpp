@@ -23,8 +23,13 @@ bool read_message(char* buffer, uint32_t size) {
     if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
     DWORD NumberOfBytesRead = 0;
     // FALSE covers a broken pipe (the writer has gone); TRUE with no bytes is
-    // the end of a file or of a console's input. Both end the player.
-    if (!ReadFile(input, buffer, size, &NumberOfBytesRead, nullptr)) return false;
+    // the end of a file or of a console's input. Both end the player. A
+    // message longer than `size` on a message-mode pipe fails with
+    // ERROR_MORE_DATA yet delivers its first bytes: the rest comes with the
+    // next read, as a byte stream splits it.
+    if (!ReadFile(input, buffer, size, &NumberOfBytesRead, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA)
+        return false;
     return NumberOfBytesRead > 0;
 }
 

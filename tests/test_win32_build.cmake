@@ -37,3 +37,10 @@ list(FILTER physics_test_sources EXCLUDE REGEX "test_physics_c_layer\\.cpp$")
 add_executable(physics_tests ${physics_test_sources})
 target_link_libraries(physics_tests PRIVATE curling_physics GTest::gtest_main)
 gtest_discover_tests(physics_tests DISCOVERY_TIMEOUT 60)
+
+# The player under Windows' own pipes, beside the real library in bin/.
+add_executable(win32_player_tests test_win32_message_pipe.cpp)
+target_link_libraries(win32_player_tests PRIVATE GTest::gtest_main)
+target_compile_definitions(win32_player_tests PRIVATE PLAYER_EXE="$<TARGET_FILE:curling-player>")
+add_dependencies(win32_player_tests curling-player CurlingSimulator)
+gtest_discover_tests(win32_player_tests)
