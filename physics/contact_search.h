@@ -16,13 +16,22 @@ inline constexpr double CONTACT_GAP = 1e-9;
 // and whose second derivative is never below -accel_bound.
 double safe_advance(double g, double g_rate, double accel_bound);
 
-// First time in [t, limit] at which stones a and b touch while closing, or
-// NEVER when they do not before `limit`.
-double first_contact(const StoneMotion& a, const StoneMotion& b, double t, double limit);
+// Searches from time t for the first time at which stones a and b touch while
+// closing. True with t set to that time; false with t advanced to a time
+// before which they provably do not touch (past `limit`, or NEVER).
+// Each step spends one unit of `budget`; with none left the search stops
+// where it is and returns false.
+bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
+                        long& budget);
 
-// First time in [t, limit] at which the stone's coordinate (x when
-// `along_y` is false, else y) falls to `line`, or rises to it when `from_below`;
-// NEVER when it does not before `limit`.
+// The same for a line of the sheet: the stone's coordinate (x when `along_y`
+// is false, else y) falling to `line`, or rising to it when `from_below`.
+bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
+                         double& t, double limit, long& budget);
+
+// The searches above from t, as times: the event's time, or NEVER when there
+// is none before `limit`.
+double first_contact(const StoneMotion& a, const StoneMotion& b, double t, double limit);
 double first_crossing(const StoneMotion& m, bool along_y, bool from_below, double line, double t,
                       double limit);
 

@@ -36,15 +36,19 @@ StoneMotion start_motion(double t0, double x, double y, double vx, double vy, do
 StoneState motion_at(const StoneMotion& m, double t) {
     if (!moving_at(m, t)) return {m.x0 + m.kx, m.y0 + m.ky, 0.0, 0.0};
     if (t <= m.t0) return {m.x0, m.y0, m.wx, m.wy};
-    const double u = 1.0 - (t - m.t0) * DECELERATION / m.v0;
-    double px = 1.0, py = 0.0; // u^(-2i sigma), a pure rotation
+    // Written in the elapsed share s = 1 - u so that nothing cancels early in
+    // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
+    const double s = (t - m.t0) * DECELERATION / m.v0;
+    const double u = 1.0 - s;
+    double px = 1.0, py = 0.0, one_minus_px = 0.0; // u^(-2i sigma), a pure rotation
     if (m.sigma != 0.0) {
-        const double angle = -2.0 * m.sigma * std::log(u);
+        const double angle = -2.0 * m.sigma * std::log1p(-s);
         px = std::cos(angle);
         py = std::sin(angle);
+        one_minus_px = px > 0 ? py * py / (1.0 + px) : 1.0 - px;
     }
     const double u2 = u * u;
-    const double qx = 1.0 - u2 * px; // 1 - u^2 * rotation
+    const double qx = s * (2.0 - s) + u2 * one_minus_px; // 1 - u^2 * rotation
     const double qy = -u2 * py;
     return {m.x0 + m.kx * qx - m.ky * qy, m.y0 + m.kx * qy + m.ky * qx, u * (m.wx * px - m.wy * py),
             u * (m.wx * py + m.wy * px)};

@@ -11,6 +11,9 @@ namespace physics {
 inline constexpr int MAX_STONES = 16;
 // More events than this is an endless sequence: the shot ends with every stone where it is.
 inline constexpr int MAX_EVENTS = 10000;
+// A bound on the search work of one shot, far above any real shot's, for
+// inputs so extreme that the searches crawl: the shot then ends the same way.
+inline constexpr long MAX_SEARCH_STEPS = 2000000;
 
 struct ShotStones {
     StoneMotion motion[MAX_STONES];
