@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "sheet.h"
@@ -90,4 +93,34 @@ TEST(PhysicsRandom, GeneratorIsStandardNormal) {
     // The sequence is fixed by the seed on every platform.
     seed_rng(rng, 0);
     EXPECT_EQ(next_u64(rng), 0x99EC5F36CB75F2B4ULL);
+}
+
+// One generator per game: games on several threads at once give exactly what
+// they give one after another.
+TEST(PhysicsRandom, GamesOnSeveralThreadsMatchSequentialPlay) {
+    auto game = [](uint64_t seed, std::vector<StonePos>& out) {
+        Rng rng;
+        seed_rng(rng, seed);
+        GameState s{};
+        for (int shot = 0; shot < 16; ++shot) {
+            ShotVector v{};
+            if (shot % 3 == 2)
+                create_hit_shot({2.375f, 4.88f, uint8_t(shot % 2), {}}, 8.0f, &v);
+            else
+                create_shot({2.2f + 0.05f * shot, 5.0f, uint8_t(shot % 2), {}}, &v);
+            simulate(&s, v, 0.145f, rng, nullptr, 0);
+        }
+        out.assign(std::begin(s.stones), std::end(s.stones));
+    };
+    constexpr int GAMES = 8;
+    std::vector<StonePos> alone[GAMES], together[GAMES];
+    for (int g = 0; g < GAMES; ++g)
+        game(g, alone[g]);
+    std::vector<std::thread> threads;
+    for (int g = 0; g < GAMES; ++g)
+        threads.emplace_back(game, uint64_t(g), std::ref(together[g]));
+    for (std::thread& t : threads)
+        t.join();
+    for (int g = 0; g < GAMES; ++g)
+        EXPECT_EQ(std::memcmp(alone[g].data(), together[g].data(), 16 * sizeof(StonePos)), 0) << g;
 }
