@@ -9,9 +9,6 @@ namespace physics {
 
 namespace {
 
-// A search that has not converged after this many steps is a degenerate input;
-// real shots need a handful.
-constexpr int MAX_STEPS = 20000;
 // Smallest step while two stones touch without closing, so that a resting
 // contact cannot stall the search; over it the pair overlaps by far less than 1 nm.
 constexpr double MIN_TOUCH_STEP = 1e-7;
@@ -34,7 +31,7 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
                         long& budget) {
     // Once both have stopped nothing changes: the search is over for good.
     const double still = std::max(moving_at(a, t) ? a.stop : t, moving_at(b, t) ? b.stop : t);
-    for (int step = 0; step < MAX_STEPS; ++step) {
+    for (;;) {
         if (t > still) break;
         if (t > limit || --budget < 0) return false;
         const StoneState sa = motion_at(a, t);
@@ -68,7 +65,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
                          double& t, double limit, long& budget) {
     const double still = moving_at(m, t) ? m.stop : t;
     const double sign = from_below ? -1.0 : 1.0;
-    for (int step = 0; step < MAX_STEPS; ++step) {
+    for (;;) {
         if (t > still) break;
         if (t > limit || --budget < 0) return false;
         const StoneState s = motion_at(m, t);
@@ -84,17 +81,6 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
     }
     t = NEVER;
     return false;
-}
-
-double first_contact(const StoneMotion& a, const StoneMotion& b, double t, double limit) {
-    long budget = MAX_STEPS;
-    return advance_to_contact(a, b, t, limit, budget) ? t : NEVER;
-}
-
-double first_crossing(const StoneMotion& m, bool along_y, bool from_below, double line, double t,
-                      double limit) {
-    long budget = MAX_STEPS;
-    return advance_to_crossing(m, along_y, from_below, line, t, limit, budget) ? t : NEVER;
 }
 
 } // namespace physics

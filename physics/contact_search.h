@@ -29,10 +29,4 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
 bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
                          double& t, double limit, long& budget);
 
-// The searches above from t, as times: the event's time, or NEVER when there
-// is none before `limit`.
-double first_contact(const StoneMotion& a, const StoneMotion& b, double t, double limit);
-double first_crossing(const StoneMotion& m, bool along_y, bool from_below, double line, double t,
-                      double limit);
-
 } // namespace physics
