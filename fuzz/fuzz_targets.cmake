@@ -5,7 +5,7 @@ set(curling_fuzz_targets fuzz_player_dispatcher fuzz_referee_reply fuzz_simulato
 # The dispatcher runs on the simulator test double, linked in directly.
 set(fuzz_player_dispatcher_sources
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_player_dispatcher.cpp
-    ${PROJECT_SOURCE_DIR}/tests/double/simulator_double.c)
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/double/simulator_double.c)
 set(fuzz_player_dispatcher_libraries player_core)
 
 set(fuzz_referee_reply_sources ${CMAKE_CURRENT_LIST_DIR}/fuzz_referee_reply.cpp)
