@@ -55,14 +55,16 @@ std::string format_scoreboard(const GameRecord& r) {
         std::string row(1, letter(side));
         row += "   ";
         for (int e = 0; e < columns; ++e) {
-            std::string text, mark = " ";
+            std::string text;
+            char mark = ' ';
             if (e < static_cast<int>(r.ends.size())) {
                 const EndRecord& end = r.ends[e];
                 text = end.complete ? std::to_string(side == Side::A ? end.points_a : end.points_b)
                                     : "-";
-                if (end.hammer == side) mark = "*";
+                if (end.hammer == side) mark = '*';
             }
-            row += cell(text.c_str(), 3) + mark;
+            row += cell(text.c_str(), 3);
+            row += mark;
         }
         row += " | " + cell(std::to_string(side == Side::A ? r.total_a : r.total_b).c_str(), 5);
         out += row + "\n";
