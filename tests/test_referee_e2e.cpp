@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -38,7 +39,11 @@ struct MatchRun {
 
 // Runs curling-match with `args`; with `interrupt_after_ms` sends it SIGINT
 // after that long.
-MatchRun run_match(const std::vector<std::string>& args, int interrupt_after_ms = -1) {
+// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
+// soon as that returns true (polled; the run is not timed, so a loaded
+// machine cannot make it interrupt too early).
+MatchRun run_match(const std::vector<std::string>& args,
+                   const std::function<bool()>& interrupt_when = nullptr) {
     fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
     std::vector<char*> argv;
     std::string exe = MATCH_EXE;
@@ -56,8 +61,10 @@ MatchRun run_match(const std::vector<std::string>& args, int interrupt_after_ms 
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (interrupt_after_ms >= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
+    if (interrupt_when) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(pid, SIGINT);
     }
     int status = 0;
@@ -186,9 +193,18 @@ TEST(RefereeEndToEnd, InterruptedRefereeEndsItsPlayersFirst) {
     fs::remove(pids);
     setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
     fs::path log_dir = temp_path("log");
+    // Once both players and the stubborn one's child have started, the game
+    // is under way: the stubborn player hangs on its first GO.
+    auto all_started = [&] {
+        std::ifstream in(pids);
+        int pid, count = 0;
+        while (in >> pid)
+            ++count;
+        return count == 3;
+    };
     MatchRun r = run_match(
         {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"), scripted("good")},
-        400);
+        all_started);
     unsetenv("REFEREE_TEST_PID_FILE");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
@@ -196,12 +212,20 @@ TEST(RefereeEndToEnd, InterruptedRefereeEndsItsPlayersFirst) {
     int pid, count = 0;
     while (in >> pid) {
         ++count;
-        // Gone, or a zombie left to an init that does not reap.
-        std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        size_t close = stat.rfind(')');
-        bool zombie =
-            close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-        EXPECT_TRUE(kill(pid, 0) != 0 || zombie) << "process " << pid << " left behind";
+        // Gone, or a zombie left to an init that does not reap. The stubborn
+        // player's child is not the referee's to wait for: it was sent
+        // SIGKILL with its group, and dies as soon as the kernel gets to it.
+        auto ended = [pid] {
+            std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+            size_t close = stat.rfind(')');
+            bool zombie =
+                close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+            return kill(pid, 0) != 0 || zombie;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended()) << "process " << pid << " left behind";
     }
     EXPECT_EQ(count, 3); // the stubborn player and its child, the good player
     EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
