@@ -1,6 +1,8 @@
 // curling-match: plays one game between two player programs and prints the
-// scoreboard and the result.
+// scoreboard and the result, or a match of many games and its results table.
 #include "referee/game_record_json.h"
+#include "referee/match_command.h"
+#include "referee/match_record.h"
 #include "referee/options.h"
 #include "referee/play_game.h"
 #include "referee/scoreboard.h"
@@ -63,9 +65,10 @@ int main(int argc, char** argv) {
         return parsed.exit_code;
     }
     if (!options.log_dir.empty() && !prepare_log_dir(options.log_dir)) return 2;
+    bool match = options.games > 1 || options.resume;
     // Opened before the game, so a bad path costs no game.
     FILE* record_file = nullptr;
-    if (!options.record_path.empty()) {
+    if (!match && !options.record_path.empty()) {
         record_file = std::fopen(options.record_path.c_str(), "ae");
         if (!record_file) {
             std::fprintf(stderr, "curling-match: --record %s: %s\n", options.record_path.c_str(),
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "curling-match: cannot install signal handlers\n");
         return 1;
     }
+    if (match) return referee::run_match_command(options, interrupt_pipe[0]);
 
     referee::GameSetup setup;
     setup.words_a = options.words_a;
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
 
     int status = record.result == referee::Result::void_game ? 1 : 0;
     if (record_file) {
-        std::string line = referee::game_record_line(record);
+        std::string line = referee::match_record_line(record, 0, seed);
         if (std::fwrite(line.data(), 1, line.size(), record_file) != line.size() ||
             std::fclose(record_file) != 0) {
             std::fprintf(stderr, "curling-match: --record %s: %s\n", options.record_path.c_str(),

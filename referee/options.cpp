@@ -50,7 +50,8 @@ CLI::Validator unsigned_64() {
 
 ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out) {
     CLI::App app{"curling-match: plays one game of curling between two player programs and "
-                 "says who won and why.\n"
+                 "says who won and why, or a match of many games with the statistics that say "
+                 "which player is the stronger.\n"
                  "Each player is a command line, split into words as a shell splits them (quotes "
                  "and backslashes work) but run without a shell. Player A is the first named, B "
                  "the second."};
@@ -96,19 +97,49 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     bool no_fgz = false;
     app.add_flag("--no-free-guard-zone", no_fgz,
                  "Play without the free guard zone (five-rock) rule");
-    app.add_option("--record", out.record_path,
-                   "Append the game's record as one JSON line to FILE (JSON Lines)")
-        ->type_name("FILE");
+    auto* record_option =
+        app.add_option("--record", out.record_path,
+                       "Append the game's record as one JSON line to FILE (JSON Lines); in a "
+                       "match every game, in game order, each with its index")
+            ->type_name("FILE");
     app.add_option("--log", out.log_dir,
                    "Write each player's standard error (A.stderr, B.stderr) and the raw protocol "
                    "of both directions (protocol.log) to DIR, created if missing; without it the "
                    "players' standard error is discarded")
         ->type_name("DIR");
-    app.add_flag("--quiet", out.quiet, "Print only the result line, no scoreboard");
+    app.add_flag("--quiet", out.quiet,
+                 "Print only the result line, no scoreboard; in a match only the results table");
+    app.add_option("--games", out.games,
+                   "Play a match of N games: pairs on one seed, the second of each with the "
+                   "first hammer swapped; pair p plays on seed+p. An odd N leaves the last game "
+                   "without a partner")
+        ->default_val(out.games)
+        ->check(CLI::Range(1, 10000000));
+    app.add_option("--concurrency", out.concurrency,
+                   "Play J games at once, each with its own two player processes; the results "
+                   "and the record do not depend on J")
+        ->default_val(out.concurrency)
+        ->check(CLI::Range(1, 1024));
+    std::vector<double> sprt;
+    auto* sprt_option =
+        app.add_option("--sprt", sprt,
+                       "Stop the match once a sequential probability ratio test on the game "
+                       "pairs accepts H0 (A-B is ELO0) or H1 (A-B is ELO1), with error rates "
+                       "ALPHA and BETA (e.g. --sprt 0 5 0.05 0.05)")
+            ->expected(4)
+            ->type_name("ELO0 ELO1 ALPHA BETA")
+            ->check(finite_number(-1e6, 1e6, false, "a finite number"));
+    app.add_flag("--resume", out.resume,
+                 "Continue the match in the --record file: play only the games it lacks and "
+                 "count them all; a record of other players, rules or seed is refused")
+        ->needs(record_option);
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted), 2 for bad "
-               "arguments.");
+               "arguments. A match: 0 when it was played (to its end or to the test's "
+               "decision) with at least one game not void, 1 when every game was void, the "
+               "referee was interrupted or the record could not be written, 2 for bad arguments "
+               "(a --record that belongs to another match included).");
 
     try {
         app.parse(argc, argv);
@@ -120,6 +151,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     rules.first_hammer = hammer == "A" ? Side::A : Side::B;
     rules.free_guard_zone = !no_fgz;
     if (seed_option->count() > 0) out.seed = seed;
+    if (sprt_option->count() > 0) {
+        SprtSettings test{sprt[0], sprt[1], sprt[2], sprt[3]};
+        if (!(test.elo0 < test.elo1) || !(test.alpha > 0 && test.beta > 0) ||
+            !(test.alpha + test.beta < 1)) {
+            return {false, 2,
+                    "--sprt: needs ELO0 < ELO1, ALPHA and BETA above 0 and ALPHA + BETA below "
+                    "1\n"};
+        }
+        out.sprt = test;
+    }
 
     for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
                                      std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "referee/game_record.h"
+#include "referee/statistics.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,10 @@ struct MatchOptions {
     std::string record_path;      // JSON Lines file the game's record is appended to
     std::string log_dir;
     bool quiet = false;
+    int games = 1; // a match: pairs on one seed, the first hammer swapped
+    int concurrency = 1;
+    std::optional<SprtSettings> sprt;
+    bool resume = false; // play only the games --record does not hold yet
 };
 
 struct ParsedOptions {

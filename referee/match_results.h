@@ -1,0 +1,71 @@
+// The results of a match: what each game came to, the counts over all games
+// (per player, per way a game ended, per pair) and the table printed at the
+// end. Games come from this run or from a record being resumed, so only what
+// both have is kept.
+#pragma once
+
+#include "referee/game_record.h"
+#include "referee/statistics.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace referee {
+
+struct GameOutcome {
+    Result result = Result::void_game;
+    EndedBy ended_by = EndedBy::interrupted;
+    std::vector<std::pair<Side, FaultKind>> faults;
+    int total_a = 0, total_b = 0;
+};
+
+GameOutcome outcome_of(const GameRecord& record);
+
+// A's score in the game as half points (see WIN_HALVES); -1 for a void game.
+int halves_for_a(const GameOutcome& game);
+
+inline constexpr int FAULT_KINDS = 6;
+inline constexpr int ENDINGS = 5; // of EndedBy
+
+struct SideTally {
+    int wins = 0, losses = 0, draws = 0;
+    int scored = 0; // points scored in ends, over every game that was not void
+};
+
+struct MatchTally {
+    int games = 0; // counted, void included
+    int voids = 0;
+    int void_by[ENDINGS] = {};
+    SideTally side[2];
+    int score_wins[2] = {};                // games played to the end, per winner
+    int score_draws = 0;                   // games played to the end, drawn
+    int fault_losses[2][FAULT_KINDS] = {}; // games lost by the side at fault, per kind
+    Pentanomial pairs{};                   // pairs of two scored games
+    int unpaired = 0;                      // scored games whose partner is void or not (yet) played
+};
+
+// Counts over `games`, slot i holding game i of the match when it is known.
+// Games 2p and 2p+1 form pair p; a void game leaves its partner unpaired.
+MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games);
+
+// The pentanomial of the first `pairs` pairs, each known; a pair with a void
+// game is left out. This is what the sequential test is run on, so that its
+// decision depends on the games alone and not on the order they finished in.
+Pentanomial pentanomial_prefix(const std::vector<std::optional<GameOutcome>>& games, int pairs);
+
+struct SprtReport {
+    SprtSettings settings;
+    SprtState state;
+    int pairs = 0; // the pairs it was run on
+};
+
+// The table printed at the end of a match.
+std::string format_match_table(const MatchTally& tally, int planned_games,
+                               const std::optional<SprtReport>& sprt);
+
+// "+23.4", "-inf".
+std::string format_elo(double elo);
+
+} // namespace referee
