@@ -1,6 +1,7 @@
 // curling-match: plays one game between two player programs and prints the
 // scoreboard and the result, or a match of many games and its results table.
 #include "referee/game_record_json.h"
+#include "referee/html_svg_files.h"
 #include "referee/match_command.h"
 #include "referee/match_record.h"
 #include "referee/options.h"
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    referee::PictureTargets pictures{options.html_path, options.svg_dir};
+    std::string picture_error;
+    if (!referee::prepare_picture_targets(pictures, picture_error)) {
+        std::fprintf(stderr, "curling-match: %s\n", picture_error.c_str());
+        return 2;
+    }
     if (!install_interrupt_handlers()) {
         std::fprintf(stderr, "curling-match: cannot install signal handlers\n");
         return 1;
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     setup.rules = options.rules;
     setup.log_dir = options.log_dir;
     setup.cancel_fd = interrupt_pipe[0];
+    setup.keep_traces = !options.html_path.empty(); // the page animates the shots
     uint64_t seed = options.seed ? *options.seed : fresh_seed();
 
     referee::GameRecord record = referee::play_game(setup, seed);
@@ -102,6 +110,23 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int status = record.result == referee::Result::void_game ? 1 : 0;
+    std::vector<std::string> written;
+    if (!referee::write_game_pictures(record, pictures, 1, 1, written, picture_error)) {
+        std::fprintf(stderr, "curling-match: %s\n", picture_error.c_str());
+        status = 1;
+    }
+    if (!options.quiet && !options.html_path.empty() && !written.empty()) {
+        std::printf("Replay page: %s\n", written.front().c_str());
+    }
+    if (!options.quiet && !options.svg_dir.empty()) {
+        std::printf("End diagrams: %s\n", options.svg_dir.c_str());
+    }
+    std::fflush(stdout);
+    // The traces were kept for the page only; the record stays as without it.
+    for (auto& end : record.ends) {
+        for (auto& shot : end.shots)
+            shot.trace.clear();
+    }
     if (record_file) {
         std::string line = referee::match_record_line(record, 0, seed);
         if (std::fwrite(line.data(), 1, line.size(), record_file) != line.size() ||

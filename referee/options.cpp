@@ -107,6 +107,17 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "of both directions (protocol.log) to DIR, created if missing; without it the "
                    "players' standard error is discarded")
         ->type_name("DIR");
+    app.add_option("--html", out.html_path,
+                   "Write the game's replay page to FILE: one self-contained HTML page (no "
+                   "network, nothing else to load) to step through the game shot by shot and "
+                   "watch each shot move; with several games, game k's page is FILE with -k "
+                   "before its extension")
+        ->type_name("FILE");
+    app.add_option("--svg", out.svg_dir,
+                   "Write an SVG diagram of every scored end to DIR (end-01.svg, end-02.svg, "
+                   "...), created if missing: the house and the stones as they lay, the end's "
+                   "score in the title; with several games, one folder DIR/game-k per game")
+        ->type_name("DIR");
     app.add_flag("--quiet", out.quiet,
                  "Print only the result line, no scoreboard; in a match only the results table");
     app.add_option("--games", out.games,

@@ -18,6 +18,8 @@ struct MatchOptions {
     std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
     std::string record_path;      // JSON Lines file the game's record is appended to
     std::string log_dir;
+    std::string html_path; // the replay page of the game, when given
+    std::string svg_dir;   // the diagrams of its ends, when given
     bool quiet = false;
     int games = 1; // a match: pairs on one seed, the first hammer swapped
     int concurrency = 1;
