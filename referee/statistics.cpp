@@ -9,27 +9,6 @@ namespace {
 
 constexpr double Z95 = 1.959963984540054; // two-sided 95 % of the normal distribution
 
-// Counts of zero replaced by a small weight, as engine-testing tools do, so
-// that the variance of a short one-sided run is not zero.
-constexpr double EMPTY_COUNT = 1e-3;
-
-// Mean and variance per pair of the per-game score, over weights per class.
-PairScore weighted_score(const std::array<double, 5>& weights, int pairs) {
-    PairScore out;
-    out.pairs = pairs;
-    double total = 0.0;
-    for (double w : weights)
-        total += w;
-    if (total <= 0.0) return out;
-    for (int k = 0; k < 5; ++k)
-        out.mean += weights[k] / total * (k / 4.0);
-    for (int k = 0; k < 5; ++k) {
-        double d = k / 4.0 - out.mean;
-        out.variance += weights[k] / total * d * d;
-    }
-    return out;
-}
-
 double normal_cdf(double x) {
     return 0.5 * std::erfc(-x / std::sqrt(2.0));
 }
@@ -44,10 +23,16 @@ int pair_count(const Pentanomial& counts) {
 }
 
 PairScore pair_score(const Pentanomial& counts) {
-    std::array<double, 5> weights{};
+    PairScore out;
+    out.pairs = pair_count(counts);
+    if (out.pairs == 0) return out;
     for (int k = 0; k < 5; ++k)
-        weights[k] = counts[k];
-    return weighted_score(weights, pair_count(counts));
+        out.mean += counts[k] * (k / 4.0) / out.pairs;
+    for (int k = 0; k < 5; ++k) {
+        double d = k / 4.0 - out.mean;
+        out.variance += counts[k] * d * d / out.pairs;
+    }
+    return out;
 }
 
 double elo_of_score(double score) {
@@ -85,14 +70,10 @@ SprtState sprt(const Pentanomial& counts, const SprtSettings& settings) {
     SprtState out;
     out.lower = std::log(settings.beta / (1.0 - settings.alpha));
     out.upper = std::log((1.0 - settings.beta) / settings.alpha);
-    int pairs = pair_count(counts);
-    if (pairs == 0) return out;
-    std::array<double, 5> weights{};
-    for (int k = 0; k < 5; ++k)
-        weights[k] = counts[k] > 0 ? counts[k] : EMPTY_COUNT;
-    PairScore s = weighted_score(weights, pairs);
+    PairScore s = pair_score(counts);
+    if (s.variance <= 0.0) return out;
     double s0 = score_of_elo(settings.elo0), s1 = score_of_elo(settings.elo1);
-    out.llr = pairs * (s1 - s0) * (2.0 * s.mean - s0 - s1) / (2.0 * s.variance);
+    out.llr = s.pairs * (s1 - s0) * (2.0 * s.mean - s0 - s1) / (2.0 * s.variance);
     if (out.llr >= out.upper) {
         out.decision = SprtDecision::h1;
     } else if (out.llr <= out.lower) {

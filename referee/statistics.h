@@ -61,8 +61,9 @@ struct SprtState {
 
 // The generalised SPRT in its normal approximation on the pair scores:
 // LLR = n (s1 - s0) (2 mean - s0 - s1) / (2 variance), s0 and s1 the scores
-// of elo0 and elo1. Counts of 0 are taken as 0.001 for the variance, so that
-// a one-sided or all-drawn run still has a finite ratio and can end.
+// of elo0 and elo1. Pairs that all scored alike (no variance: every pair
+// even, or one side took every game) leave it undecided: the approximation
+// says nothing there, and would decide after a single pair.
 SprtState sprt(const Pentanomial& counts, const SprtSettings& settings);
 
 } // namespace referee

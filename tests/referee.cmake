@@ -10,6 +10,7 @@ add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
     test_referee_game.cpp
+    test_referee_statistics.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_core GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
@@ -17,7 +18,7 @@ target_compile_definitions(referee_tests PRIVATE
 add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 
-add_executable(referee_e2e_tests test_referee_e2e.cpp)
+add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp)
 target_link_libraries(referee_e2e_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json)
 target_compile_definitions(referee_e2e_tests PRIVATE
     MATCH_EXE="$<TARGET_FILE:curling-match>"
