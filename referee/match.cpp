@@ -25,6 +25,7 @@ struct FinishedGame {
     GameOutcome outcome;
     std::string record_line;
     std::string result_line;
+    std::string picture_error;
 };
 
 // A pipe whose read end becomes readable once anything was written to it.
@@ -67,14 +68,26 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         GameSetup game = setup.game;
         game.rules = match_game_rules(setup.game.rules, index);
         game.cancel_fd = stop_fd;
-        if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index) + ".";
+        if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
+        game.keep_traces = !setup.pictures.html_path.empty(); // the page animates the shots
         GameRecord record = play_game(game, match_game_seed(setup.seed, index));
-        FinishedGame done{outcome_of(record), {}, {}};
+        FinishedGame done{outcome_of(record), {}, {}, {}};
         if (record.ended_by != EndedBy::interrupted) {
+            if (!setup.pictures.html_path.empty() || !setup.pictures.svg_dir.empty()) {
+                std::vector<std::string> written;
+                write_game_pictures(record, setup.pictures, index + 1, setup.games, written,
+                                    done.picture_error);
+            }
+            // Kept for the page only: the record stays as without pictures.
+            for (EndRecord& end : record.ends) {
+                for (ShotRecord& shot : end.shots)
+                    shot.trace.clear();
+            }
             done.record_line = match_record_line(record, index, setup.seed);
-            char head[96];
-            std::snprintf(head, sizeof head, "Game %d, seed %llu, hammer %c: ", index,
-                          static_cast<unsigned long long>(record.seed),
+            // Counted from 1 for people, as the pictures are; the record's index from 0.
+            char head[128];
+            std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", index + 1,
+                          setup.games, static_cast<unsigned long long>(record.seed),
                           letter(game.rules.first_hammer));
             done.result_line = head + format_result_line(record);
         }
@@ -137,6 +150,7 @@ struct Coordinator {
             std::fputs(game.result_line.c_str(), setup.out);
             std::fflush(setup.out);
         }
+        if (summary.picture_error.empty()) summary.picture_error = game.picture_error;
         summary.games[static_cast<size_t>(index)] = std::move(game.outcome);
         ++summary.played;
     }

@@ -4,6 +4,7 @@
 // progress line. Game i is the same game however many run at once.
 #pragma once
 
+#include "referee/html_svg_files.h"
 #include "referee/match_record.h"
 #include "referee/match_results.h"
 #include "referee/play_game.h"
@@ -29,13 +30,15 @@ struct MatchSetup {
     std::FILE* out = nullptr;           // a line per game, unless null
     bool progress = false;              // the progress line on standard error
     int interrupt_fd = -1;              // readable when the referee is interrupted
+    PictureTargets pictures;            // each game's page and diagrams, when asked for
 };
 
 struct MatchSummary {
     std::vector<std::optional<GameOutcome>> games; // slot i: game i, when counted
     int played = 0;                                // games of this run counted
     bool interrupted = false;
-    std::string error; // the record could not be written; the match stopped
+    std::string error;         // the record could not be written; the match stopped
+    std::string picture_error; // the first picture that could not be written
     std::optional<SprtReport> sprt;
 };
 

@@ -39,6 +39,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.record_path = options.record_path;
     setup.interrupt_fd = interrupt_fd;
     setup.progress = isatty(2) != 0;
+    setup.pictures = {options.html_path, options.svg_dir};
     if (!options.quiet) setup.out = stdout;
 
     std::optional<uint64_t> seed = options.seed;
@@ -83,9 +84,10 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     setup.record_file = record_file;
     if (!options.quiet) {
-        std::printf("Match of %d games, seed %llu (pair p on seed %llu+p)\n", options.games,
-                    static_cast<unsigned long long>(setup.seed),
-                    static_cast<unsigned long long>(setup.seed));
+        unsigned long long first = setup.seed;
+        std::printf("Match of %d games, seed %llu: games 1 and 2 on seed %llu, 3 and 4 on %llu, "
+                    "...\n",
+                    options.games, first, first, first + 1);
         std::fflush(stdout);
     }
 
@@ -104,6 +106,10 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     std::fflush(stdout);
     if (!summary.error.empty()) {
         std::fprintf(stderr, "curling-match: %s; match stopped\n", summary.error.c_str());
+        return 1;
+    }
+    if (!summary.picture_error.empty()) {
+        std::fprintf(stderr, "curling-match: %s\n", summary.picture_error.c_str());
         return 1;
     }
     if (summary.interrupted) return 1;

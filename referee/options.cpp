@@ -122,8 +122,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                  "Print only the result line, no scoreboard; in a match only the results table");
     app.add_option("--games", out.games,
                    "Play a match of N games: pairs on one seed, the second of each with the "
-                   "first hammer swapped; pair p plays on seed+p. An odd N leaves the last game "
-                   "without a partner")
+                   "first hammer swapped; games 1 and 2 play on the seed, 3 and 4 on seed+1, "
+                   "and so on. An odd N leaves the last game without a partner")
         ->default_val(out.games)
         ->check(CLI::Range(1, 10000000));
     app.add_option("--concurrency", out.concurrency,

@@ -163,10 +163,10 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
                                        "--resume",      PLAYER_EXE, PLAYER_EXE};
     MatchOutput resumed = run_match(resume);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
-    EXPECT_EQ(resumed.out.find("Game 0,"), std::string::npos) << resumed.out;
-    EXPECT_NE(resumed.out.find("Game 1,"), std::string::npos) << resumed.out;
-    EXPECT_NE(resumed.out.find("Game 2,"), std::string::npos);
-    EXPECT_EQ(resumed.out.find("Game 3,"), std::string::npos);
+    EXPECT_EQ(resumed.out.find("Game 1 of"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("Game 2 of"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("Game 3 of"), std::string::npos);
+    EXPECT_EQ(resumed.out.find("Game 4 of"), std::string::npos);
     EXPECT_EQ(table_of(resumed.out), table_of(serial.out));
     EXPECT_EQ(games_of(partial), games);
 
