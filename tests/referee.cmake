@@ -10,6 +10,7 @@ add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
     test_referee_game.cpp
+    test_referee_pictures.cpp
     test_referee_statistics.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_core GTest::gtest_main)
