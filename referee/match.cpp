@@ -110,10 +110,12 @@ struct Coordinator {
     const MatchSetup& setup;
     MatchSummary& summary;
     std::vector<int> to_play;
-    size_t next_to_count = 0; // in `to_play`
-    int pairs_known = 0;      // pairs 0 .. pairs_known-1 are all counted
-    int stop_after_pair = -1; // the test was decided on the pairs before this one
+    size_t next_to_count = 0;   // in `to_play`
+    int pairs_known = 0;        // pairs 0 .. pairs_known-1 are all counted
+    Pentanomial known_counts{}; // of those pairs
+    int stop_after_pair = -1;   // the test was decided on the pairs before this one
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_drawn{};
 
     int total_pairs() const { return (setup.games + 1) / 2; }
 
@@ -125,11 +127,12 @@ struct Coordinator {
     bool advance_test() {
         while (pairs_known < total_pairs() && counted(2 * pairs_known) &&
                counted(2 * pairs_known + 1)) {
+            int points = pair_points(summary.games, pairs_known);
+            if (points >= 0) ++known_counts[points];
             ++pairs_known;
         }
         if (!setup.sprt || stop_after_pair >= 0) return stop_after_pair >= 0;
-        Pentanomial counts = pentanomial_prefix(summary.games, pairs_known);
-        SprtReport report{*setup.sprt, sprt(counts, *setup.sprt), pair_count(counts)};
+        SprtReport report{*setup.sprt, sprt(known_counts, *setup.sprt), pair_count(known_counts)};
         summary.sprt = report;
         if (report.state.decision == SprtDecision::undecided) return false;
         stop_after_pair = pairs_known;
@@ -172,15 +175,19 @@ struct Coordinator {
         return stop_after_pair >= 0;
     }
 
-    void draw_progress() {
+    // Redrawn at most a few times a second: each drawing counts every game.
+    void draw_progress(bool force = false) {
         if (!setup.progress) return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && now - last_drawn < std::chrono::milliseconds(200)) return;
+        last_drawn = now;
         ProgressCounts c;
         for (const auto& g : summary.games)
             c.done += g.has_value();
         c.total = setup.games;
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
-        c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        c.seconds = std::chrono::duration<double>(now - start).count();
         show_progress(format_progress(c, tally_match(summary.games)));
     }
 };

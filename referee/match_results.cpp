@@ -135,14 +135,10 @@ MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games) {
     return t;
 }
 
-Pentanomial pentanomial_prefix(const std::vector<std::optional<GameOutcome>>& games, int pairs) {
-    Pentanomial counts{};
-    for (size_t p = 0; p < static_cast<size_t>(pairs); ++p) {
-        const GameOutcome* first = scored_game(games, 2 * p);
-        const GameOutcome* second = scored_game(games, 2 * p + 1);
-        if (first && second) ++counts[halves_for_a(*first) + halves_for_a(*second)];
-    }
-    return counts;
+int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair) {
+    const GameOutcome* first = scored_game(games, 2 * static_cast<size_t>(pair));
+    const GameOutcome* second = scored_game(games, 2 * static_cast<size_t>(pair) + 1);
+    return first && second ? halves_for_a(*first) + halves_for_a(*second) : -1;
 }
 
 std::string format_elo(double elo) {

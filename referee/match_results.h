@@ -50,10 +50,9 @@ struct MatchTally {
 // Games 2p and 2p+1 form pair p; a void game leaves its partner unpaired.
 MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games);
 
-// The pentanomial of the first `pairs` pairs, each known; a pair with a void
-// game is left out. This is what the sequential test is run on, so that its
-// decision depends on the games alone and not on the order they finished in.
-Pentanomial pentanomial_prefix(const std::vector<std::optional<GameOutcome>>& games, int pairs);
+// A's points in pair `pair` as half points (the index into the pentanomial
+// counts); -1 when a game of it is void or not known.
+int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair);
 
 struct SprtReport {
     SprtSettings settings;

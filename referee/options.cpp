@@ -125,7 +125,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "first hammer swapped; games 1 and 2 play on the seed, 3 and 4 on seed+1, "
                    "and so on. An odd N leaves the last game without a partner")
         ->default_val(out.games)
-        ->check(CLI::Range(1, 10000000));
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--concurrency", out.concurrency,
                    "Play J games at once, each with its own two player processes; the results "
                    "and the record do not depend on J")

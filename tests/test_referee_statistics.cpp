@@ -132,9 +132,10 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
     EXPECT_EQ(t.pairs, (Pentanomial{0, 0, 1, 1, 0}));
     EXPECT_EQ(t.unpaired, 3);
 
-    // The test runs on pairs from the start only.
-    EXPECT_EQ(pentanomial_prefix(games, 1), (Pentanomial{0, 0, 0, 1, 0}));
-    EXPECT_EQ(pentanomial_prefix(games, 3), (Pentanomial{0, 0, 1, 1, 0}));
+    EXPECT_EQ(pair_points(games, 0), 3);
+    EXPECT_EQ(pair_points(games, 1), 2);
+    for (int unpaired : {2, 3, 4})
+        EXPECT_EQ(pair_points(games, unpaired), -1);
 
     std::string table = format_match_table(t, 10, std::nullopt);
     EXPECT_NE(table.find("Games: 8 of 10, 7 scored, 1 void (both_failed 1)"), std::string::npos)
