@@ -74,7 +74,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     auto* seed_option =
         app.add_option("--seed", seed,
                        "Seed of the game: the same seed and programs give the same game "
-                       "(default: a fresh one, printed)")
+                       "(default: a fresh one, printed); of a match, the seed of its first pair")
             ->check(unsigned_64());
     app.add_option("--spread", rules.spread,
                    "Random error of every delivery: standard deviation in metres of where it "
@@ -100,7 +100,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     auto* record_option =
         app.add_option("--record", out.record_path,
                        "Append the game's record as one JSON line to FILE (JSON Lines); in a "
-                       "match every game, in game order, each with its index")
+                       "match every game in game order, with its index from 0 (game k: k-1). A "
+                       "match writes only to a new or empty FILE, unless --resume")
             ->type_name("FILE");
     app.add_option("--log", out.log_dir,
                    "Write each player's standard error (A.stderr, B.stderr) and the raw protocol "

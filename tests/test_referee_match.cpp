@@ -273,6 +273,11 @@ TEST(RefereeMatch, BadArgumentsAreRefusedBeforeAnyGame) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(read_file(used), "{}\n");
+
+    MatchOutput help = run_match({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--games", "--concurrency", "--sprt", "--resume", "A match: 0"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST(RefereeMatch, InterruptEndsThePlayersOfEveryRunningGame) {
