@@ -281,7 +281,7 @@
         'taken out of play');
     }
     const lie = shot.lie;
-    row('Lying', lie.A > 0 ? 'A ' + lie.A : lie.B > 0 ? 'B ' + lie.B : 'no stone in the house');
+    row('Lying after it', lie.A > 0 ? 'A ' + lie.A : lie.B > 0 ? 'B ' + lie.B : 'no stone in the house');
     if (end.complete && shot.shot === 15) {
       row('End scored', 'A ' + end.score.A + ', B ' + end.score.B);
     }
@@ -336,7 +336,7 @@
       none || shots[current].endIndex === shots[shots.length - 1].endIndex;
     document.getElementById('again').disabled = none;
     document.getElementById('play').disabled = none;
-    document.getElementById('play').textContent = playing ? '\u23f8 pause' : '\u25b6 play';
+    document.getElementById('play').textContent = playing ? '\u25a0 pause' : '\u25b6 play';
   }
 
   // Shows the shot at `index`, moving when `moving`.
