@@ -1,263 +1,277 @@
 // The replay page: reads the game from the page's JSON, draws the sheet to
 // scale in sheet metres (x across, y along, the back of the sheet at the
 // top), and steps through the shots, animating each along its trace.
-(function () {
-  'use strict';
+(function() {
+'use strict';
 
-  const NS = 'http://www.w3.org/2000/svg';
-  const data = JSON.parse(document.getElementById('game-data').textContent);
-  const sheet = data.sheet;
-  const R = sheet.stone_radius;
-  const COLOUR = { A: 'red', B: 'yellow' };
-  const HOUSE_BOTTOM = sheet.hog_line + sheet.view_past_hog;
-  const SHEET_END = sheet.release[1] + 1.5;
+const NS = 'http://www.w3.org/2000/svg';
+const data = JSON.parse(document.getElementById('game-data').textContent);
+const sheet = data.sheet;
+const R = sheet.stone_radius;
+const COLOUR = {
+    A : 'red',
+    B : 'yellow'
+};
+const HOUSE_BOTTOM = sheet.hog_line + sheet.view_past_hog;
+const SHEET_END = sheet.release[1] + 1.5;
 
-  // Every shot of the game in the order played.
-  const shots = [];
-  data.ends.forEach(function (end, endIndex) {
-    end.shots.forEach(function (shot) {
-      shots.push({ end: end, endIndex: endIndex, shot: shot });
-    });
-  });
+// Every shot of the game in the order played.
+const shots = [];
+data.ends.forEach(function(end, endIndex) {
+    end.shots.forEach(function(
+        shot) { shots.push({end : end, endIndex : endIndex, shot : shot}); });
+});
 
-  let current = shots.length ? 0 : -1;
-  let animation = null; // { raf, timer } while a shot is moving
-  let playing = false;
-  let playTimer = null;
-  let shown = emptyStones(); // what the sheet shows now, 16 [x, y]
+let current = shots.length ? 0 : -1;
+let animation = null; // { raf, timer } while a shot is moving
+let playing = false;
+let playTimer = null;
+let shown = emptyStones(); // what the sheet shows now, 16 [x, y]
 
-  function emptyStones() {
+function emptyStones() {
     const out = [];
-    for (let i = 0; i < 16; ++i) out.push([0, 0]);
+    for (let i = 0; i < 16; ++i)
+        out.push([ 0, 0 ]);
     return out;
-  }
+}
 
-  function other(side) {
-    return side === 'A' ? 'B' : 'A';
-  }
+function other(side) { return side === 'A' ? 'B' : 'A'; }
 
-  // The side that delivers `slot`: the hammer throws the odd stones.
-  function sideOfSlot(end, slot) {
-    return slot % 2 === 1 ? end.hammer : other(end.hammer);
-  }
+// The side that delivers `slot`: the hammer throws the odd stones.
+function sideOfSlot(end, slot) { return slot % 2 === 1 ? end.hammer : other(end.hammer); }
 
-  // A delivered slot in the playing area, as the referee judges it.
-  function inPlay(p) {
+// A delivered slot in the playing area, as the referee judges it.
+function inPlay(p) {
     if (p[0] === 0 && p[1] === 0) return false;
     return p[0] > R && p[0] < sheet.width - R && p[1] >= sheet.back_line - R;
-  }
+}
 
-  function el(name, attrs, parent) {
+function el(name, attrs, parent) {
     const node = document.createElementNS(NS, name);
-    for (const key in attrs) node.setAttribute(key, attrs[key]);
+    for (const key in attrs)
+        node.setAttribute(key, attrs[key]);
     if (parent) parent.appendChild(node);
     return node;
-  }
+}
 
-  function html(name, text, parent, cls) {
+function html(name, text, parent, cls) {
     const node = document.createElement(name);
     if (text !== undefined && text !== null) node.textContent = text;
     if (cls) node.className = cls;
     if (parent) parent.appendChild(node);
     return node;
-  }
+}
 
-  function swatch(side, parent) {
-    return html('span', null, parent, 'swatch ' + side);
-  }
+function swatch(side, parent) { return html('span', null, parent, 'swatch ' + side); }
 
-  function sideName(side) {
-    return side + ' (' + COLOUR[side] + ')';
-  }
+function sideName(side) { return side + ' (' + COLOUR[side] + ')'; }
 
-  // The ice, the rings and the lines of the sheet from its back to `bottom`,
-  // with a circle per slot for the stones; returns the view's parts.
-  function drawSheet(svg, bottom, labels) {
+// The ice, the rings and the lines of the sheet from its back to `bottom`,
+// with a circle per slot for the stones; returns the view's parts.
+function drawSheet(svg, bottom, labels) {
     const pad = 0.12;
-    svg.setAttribute('viewBox', [-pad, -pad, sheet.width + 2 * pad, bottom + 2 * pad].join(' '));
-    el('rect', { class: 'ice', x: 0, y: 0, width: sheet.width, height: bottom }, svg);
-    const fills = ['#3a6ea5', '#ffffff', '#c0392b', '#ffffff'];
-    sheet.rings.forEach(function (r, i) {
-      el('circle', { class: 'ring', cx: sheet.tee[0], cy: sheet.tee[1], r: r, fill: fills[i],
-        stroke: '#555', 'stroke-width': 0.01 }, svg);
+    svg.setAttribute('viewBox', [ -pad, -pad, sheet.width + 2 * pad, bottom + 2 * pad ].join(' '));
+    el('rect', {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom}, svg);
+    const fills = [ '#3a6ea5', '#ffffff', '#c0392b', '#ffffff' ];
+    sheet.rings.forEach(function(r, i) {
+        el('circle', {
+            class : 'ring',
+            cx : sheet.tee[0],
+            cy : sheet.tee[1],
+            r : r,
+            fill : fills[i],
+            stroke : '#555',
+            'stroke-width' : 0.01
+        },
+           svg);
     });
-    const line = function (cls, x1, y1, x2, y2, w) {
-      el('line', { class: 'line ' + cls, x1: x1, y1: y1, x2: x2, y2: y2, 'stroke-width': w }, svg);
+    const line = function(cls, x1, y1, x2, y2, w) {
+        el('line', {class : 'line ' + cls, x1 : x1, y1 : y1, x2 : x2, y2 : y2, 'stroke-width' : w},
+           svg);
     };
     line('centre-line', sheet.tee[0], 0, sheet.tee[0], bottom, 0.015);
     line('tee-line', 0, sheet.tee[1], sheet.width, sheet.tee[1], 0.015);
     line('back-line', 0, sheet.back_line, sheet.width, sheet.back_line, 0.015);
     line('hog-line', 0, sheet.hog_line, sheet.width, sheet.hog_line, 0.1);
     if (bottom > sheet.release[1]) {
-      line('release-line', 0, sheet.release[1], sheet.width, sheet.release[1], 0.1);
+        line('release-line', 0, sheet.release[1], sheet.width, sheet.release[1], 0.1);
     }
-    const trails = el('g', { class: 'trails' }, svg);
-    const group = el('g', { class: 'stones' }, svg);
+    const trails = el('g', {class : 'trails'}, svg);
+    const group = el('g', {class : 'stones'}, svg);
     const stones = [];
     for (let slot = 0; slot < 16; ++slot) {
-      const g = el('g', { visibility: 'hidden' }, group);
-      const c = el('circle', { class: 'stone', r: R, 'data-slot': slot }, g);
-      let t = null;
-      if (labels) {
-        t = el('text', { class: 'stone-label' }, g);
-        t.textContent = String(slot);
-      }
-      stones.push({ g: g, circle: c, label: t });
+        const g = el('g', {visibility : 'hidden'}, group);
+        const c = el('circle', {class : 'stone', r : R, 'data-slot' : slot}, g);
+        let t = null;
+        if (labels) {
+            t = el('text', {class : 'stone-label'}, g);
+            t.textContent = String(slot);
+        }
+        stones.push({g : g, circle : c, label : t});
     }
-    return { svg: svg, trails: trails, stones: stones };
-  }
+    return {svg : svg, trails : trails, stones : stones};
+}
 
-  const views = [
+const views = [
     drawSheet(document.getElementById('house'), HOUSE_BOTTOM, true),
     drawSheet(document.getElementById('overview'), SHEET_END, false),
-  ];
+];
 
-  // Puts the stones of `end` at `positions`, the delivered one marked.
-  function render(end, positions, delivered) {
+// Puts the stones of `end` at `positions`, the delivered one marked.
+function render(end, positions, delivered) {
     shown = positions;
-    views.forEach(function (view) {
-      view.stones.forEach(function (s, slot) {
-        const p = positions[slot];
-        const visible = !(p[0] === 0 && p[1] === 0);
-        s.g.setAttribute('visibility', visible ? 'visible' : 'hidden');
-        if (!visible) return;
-        const side = sideOfSlot(end, slot);
-        s.circle.setAttribute('cx', p[0]);
-        s.circle.setAttribute('cy', p[1]);
-        s.circle.setAttribute('data-x', p[0]);
-        s.circle.setAttribute('data-y', p[1]);
-        s.circle.setAttribute('data-side', side);
-        s.circle.setAttribute('class', 'stone ' + side + (slot === delivered ? ' delivered' : ''));
-        if (s.label) {
-          s.label.setAttribute('x', p[0]);
-          s.label.setAttribute('y', p[1]);
-        }
-      });
+    views.forEach(function(view) {
+        view.stones.forEach(function(s, slot) {
+            const p = positions[slot];
+            const visible = !(p[0] === 0 && p[1] === 0);
+            s.g.setAttribute('visibility', visible ? 'visible' : 'hidden');
+            if (!visible) return;
+            const side = sideOfSlot(end, slot);
+            s.circle.setAttribute('cx', p[0]);
+            s.circle.setAttribute('cy', p[1]);
+            s.circle.setAttribute('data-x', p[0]);
+            s.circle.setAttribute('data-y', p[1]);
+            s.circle.setAttribute('data-side', side);
+            s.circle.setAttribute('class',
+                                  'stone ' + side + (slot === delivered ? ' delivered' : ''));
+            if (s.label) {
+                s.label.setAttribute('x', p[0]);
+                s.label.setAttribute('y', p[1]);
+            }
+        });
     });
-  }
+}
 
-  // The faint paths of the moving stones up to frame `upTo`.
-  function renderTrails(motion, upTo) {
-    views.forEach(function (view) {
-      while (view.trails.firstChild) view.trails.removeChild(view.trails.firstChild);
-      if (!motion) return;
-      motion.paths.forEach(function (path) {
-        const points = [];
-        for (let k = 0; k <= upTo && 2 * k + 1 < path.xy.length; ++k) {
-          const x = path.xy[2 * k], y = path.xy[2 * k + 1];
-          if (x === 0 && y === 0) break;
-          points.push(x / 1000 + ',' + y / 1000);
-        }
-        if (points.length > 1) {
-          el('polyline', { points: points.join(' '), fill: 'none', stroke: '#555',
-            'stroke-width': 0.02, 'stroke-opacity': 0.45 }, view.trails);
-        }
-      });
+// The faint paths of the moving stones up to frame `upTo`.
+function renderTrails(motion, upTo) {
+    views.forEach(function(view) {
+        while (view.trails.firstChild)
+            view.trails.removeChild(view.trails.firstChild);
+        if (!motion) return;
+        motion.paths.forEach(function(path) {
+            const points = [];
+            for (let k = 0; k <= upTo && 2 * k + 1 < path.xy.length; ++k) {
+                const x = path.xy[2 * k], y = path.xy[2 * k + 1];
+                if (x === 0 && y === 0) break;
+                points.push(x / 1000 + ',' + y / 1000);
+            }
+            if (points.length > 1) {
+                el('polyline', {
+                    points : points.join(' '),
+                    fill : 'none',
+                    stroke : '#555',
+                    'stroke-width' : 0.02,
+                    'stroke-opacity' : 0.45
+                },
+                   view.trails);
+            }
+        });
     });
-  }
+}
 
-  function stonesBefore(index) {
+function stonesBefore(index) {
     const entry = shots[index];
     if (entry.shot.shot === 0 || index === 0) return emptyStones();
     const prev = shots[index - 1];
     if (prev.endIndex !== entry.endIndex) return emptyStones();
-    return prev.shot.stones.map(function (p) { return p.slice(); });
-  }
+    return prev.shot.stones.map(function(p) { return p.slice(); });
+}
 
-  function stopAnimation() {
+function stopAnimation() {
     if (animation) {
-      cancelAnimationFrame(animation.raf);
-      animation = null;
+        cancelAnimationFrame(animation.raf);
+        animation = null;
     }
-  }
+}
 
-  function settle(index) {
+function settle(index) {
     const entry = shots[index];
-    render(entry.end, entry.shot.stones.map(function (p) { return p.slice(); }), entry.shot.shot);
+    render(entry.end, entry.shot.stones.map(function(p) { return p.slice(); }), entry.shot.shot);
     const motion = entry.shot.motion;
     renderTrails(motion, motion ? motion.t.length - 1 : 0);
-  }
+}
 
-  // Plays the shot at `index` from the stones before it to those after it,
-  // `speed` times as fast as on the ice, then calls `done`.
-  function animate(index, speed, done) {
+// Plays the shot at `index` from the stones before it to those after it,
+// `speed` times as fast as on the ice, then calls `done`.
+function animate(index, speed, done) {
     const entry = shots[index];
     const motion = entry.shot.motion;
     if (!motion || motion.t.length < 2 || !(speed > 0)) {
-      settle(index);
-      if (done) done();
-      return;
+        settle(index);
+        if (done) done();
+        return;
     }
     const before = stonesBefore(index);
     const times = motion.t;
     const last = times[times.length - 1];
     let frame = 0;
     let start = null;
-    const step = function (now) {
-      if (start === null) start = now;
-      const t = ((now - start) / 1000) * speed;
-      if (t >= last) {
-        animation = null;
-        settle(index);
-        if (done) done();
-        return;
-      }
-      while (frame + 1 < times.length - 1 && times[frame + 1] <= t) ++frame;
-      const span = times[frame + 1] - times[frame];
-      const a = span > 0 ? Math.min(1, Math.max(0, (t - times[frame]) / span)) : 0;
-      const positions = before.map(function (p) { return p.slice(); });
-      motion.paths.forEach(function (path) {
-        const x0 = path.xy[2 * frame], y0 = path.xy[2 * frame + 1];
-        const x1 = path.xy[2 * frame + 2], y1 = path.xy[2 * frame + 3];
-        if (x0 === 0 && y0 === 0) {
-          positions[path.slot] = [0, 0];
-        } else if (x1 === 0 && y1 === 0) {
-          positions[path.slot] = [x0 / 1000, y0 / 1000];
-        } else {
-          positions[path.slot] = [(x0 + a * (x1 - x0)) / 1000, (y0 + a * (y1 - y0)) / 1000];
+    const step = function(now) {
+        if (start === null) start = now;
+        const t = ((now - start) / 1000) * speed;
+        if (t >= last) {
+            animation = null;
+            settle(index);
+            if (done) done();
+            return;
         }
-      });
-      render(entry.end, positions, entry.shot.shot);
-      renderTrails(motion, frame);
-      animation.raf = requestAnimationFrame(step);
+        while (frame + 1 < times.length - 1 && times[frame + 1] <= t)
+            ++frame;
+        const span = times[frame + 1] - times[frame];
+        const a = span > 0 ? Math.min(1, Math.max(0, (t - times[frame]) / span)) : 0;
+        const positions = before.map(function(p) { return p.slice(); });
+        motion.paths.forEach(function(path) {
+            const x0 = path.xy[2 * frame], y0 = path.xy[2 * frame + 1];
+            const x1 = path.xy[2 * frame + 2], y1 = path.xy[2 * frame + 3];
+            if (x0 === 0 && y0 === 0) {
+                positions[path.slot] = [ 0, 0 ];
+            } else if (x1 === 0 && y1 === 0) {
+                positions[path.slot] = [ x0 / 1000, y0 / 1000 ];
+            } else {
+                positions[path.slot] = [ (x0 + a * (x1 - x0)) / 1000, (y0 + a * (y1 - y0)) / 1000 ];
+            }
+        });
+        render(entry.end, positions, entry.shot.shot);
+        renderTrails(motion, frame);
+        animation.raf = requestAnimationFrame(step);
     };
-    animation = { raf: requestAnimationFrame(step) };
-  }
+    animation = {raf : requestAnimationFrame(step)};
+}
 
-  function speed() {
-    return Number(document.getElementById('speed').value);
-  }
+function speed() { return Number(document.getElementById('speed').value); }
 
-  // The score of the game with this shot played: the end counts once it
-  // has been scored, after its last stone.
-  function scoreSoFar(entry) {
+// The score of the game with this shot played: the end counts once it
+// has been scored, after its last stone.
+function scoreSoFar(entry) {
     const end = entry.end;
     if (end.complete && entry.shot.shot === end.shots.length - 1 && end.shots.length === 16) {
-      return end.total_after;
+        return end.total_after;
     }
     const prev = data.ends[entry.endIndex - 1];
-    return prev ? prev.total_after : { A: 0, B: 0 };
-  }
+    return prev ? prev.total_after : {A : 0, B : 0};
+}
 
-  function endName(end) {
+function endName(end) {
     const n = end.end + 1;
     if (end.end < data.rules.ends) return n + ' of ' + data.rules.ends;
     return n + ' (extra end ' + (end.end - data.rules.ends + 1) + ')';
-  }
+}
 
-  function showDetails() {
+function showDetails() {
     const dl = document.getElementById('details');
     dl.textContent = '';
-    const row = function (term, value) {
-      html('dt', term, dl);
-      const dd = html('dd', null, dl);
-      if (typeof value === 'string') dd.textContent = value;
-      else dd.appendChild(value);
-      return dd;
+    const row = function(term, value) {
+        html('dt', term, dl);
+        const dd = html('dd', null, dl);
+        if (typeof value === 'string')
+            dd.textContent = value;
+        else
+            dd.appendChild(value);
+        return dd;
     };
     if (current < 0) {
-      row('Shots', 'No shot was played.');
-      return;
+        row('Shots', 'No shot was played.');
+        return;
     }
     const entry = shots[current];
     const shot = entry.shot;
@@ -266,81 +280,84 @@
     row('Shot', shot.shot + 1 + ' of 16 (stone ' + shot.shot + ')');
     const who = document.createElement('span');
     swatch(shot.side, who);
-    who.appendChild(document.createTextNode(' ' + sideName(shot.side) + ': ' +
-      data.players[shot.side]));
+    who.appendChild(
+        document.createTextNode(' ' + sideName(shot.side) + ': ' + data.players[shot.side]));
     row('Delivered by', who);
     row('Hammer', sideName(end.hammer));
     const reply = document.createElement('code');
     reply.textContent = shot.reply;
     row('Reply', reply);
-    row('Shot asked for', 'x ' + shot.vector.x + ', y ' + shot.vector.y + ', spin ' +
-      shot.vector.spin);
+    row('Shot asked for',
+        'x ' + shot.vector.x + ', y ' + shot.vector.y + ', spin ' + shot.vector.spin);
     row('Time', shot.seconds.toFixed(3) + ' s');
     if (shot.free_guard_zone_restored) {
-      row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +
-        'taken out of play');
+        row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +
+                                   'taken out of play');
     }
     const lie = shot.lie;
-    row('Lying after it', lie.A > 0 ? 'A ' + lie.A : lie.B > 0 ? 'B ' + lie.B : 'no stone in the house');
+    row('Lying after it', lie.A > 0   ? 'A ' + lie.A
+                          : lie.B > 0 ? 'B ' + lie.B
+                                      : 'no stone in the house');
     if (end.complete && shot.shot === 15) {
-      row('End scored', 'A ' + end.score.A + ', B ' + end.score.B);
+        row('End scored', 'A ' + end.score.A + ', B ' + end.score.B);
     }
     const score = scoreSoFar(entry);
     row('Score so far', 'A ' + score.A + ', B ' + score.B);
-  }
+}
 
-  function buildScoreboard() {
+function buildScoreboard() {
     const table = document.getElementById('scoreboard');
     const columns = Math.max(data.rules.ends, data.ends.length);
     const head = html('tr', null, table);
     html('th', 'End', head);
-    for (let e = 0; e < columns; ++e) html('th', String(e + 1), head).dataset.end = e;
+    for (let e = 0; e < columns; ++e)
+        html('th', String(e + 1), head).dataset.end = e;
     html('th', 'Total', head);
-    ['A', 'B'].forEach(function (side) {
-      const tr = html('tr', null, table);
-      const name = html('th', null, tr);
-      swatch(side, name);
-      name.appendChild(document.createTextNode(' ' + side));
-      for (let e = 0; e < columns; ++e) {
-        const end = data.ends[e];
-        let text = '';
-        if (end) {
-          text = end.complete ? String(end.score[side]) : '-';
-          if (end.hammer === side) text += ' \u25cf';
+    ['A', 'B'].forEach(function(side) {
+        const tr = html('tr', null, table);
+        const name = html('th', null, tr);
+        swatch(side, name);
+        name.appendChild(document.createTextNode(' ' + side));
+        for (let e = 0; e < columns; ++e) {
+            const end = data.ends[e];
+            let text = '';
+            if (end) {
+                text = end.complete ? String(end.score[side]) : '-';
+                if (end.hammer === side) text += ' \u25cf';
+            }
+            const td = html('td', text, tr, 'end');
+            td.dataset.end = e;
+            if (end && end.shots.length) {
+                td.addEventListener(
+                    'click',
+                    function() { goTo(end.end, end.shots[end.shots.length - 1].shot, false); });
+            }
         }
-        const td = html('td', text, tr, 'end');
-        td.dataset.end = e;
-        if (end && end.shots.length) {
-          td.addEventListener('click', function () {
-            goTo(end.end, end.shots[end.shots.length - 1].shot, false);
-          });
-        }
-      }
-      html('td', String(data.score[side]), tr, 'total');
+        html('td', String(data.score[side]), tr, 'total');
     });
-  }
+}
 
-  function markScoreboard() {
+function markScoreboard() {
     const endIndex = current < 0 ? -1 : shots[current].endIndex;
-    document.querySelectorAll('#scoreboard [data-end]').forEach(function (cell) {
-      cell.classList.toggle('current', Number(cell.dataset.end) === endIndex);
+    document.querySelectorAll('#scoreboard [data-end]').forEach(function(cell) {
+        cell.classList.toggle('current', Number(cell.dataset.end) === endIndex);
     });
-  }
+}
 
-  function updateButtons() {
+function updateButtons() {
     const none = current < 0;
     document.getElementById('prev-shot').disabled = none || current === 0;
     document.getElementById('prev-end').disabled = none || shots[current].endIndex === 0;
     document.getElementById('next-shot').disabled = none || current === shots.length - 1;
     document.getElementById('next-end').disabled =
-      none || shots[current].endIndex === shots[shots.length - 1].endIndex;
+        none || shots[current].endIndex === shots[shots.length - 1].endIndex;
     document.getElementById('again').disabled = none;
     document.getElementById('play').disabled = none;
     document.getElementById('play').textContent = playing ? '\u25a0 pause' : '\u25b6 play';
-  }
+}
 
-  // Shows the shot at `index`, moving when `moving`.
-  function show(index, moving, done) {
+// Shows the shot at `index`, moving when `moving`.
+function show(index, moving, done) {
     if (index < 0 || index >= shots.length) return false;
     stopAnimation();
     current = index;
@@ -348,152 +365,160 @@
     markScoreboard();
     updateButtons();
     if (moving) {
-      animate(index, speed(), done);
+        animate(index, speed(), done);
     } else {
-      settle(index);
-      if (done) done();
+        settle(index);
+        if (done) done();
     }
     return true;
-  }
+}
 
-  function firstShotOfEnd(endIndex) {
-    return shots.findIndex(function (s) { return s.endIndex === endIndex; });
-  }
+function firstShotOfEnd(endIndex) {
+    return shots.findIndex(function(s) { return s.endIndex === endIndex; });
+}
 
-  function next() { return show(current + 1, true); }
-  function prev() { return show(current - 1, false); }
-  function nextEnd() {
+function next() { return show(current + 1, true); }
+function prev() { return show(current - 1, false); }
+function nextEnd() {
     if (current < 0) return false;
     const at = firstShotOfEnd(shots[current].endIndex + 1);
     return at >= 0 && show(at, true);
-  }
-  function prevEnd() {
+}
+function prevEnd() {
     if (current < 0) return false;
     const at = firstShotOfEnd(Math.max(0, shots[current].endIndex - 1));
     return at >= 0 && show(at, true);
-  }
+}
 
-  // The shot `shot` of the end numbered `end` (both from 0, as in the record).
-  function goTo(end, shot, moving) {
-    const at = shots.findIndex(function (s) { return s.end.end === end && s.shot.shot === shot; });
+// The shot `shot` of the end numbered `end` (both from 0, as in the record).
+function goTo(end, shot, moving) {
+    const at = shots.findIndex(function(s) { return s.end.end === end && s.shot.shot === shot; });
     return show(at, Boolean(moving));
-  }
+}
 
-  function stopPlaying() {
+function stopPlaying() {
     playing = false;
     clearTimeout(playTimer);
     updateButtons();
-  }
+}
 
-  function playOn() {
+function playOn() {
     if (!playing) return;
     if (current >= shots.length - 1) {
-      stopPlaying();
-      return;
+        stopPlaying();
+        return;
     }
-    show(current + 1, true, function () {
-      playTimer = setTimeout(playOn, 700);
-    });
-  }
+    show(current + 1, true, function() { playTimer = setTimeout(playOn, 700); });
+}
 
-  function togglePlay() {
+function togglePlay() {
     if (playing) {
-      stopPlaying();
-      return;
+        stopPlaying();
+        return;
     }
     playing = true;
     updateButtons();
     playOn();
-  }
+}
 
-  // Any step by hand ends playing on.
-  function byHand(action) {
-    return function () {
-      if (playing) stopPlaying();
-      action();
+// Any step by hand ends playing on.
+function byHand(action) {
+    return function() {
+        if (playing) stopPlaying();
+        action();
     };
-  }
+}
 
-  function setUp() {
-    document.getElementById('title').textContent = 'A: ' + data.players.A + '  vs  B: ' +
-      data.players.B;
+function setUp() {
+    document.getElementById('title').textContent =
+        'A: ' + data.players.A + '  vs  B: ' + data.players.B;
     document.title = 'Curling: ' + data.players.A + ' vs ' + data.players.B;
     const legend = document.getElementById('legend');
-    ['A', 'B'].forEach(function (side) {
-      const li = html('li', null, legend);
-      swatch(side, li);
-      li.appendChild(document.createTextNode(sideName(side) + ': ' + data.players[side]));
+    ['A', 'B'].forEach(function(side) {
+        const li = html('li', null, legend);
+        swatch(side, li);
+        li.appendChild(document.createTextNode(sideName(side) + ': ' + data.players[side]));
     });
     buildScoreboard();
-    document.getElementById('result').textContent = data.result_line +
-      (data.error ? ' (' + data.error + ')' : '');
+    document.getElementById('result').textContent =
+        data.result_line + (data.error ? ' (' + data.error + ')' : '');
     const faults = document.getElementById('faults');
-    data.faults.forEach(function (f) {
-      html('li', f.side + ': ' + f.kind + (f.detail ? ', ' + f.detail : '') +
-        (f.received ? ', received "' + f.received + '"' : ''), faults);
+    data.faults.forEach(function(f) {
+        html('li',
+             f.side + ': ' + f.kind + (f.detail ? ', ' + f.detail : '') +
+                 (f.received ? ', received "' + f.received + '"' : ''),
+             faults);
     });
 
     const buttons = {
-      'prev-shot': prev, 'next-shot': next, 'prev-end': prevEnd, 'next-end': nextEnd,
-      again: function () { show(current, true); },
+        'prev-shot' : prev,
+        'next-shot' : next,
+        'prev-end' : prevEnd,
+        'next-end' : nextEnd,
+        again : function() { show(current, true); },
     };
-    Object.keys(buttons).forEach(function (id) {
-      document.getElementById(id).addEventListener('click', byHand(buttons[id]));
-    });
+    Object.keys(buttons).forEach(function(
+        id) { document.getElementById(id).addEventListener('click', byHand(buttons[id])); });
     document.getElementById('play').addEventListener('click', togglePlay);
 
     const keys = {
-      ArrowRight: next, ArrowLeft: prev, ArrowUp: prevEnd, PageUp: prevEnd, ArrowDown: nextEnd,
-      PageDown: nextEnd,
-      Home: function () { show(0, false); },
-      End: function () { show(shots.length - 1, false); },
-      Enter: function () { show(current, true); },
+        ArrowRight : next,
+        ArrowLeft : prev,
+        ArrowUp : prevEnd,
+        PageUp : prevEnd,
+        ArrowDown : nextEnd,
+        PageDown : nextEnd,
+        Home : function() { show(0, false); },
+        End : function() { show(shots.length - 1, false); },
+        Enter : function() { show(current, true); },
     };
-    document.addEventListener('keydown', function (e) {
-      if (e.altKey || e.ctrlKey || e.metaKey) return;
-      if (e.target.closest && e.target.closest('select')) return;
-      const onButton = e.target.closest && e.target.closest('button');
-      if (e.key === ' ' && !onButton) {
+    document.addEventListener('keydown', function(e) {
+        if (e.altKey || e.ctrlKey || e.metaKey) return;
+        if (e.target.closest && e.target.closest('select')) return;
+        const onButton = e.target.closest && e.target.closest('button');
+        if (e.key === ' ' && !onButton) {
+            e.preventDefault();
+            togglePlay();
+            return;
+        }
+        if (!keys[e.key] || (onButton && e.key === 'Enter')) return;
         e.preventDefault();
-        togglePlay();
-        return;
-      }
-      if (!keys[e.key] || (onButton && e.key === 'Enter')) return;
-      e.preventDefault();
-      byHand(keys[e.key])();
+        byHand(keys[e.key])();
     });
 
-    if (current >= 0) show(0, false);
+    if (current >= 0)
+        show(0, false);
     else {
-      showDetails();
-      updateButtons();
+        showDetails();
+        updateButtons();
     }
-  }
+}
 
-  setUp();
+setUp();
 
-  // The hook tests drive the page by: where it is, what it shows.
-  window.replay = {
-    goTo: goTo,
-    next: next,
-    prev: prev,
-    nextEnd: nextEnd,
-    prevEnd: prevEnd,
-    position: function () {
-      if (current < 0) return null;
-      return { end: shots[current].end.end, shot: shots[current].shot.shot };
+// The hook tests drive the page by: where it is, what it shows.
+window.replay = {
+    goTo : goTo,
+    next : next,
+    prev : prev,
+    nextEnd : nextEnd,
+    prevEnd : prevEnd,
+    position : function() {
+        if (current < 0) return null;
+        return {end : shots[current].end.end, shot : shots[current].shot.shot};
     },
-    animating: function () { return animation !== null; },
-    shotCount: function () { return shots.length; },
+    animating : function() { return animation !== null; },
+    shotCount : function() { return shots.length; },
     // The stones in play as the sheet shows them now, in sheet metres.
-    stones: function () {
-      if (current < 0) return [];
-      const end = shots[current].end;
-      const out = [];
-      shown.forEach(function (p, slot) {
-        if (inPlay(p)) out.push({ slot: slot, x: p[0], y: p[1], side: sideOfSlot(end, slot) });
-      });
-      return out;
+    stones : function() {
+        if (current < 0) return [];
+        const end = shots[current].end;
+        const out = [];
+        shown.forEach(function(p, slot) {
+            if (inPlay(p))
+                out.push({slot : slot, x : p[0], y : p[1], side : sideOfSlot(end, slot)});
+        });
+        return out;
     },
-  };
+};
 })();

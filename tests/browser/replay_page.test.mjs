@@ -7,13 +7,13 @@
 // Environment: MATCH_EXE, PLAYER_EXE (default: build/bin/...), CHROMIUM (default:
 // `which chromium`), OUT_DIR for the page, record and screenshot (default
 // build/browser-test).
-import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import {after, before, test} from 'node:test';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+import {chromium} from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const match = process.env.MATCH_EXE || path.join(root, 'build/bin/curling-match');
@@ -27,8 +27,8 @@ const screenshotPath = path.join(outDir, 'replay.png');
 const markup = '</script><b id="injected">x</b><!--';
 
 function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();
+    if (process.env.CHROMIUM) return process.env.CHROMIUM;
+    return execFileSync('which', [ 'chromium' ], {encoding : 'utf8'}).trim();
 }
 
 let browser;
@@ -38,145 +38,150 @@ const problems = [];
 
 // The stones in play after a shot, as the record has them.
 function recordStones(end, shot) {
-  const e = record.ends[end];
-  const stones = e.shots[shot].stones;
-  const other = e.hammer === 'A' ? 'B' : 'A';
-  const out = [];
-  stones.forEach(([x, y], slot) => {
-    if (x === 0 && y === 0) return;
-    out.push({ slot, x, y, side: slot % 2 === 1 ? e.hammer : other });
-  });
-  return out;
+    const e = record.ends[end];
+    const stones = e.shots[shot].stones;
+    const other = e.hammer === 'A' ? 'B' : 'A';
+    const out = [];
+    stones.forEach(([ x, y ], slot) => {
+        if (x === 0 && y === 0) return;
+        out.push({slot, x, y, side : slot % 2 === 1 ? e.hammer : other});
+    });
+    return out;
 }
 
 async function settled() {
-  await page.waitForFunction(() => !window.replay.animating(), null, { timeout: 30000 });
+    await page.waitForFunction(() => !window.replay.animating(), null, {timeout : 30000});
 }
 
-async function position() {
-  return page.evaluate(() => window.replay.position());
-}
+async function position() { return page.evaluate(() => window.replay.position()); }
 
 before(async () => {
-  fs.rmSync(outDir, { recursive: true, force: true });
-  fs.mkdirSync(outDir, { recursive: true });
-  const playerA = `env REPLAY_TEST_MARKUP='${markup}' ${player}`;
-  execFileSync(match, ['--seed', '11', '--ends', '2', '--html', pagePath, '--record', recordPath,
-    playerA, player], { stdio: ['ignore', 'inherit', 'inherit'] });
-  record = JSON.parse(fs.readFileSync(recordPath, 'utf8').trim());
-  assert.equal(record.ends.length, 2, 'the short game was played to its end');
+    fs.rmSync(outDir, {recursive : true, force : true});
+    fs.mkdirSync(outDir, {recursive : true});
+    const playerA = `env REPLAY_TEST_MARKUP='${markup}' ${player}`;
+    execFileSync(match,
+                 [
+                     '--seed', '11', '--ends', '2', '--html', pagePath, '--record', recordPath,
+                     playerA, player
+                 ],
+                 {stdio : [ 'ignore', 'inherit', 'inherit' ]});
+    record = JSON.parse(fs.readFileSync(recordPath, 'utf8').trim());
+    assert.equal(record.ends.length, 2, 'the short game was played to its end');
 
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  page.on('console', (msg) => {
-    if (msg.type() === 'error') problems.push(`console error: ${msg.text()}`);
-  });
-  page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
-  const pageUrl = pathToFileURL(pagePath).href;
-  page.on('request', (req) => {
-    if (req.url() !== pageUrl) problems.push(`request: ${req.url()}`);
-  });
-  await page.goto(pageUrl);
-  await page.waitForFunction(() => window.replay !== undefined);
+    browser = await chromium.launch({
+        executablePath : chromiumPath(),
+        args : [
+            '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'
+        ],
+    });
+    page = await browser.newPage({viewport : {width : 1280, height : 900}});
+    page.on('console', (msg) => {
+        if (msg.type() === 'error') problems.push(`console error: ${msg.text()}`);
+    });
+    page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+    const pageUrl = pathToFileURL(pagePath).href;
+    page.on('request', (req) => {
+        if (req.url() !== pageUrl) problems.push(`request: ${req.url()}`);
+    });
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => window.replay !== undefined);
 });
 
 after(async () => {
-  if (browser) await browser.close();
+    if (browser) await browser.close();
 });
 
 test('the page opens on the first shot, as the record has it', async () => {
-  assert.deepEqual(await position(), { end: 0, shot: 0 });
-  assert.deepEqual(await page.evaluate(() => window.replay.stones()), recordStones(0, 0));
-  assert.equal(await page.evaluate(() => window.replay.shotCount()), 32);
+    assert.deepEqual(await position(), {end : 0, shot : 0});
+    assert.deepEqual(await page.evaluate(() => window.replay.stones()), recordStones(0, 0));
+    assert.equal(await page.evaluate(() => window.replay.shotCount()), 32);
 });
 
 test('buttons and arrow keys step shot by shot and end by end', async () => {
-  const press = (key) => () => page.keyboard.press(key);
-  const click = (id) => () => page.click(id);
-  const steps = [
-    [click('#next-shot'), { end: 0, shot: 1 }],
-    [click('#next-shot'), { end: 0, shot: 2 }],
-    [press('ArrowRight'), { end: 0, shot: 3 }],
-    [press('ArrowLeft'), { end: 0, shot: 2 }],
-    [press('ArrowDown'), { end: 1, shot: 0 }],
-    [press('ArrowLeft'), { end: 0, shot: 15 }],
-    [press('PageDown'), { end: 1, shot: 0 }],
-    [press('ArrowDown'), { end: 1, shot: 0 }], // no end after the last
-    [press('ArrowUp'), { end: 0, shot: 0 }],
-    [press('PageUp'), { end: 0, shot: 0 }],
-    [press('ArrowLeft'), { end: 0, shot: 0 }], // nothing before the first shot
-    [click('#next-end'), { end: 1, shot: 0 }],
-    [click('#prev-end'), { end: 0, shot: 0 }],
-  ];
-  for (const [step, expected] of steps) {
-    await step();
-    assert.deepEqual(await position(), expected);
-  }
-  assert.equal(await page.isDisabled('#prev-shot'), true);
-  assert.equal(await page.isDisabled('#prev-end'), true);
-  await page.click('#next-shot');
-  await settled();
-  assert.deepEqual(await page.evaluate(() => window.replay.stones()), recordStones(0, 1));
+    const press = (key) => () => page.keyboard.press(key);
+    const click = (id) => () => page.click(id);
+    const steps = [
+        [ click('#next-shot'), {end : 0, shot : 1} ],
+        [ click('#next-shot'), {end : 0, shot : 2} ],
+        [ press('ArrowRight'), {end : 0, shot : 3} ],
+        [ press('ArrowLeft'), {end : 0, shot : 2} ],
+        [ press('ArrowDown'), {end : 1, shot : 0} ],
+        [ press('ArrowLeft'), {end : 0, shot : 15} ],
+        [ press('PageDown'), {end : 1, shot : 0} ],
+        [ press('ArrowDown'), {end : 1, shot : 0} ], // no end after the last
+        [ press('ArrowUp'), {end : 0, shot : 0} ],
+        [ press('PageUp'), {end : 0, shot : 0} ],
+        [ press('ArrowLeft'), {end : 0, shot : 0} ], // nothing before the first shot
+        [ click('#next-end'), {end : 1, shot : 0} ],
+        [ click('#prev-end'), {end : 0, shot : 0} ],
+    ];
+    for (const [step, expected] of steps) {
+        await step();
+        assert.deepEqual(await position(), expected);
+    }
+    assert.equal(await page.isDisabled('#prev-shot'), true);
+    assert.equal(await page.isDisabled('#prev-end'), true);
+    await page.click('#next-shot');
+    await settled();
+    assert.deepEqual(await page.evaluate(() => window.replay.stones()), recordStones(0, 1));
 });
 
 test('a shot moves along its trace and comes to rest where the record says', async () => {
-  await page.evaluate(() => window.replay.goTo(1, 6));
-  await page.selectOption('#speed', '8');
-  const before = await page.evaluate(() => window.replay.stones());
-  await page.keyboard.press('ArrowRight');
-  assert.equal(await page.evaluate(() => window.replay.animating()), true);
-  // Partway the delivered stone is on its way, not yet where it stops.
-  await page.waitForFunction(() => window.replay.stones().some((s) => s.slot === 7));
-  const moving = await page.evaluate(() => window.replay.stones().find((s) => s.slot === 7));
-  const rest = recordStones(1, 7).find((s) => s.slot === 7);
-  if (rest) assert.ok(moving.y > rest.y, 'the stone comes from the delivering end');
-  await settled();
-  const after = await page.evaluate(() => window.replay.stones());
-  assert.deepEqual(after, recordStones(1, 7));
-  assert.notDeepEqual(after, before);
+    await page.evaluate(() => window.replay.goTo(1, 6));
+    await page.selectOption('#speed', '8');
+    const before = await page.evaluate(() => window.replay.stones());
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.evaluate(() => window.replay.animating()), true);
+    // Partway the delivered stone is on its way, not yet where it stops.
+    await page.waitForFunction(() => window.replay.stones().some((s) => s.slot === 7));
+    const moving = await page.evaluate(() => window.replay.stones().find((s) => s.slot === 7));
+    const rest = recordStones(1, 7).find((s) => s.slot === 7);
+    if (rest) assert.ok(moving.y > rest.y, 'the stone comes from the delivering end');
+    await settled();
+    const after = await page.evaluate(() => window.replay.stones());
+    assert.deepEqual(after, recordStones(1, 7));
+    assert.notDeepEqual(after, before);
 });
 
 test('the stones of a chosen shot are read back from the sheet itself', async () => {
-  await page.selectOption('#speed', '4');
-  await page.evaluate(() => window.replay.goTo(1, 11, true));
-  await settled();
-  const circles = await page.$$eval('#house circle.stone', (nodes) =>
-    nodes.filter((n) => n.parentNode.getAttribute('visibility') === 'visible').map((n) => ({
-      slot: Number(n.dataset.slot),
-      x: Number(n.dataset.x),
-      y: Number(n.dataset.y),
-      side: n.dataset.side,
-    })));
-  const inPlay = recordStones(1, 11);
-  assert.deepEqual(circles, inPlay);
-  assert.ok(inPlay.length > 0);
-  for (const c of circles) {
-    const cx = await page.$eval(`#house circle.stone[data-slot="${c.slot}"]`, (n) =>
-      Number(n.getAttribute('cx')));
-    assert.equal(cx, c.x);
-  }
+    await page.selectOption('#speed', '4');
+    await page.evaluate(() => window.replay.goTo(1, 11, true));
+    await settled();
+    const circles = await page.$$eval(
+        '#house circle.stone',
+        (nodes) => nodes.filter((n) => n.parentNode.getAttribute('visibility') === 'visible')
+                       .map((n) => ({
+                                slot : Number(n.dataset.slot),
+                                x : Number(n.dataset.x),
+                                y : Number(n.dataset.y),
+                                side : n.dataset.side,
+                            })));
+    const inPlay = recordStones(1, 11);
+    assert.deepEqual(circles, inPlay);
+    assert.ok(inPlay.length > 0);
+    for (const c of circles) {
+        const cx = await page.$eval(`#house circle.stone[data-slot="${c.slot}"]`,
+                                    (n) => Number(n.getAttribute('cx')));
+        assert.equal(cx, c.x);
+    }
 });
 
 test('details, scoreboard and legend show the game, markup as plain text', async () => {
-  await page.keyboard.press('End');
-  assert.deepEqual(await position(), { end: 1, shot: 15 });
-  const details = await page.innerText('#details');
-  const last = record.ends[1].shots[15];
-  assert.ok(details.includes(last.reply), 'the reply as received');
-  const score = new RegExp(`Score so far\\s+A ${record.score.A}, B ${record.score.B}`);
-  assert.match(details, score);
-  const totals = await page.$$eval('#scoreboard td.total', (n) => n.map((c) => c.textContent));
-  assert.deepEqual(totals, [String(record.score.A), String(record.score.B)]);
-  assert.ok((await page.textContent('#legend')).includes(markup));
-  assert.equal(await page.$('#injected'), null);
-  await page.screenshot({ path: screenshotPath, fullPage: true });
-  assert.ok(fs.statSync(screenshotPath).size > 10000);
+    await page.keyboard.press('End');
+    assert.deepEqual(await position(), {end : 1, shot : 15});
+    const details = await page.innerText('#details');
+    const last = record.ends[1].shots[15];
+    assert.ok(details.includes(last.reply), 'the reply as received');
+    const score = new RegExp(`Score so far\\s+A ${record.score.A}, B ${record.score.B}`);
+    assert.match(details, score);
+    const totals = await page.$$eval('#scoreboard td.total', (n) => n.map((c) => c.textContent));
+    assert.deepEqual(totals, [ String(record.score.A), String(record.score.B) ]);
+    assert.ok((await page.textContent('#legend')).includes(markup));
+    assert.equal(await page.$('#injected'), null);
+    await page.screenshot({path : screenshotPath, fullPage : true});
+    assert.ok(fs.statSync(screenshotPath).size > 10000);
 });
 
-test('no console error, page error or request left the page', () => {
-  assert.deepEqual(problems, []);
-});
+test('no console error, page error or request left the page',
+     () => { assert.deepEqual(problems, []); });
