@@ -111,8 +111,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     app.add_option("--html", out.html_path,
                    "Write the game's replay page to FILE: one self-contained HTML page (no "
                    "network, nothing else to load) to step through the game shot by shot and "
-                   "watch each shot move; with several games, game k's page is FILE with -k "
-                   "before its extension")
+                   "watch each shot move; with several games, game 1's page is FILE and game "
+                   "k's FILE with -k before its extension (replay.html, replay-2.html, ...)")
         ->type_name("FILE");
     app.add_option("--svg", out.svg_dir,
                    "Write an SVG diagram of every scored end to DIR (end-01.svg, end-02.svg, "
