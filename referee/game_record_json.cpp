@@ -5,12 +5,6 @@
 
 namespace referee {
 
-namespace {
-
-using json = nlohmann::ordered_json;
-
-// A single-precision value as the double that prints with the float's
-// shortest digits (2.375, not 2.375000000001), read back to the same float.
 double short_float(float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
@@ -18,17 +12,21 @@ double short_float(float v) {
     return std::strtod(buf, nullptr);
 }
 
-json side_json(Side s) {
+nlohmann::ordered_json side_json(Side s) {
     return std::string(1, letter(s));
 }
 
-json stones_json(const StonePos* stones, int count) {
-    json out = json::array();
-    for (int i = 0; i < count; ++i) {
+nlohmann::ordered_json stones_json(const StonePos* stones) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (int i = 0; i < 16; ++i) {
         out.push_back({short_float(stones[i].x), short_float(stones[i].y)});
     }
     return out;
 }
+
+namespace {
+
+using json = nlohmann::ordered_json;
 
 json shot_json(const ShotRecord& s) {
     json out = {
@@ -39,12 +37,12 @@ json shot_json(const ShotRecord& s) {
          {{"x", short_float(s.vector.x)}, {"y", short_float(s.vector.y)}, {"spin", s.vector.spin}}},
         {"seconds", s.seconds},
         {"free_guard_zone_restored", s.free_guard_zone_restored},
-        {"stones", stones_json(s.stones.data(), 16)},
+        {"stones", stones_json(s.stones.data())},
     };
     if (!s.trace.empty()) {
         json frames = json::array();
         for (const SimFrame& f : s.trace) {
-            frames.push_back({{"t", short_float(f.t)}, {"stones", stones_json(f.stones, 16)}});
+            frames.push_back({{"t", short_float(f.t)}, {"stones", stones_json(f.stones)}});
         }
         out["trace"] = std::move(frames);
     }

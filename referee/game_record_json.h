@@ -14,6 +14,15 @@ nlohmann::ordered_json game_record_json(const GameRecord& record);
 // The record as one line of JSON with its line feed.
 std::string game_record_line(const GameRecord& record);
 
+// A single-precision value as the double that prints with the float's
+// shortest digits (2.375, not 2.375000000001), read back to the same float,
+// so the record and the pictures show the same numbers.
+double short_float(float v);
+// A side as the record names it: "A" or "B".
+nlohmann::ordered_json side_json(Side s);
+// Sixteen stone positions as [[x, y], ...].
+nlohmann::ordered_json stones_json(const StonePos* stones);
+
 // Names used in the record and on the result line.
 const char* fault_kind_name(FaultKind kind);
 const char* result_name(Result result);

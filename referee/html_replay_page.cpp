@@ -6,35 +6,13 @@
 #include "referee/scoreboard.h"
 #include "referee/svg_end_diagram.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace referee {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// A single-precision value as the double that prints with the float's
-// shortest digits, as in the JSON record, so the page shows the same numbers.
-double short_float(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
-    *r.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
-
-json side_json(Side s) {
-    return std::string(1, letter(s));
-}
-
-json stones_json(const std::array<StonePos, 16>& stones) {
-    json out = json::array();
-    for (const StonePos& p : stones)
-        out.push_back({short_float(p.x), short_float(p.y)});
-    return out;
-}
 
 long millimetres(float v) {
     return std::isfinite(v) ? std::lround(static_cast<double>(v) * 1000.0) : 0;
@@ -100,7 +78,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
                   {"spin", s.vector.spin}}},
                 {"seconds", s.seconds},
                 {"free_guard_zone_restored", s.free_guard_zone_restored},
-                {"stones", stones_json(s.stones)},
+                {"stones", stones_json(s.stones.data())},
                 {"lie", {{"A", lying.a}, {"B", lying.b}}},
             };
             if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
