@@ -1,86 +1,20 @@
 // curling-match as a user runs it: whole games of the built player, replays,
 // exit statuses, the command line, and an interrupted referee.
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include "referee_test_support.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace referee_test;
 using nlohmann::json;
 
 namespace {
-
-fs::path temp_path(const std::string& what) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return fs::temp_directory_path() /
-           ("referee_e2e_" + what + "_" + info->name() + "_" + std::to_string(getpid()));
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct MatchRun {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
-
-// Runs curling-match with `args`; with `interrupt_after_ms` sends it SIGINT
-// after that long.
-// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
-// soon as that returns true (polled; the run is not timed, so a loaded
-// machine cannot make it interrupt too early).
-MatchRun run_match(const std::vector<std::string>& args,
-                   const std::function<bool()>& interrupt_when = nullptr) {
-    fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
-    std::vector<char*> argv;
-    std::string exe = MATCH_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (interrupt_when) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        kill(pid, SIGINT);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    MatchRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return run;
-}
-
-std::string scripted(const std::string& mode) {
-    return std::string("'") + SCRIPTED_PLAYER + "' " + mode;
-}
 
 // The record without what the clock decides.
 json without_times(json record) {
@@ -195,39 +129,16 @@ TEST(RefereeEndToEnd, InterruptedRefereeEndsItsPlayersFirst) {
     fs::path log_dir = temp_path("log");
     // Once both players and the stubborn one's child have started, the game
     // is under way: the stubborn player hangs on its first GO.
-    auto all_started = [&] {
-        std::ifstream in(pids);
-        int pid, count = 0;
-        while (in >> pid)
-            ++count;
-        return count == 3;
-    };
     MatchRun r = run_match(
         {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"), scripted("good")},
-        all_started);
+        [&] { return noted_pids(pids).size() == 3; });
     unsetenv("REFEREE_TEST_PID_FILE");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
-    std::ifstream in(pids);
-    int pid, count = 0;
-    while (in >> pid) {
-        ++count;
-        // Gone, or a zombie left to an init that does not reap. The stubborn
-        // player's child is not the referee's to wait for: it was sent
-        // SIGKILL with its group, and dies as soon as the kernel gets to it.
-        auto ended = [pid] {
-            std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-            size_t close = stat.rfind(')');
-            bool zombie =
-                close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-            return kill(pid, 0) != 0 || zombie;
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!ended() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(ended()) << "process " << pid << " left behind";
-    }
-    EXPECT_EQ(count, 3); // the stubborn player and its child, the good player
+    std::vector<int> started = noted_pids(pids);
+    for (int pid : started)
+        EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
+    EXPECT_EQ(started.size(), 3u); // the stubborn player and its child, the good player
     EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
     fs::remove(pids);
     fs::remove_all(log_dir);

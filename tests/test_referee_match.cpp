@@ -2,79 +2,21 @@
 // resumed match playing only the games it lacks, records of other matches
 // refused, the sequential test stopping a match, void games, and every
 // player of every running game ended on an interrupt.
-#include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
+#include "referee_test_support.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace referee_test;
 using nlohmann::json;
 
 namespace {
-
-fs::path temp_path(const std::string& what) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return fs::temp_directory_path() /
-           ("referee_match_" + what + "_" + info->name() + "_" + std::to_string(getpid()));
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct MatchOutput {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
-
-// Runs curling-match with `args`; with `interrupt_after_ms` sends it SIGINT
-// after that long.
-MatchOutput run_match(const std::vector<std::string>& args, int interrupt_after_ms = -1) {
-    fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
-    std::vector<std::string> words = {MATCH_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (interrupt_after_ms >= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
-        kill(pid, SIGINT);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    MatchOutput run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return run;
-}
-
-std::string scripted(const std::string& mode) {
-    return std::string("'") + SCRIPTED_PLAYER + "' " + mode;
-}
 
 std::vector<std::string> lines_of(const fs::path& p) {
     std::ifstream in(p);
@@ -133,9 +75,9 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
                                         PLAYER_EXE,      PLAYER_EXE};
     };
     fs::path one = files.make("one"), four = files.make("four");
-    MatchOutput serial = run_match(args(one, 1));
+    MatchRun serial = run_match(args(one, 1));
     ASSERT_EQ(serial.status, 0) << serial.out << serial.err;
-    MatchOutput parallel = run_match(args(four, 4));
+    MatchRun parallel = run_match(args(four, 4));
     ASSERT_EQ(parallel.status, 0) << parallel.err;
     std::map<int, json> games = games_of(one);
     ASSERT_EQ(games.size(), 4u);
@@ -161,7 +103,7 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
     std::vector<std::string> resume = {"--games",       "4",        "--ends",   "1",
                                        "--concurrency", "2",        "--record", partial.string(),
                                        "--resume",      PLAYER_EXE, PLAYER_EXE};
-    MatchOutput resumed = run_match(resume);
+    MatchRun resumed = run_match(resume);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(resumed.out.find("Game 1 of"), std::string::npos) << resumed.out;
     EXPECT_NE(resumed.out.find("Game 2 of"), std::string::npos) << resumed.out;
@@ -171,7 +113,7 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
     EXPECT_EQ(games_of(partial), games);
 
     // Nothing left to play: the table of the whole match, again.
-    MatchOutput complete = run_match(resume);
+    MatchRun complete = run_match(resume);
     ASSERT_EQ(complete.status, 0) << complete.err;
     EXPECT_EQ(complete.out.find("Game "), std::string::npos);
     EXPECT_EQ(table_of(complete.out), table_of(serial.out));
@@ -193,13 +135,13 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
         if (c.change[0] != "--ends") a.insert(a.end(), {"--ends", "1"});
         a.insert(a.end(), c.change.begin(), c.change.end());
         a.insert(a.end(), {PLAYER_EXE, PLAYER_EXE});
-        MatchOutput r = run_match(a);
+        MatchRun r = run_match(a);
         EXPECT_EQ(r.status, 2) << c.message << r.out;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
-    MatchOutput other_player = run_match({"--record", partial.string(), "--resume", "--games", "4",
-                                          "--ends", "1", PLAYER_EXE, scripted("good")});
+    MatchRun other_player = run_match({"--record", partial.string(), "--resume", "--games", "4",
+                                       "--ends", "1", PLAYER_EXE, scripted("good")});
     EXPECT_EQ(other_player.status, 2);
     EXPECT_NE(other_player.err.find("players"), std::string::npos) << other_player.err;
     EXPECT_EQ(read_file(partial), before);
@@ -213,10 +155,9 @@ TEST(RefereeMatch, SprtStopsADecidedMatchTheSameWayAtAnyConcurrency) {
     std::map<int, json> first;
     for (int concurrency : {1, 4}) {
         fs::path record = files.make("record" + std::to_string(concurrency));
-        MatchOutput r =
-            run_match({"--games", "60", "--ends", "1", "--seed", "3", "--concurrency",
-                       std::to_string(concurrency), "--sprt", "0", "200", "0.05", "0.05",
-                       "--record", record.string(), PLAYER_EXE, scripted("good")});
+        MatchRun r = run_match({"--games", "60", "--ends", "1", "--seed", "3", "--concurrency",
+                                std::to_string(concurrency), "--sprt", "0", "200", "0.05", "0.05",
+                                "--record", record.string(), PLAYER_EXE, scripted("good")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("H1 accepted"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("match stopped after"), std::string::npos) << r.out;
@@ -233,7 +174,7 @@ TEST(RefereeMatch, SprtStopsADecidedMatchTheSameWayAtAnyConcurrency) {
 #endif
 
 TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
-    MatchOutput faults = run_match(
+    MatchRun faults = run_match(
         {"--games", "4", "--ends", "1", "--quiet", scripted("good"), scripted("garbage")});
     EXPECT_EQ(faults.status, 0) << faults.err;
     EXPECT_NE(faults.out.find("fault of B: illegal_reply           4      0      -"),
@@ -241,7 +182,7 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
         << faults.out;
     EXPECT_NE(faults.out.find("Elo A-B: +inf"), std::string::npos) << faults.out;
 
-    MatchOutput r = run_match({"--games", "3", "--quiet", "/nonexistent/player", scripted("good")});
+    MatchRun r = run_match({"--games", "3", "--quiet", "/nonexistent/player", scripted("good")});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("Games: 3 of 3, 0 scored, 3 void (failed_to_start 3)"), std::string::npos)
         << r.out;
@@ -267,14 +208,14 @@ TEST(RefereeMatch, BadArgumentsAreRefusedBeforeAnyGame) {
         {{"--games", "2", "--resume", "--record", used.string(), "a", "b"}, "no index"},
     };
     for (const Case& c : bad) {
-        MatchOutput r = run_match(c.args);
+        MatchRun r = run_match(c.args);
         EXPECT_EQ(r.status, 2) << c.message << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(read_file(used), "{}\n");
 
-    MatchOutput help = run_match({"--help"});
+    MatchRun help = run_match({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--games", "--concurrency", "--sprt", "--resume", "A match: 0"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -284,22 +225,18 @@ TEST(RefereeMatch, InterruptEndsThePlayersOfEveryRunningGame) {
     Files files;
     fs::path pids = files.make("pids"), record = files.make("record");
     setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
-    MatchOutput r = run_match({"--games", "8", "--concurrency", "4", "--shot-limit", "30",
-                               "--record", record.string(), scripted("stubborn"), scripted("good")},
-                              500);
+    // Interrupted once all four games are under way: each stubborn player
+    // hangs on its first GO.
+    MatchRun r = run_match({"--games", "8", "--concurrency", "4", "--shot-limit", "30", "--record",
+                            record.string(), scripted("stubborn"), scripted("good")},
+                           [&] { return noted_pids(pids).size() == 4 * 3; });
     unsetenv("REFEREE_TEST_PID_FILE");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("Interrupted: 0 of 8 games counted"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(record), ""); // games cut short are played again on --resume
-    std::ifstream in(pids);
-    int pid, count = 0;
-    while (in >> pid) {
-        ++count;
-        std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        size_t close = stat.rfind(')');
-        bool zombie =
-            close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-        EXPECT_TRUE(kill(pid, 0) != 0 || zombie) << "process " << pid << " left behind";
-    }
-    EXPECT_EQ(count, 4 * 3); // per game the stubborn player, its child and the good player
+    std::vector<int> started = noted_pids(pids);
+    for (int pid : started)
+        EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
+    EXPECT_EQ(started.size(),
+              4u * 3); // per game the stubborn player, its child and the good player
 }

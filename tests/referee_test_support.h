@@ -1,0 +1,121 @@
+// What the referee's end-to-end tests share: running the built curling-match
+// and looking at the files and processes it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace referee_test {
+
+namespace fs = std::filesystem;
+
+// A path in the temporary folder that is this test's and this process's own.
+inline fs::path temp_path(const std::string& what) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return fs::temp_directory_path() / ("referee_" + std::string(info->test_suite_name()) + "_" +
+                                        what + "_" + info->name() + "_" + std::to_string(getpid()));
+}
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct MatchRun {
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string out, err;
+};
+
+// Polls `done` every 10 ms for at most `limit`; its last answer.
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
+// soon as that returns true (polled, not timed, so a loaded machine cannot
+// make the interrupt come too early).
+inline MatchRun run_match(const std::vector<std::string>& args,
+                          const std::function<bool()>& interrupt_when = nullptr) {
+    fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
+    std::vector<std::string> words = {MATCH_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (interrupt_when) {
+        wait_until(interrupt_when);
+        kill(pid, SIGINT);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    MatchRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return run;
+}
+
+// The scripted test player in the given mode, as one player command line.
+inline std::string scripted(const std::string& mode) {
+    return std::string("'") + SCRIPTED_PLAYER + "' " + mode;
+}
+
+// The process ids the scripted players noted in `pid_file`.
+inline std::vector<int> noted_pids(const fs::path& pid_file) {
+    std::ifstream in(pid_file);
+    std::vector<int> pids;
+    for (int pid; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+// Whether `pid` has ended: gone, or a zombie left to an init that does not
+// reap. A player's own child is not the referee's to wait for: it was sent
+// SIGKILL with its group and dies as soon as the kernel gets to it, so this
+// gives it a few seconds.
+inline bool process_ended(int pid) {
+    return wait_until(
+        [pid] {
+            std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+            size_t close = stat.rfind(')');
+            bool zombie =
+                close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+            return kill(pid, 0) != 0 || zombie;
+        },
+        std::chrono::seconds(5));
+}
+
+} // namespace referee_test
