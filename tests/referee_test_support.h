@@ -52,6 +52,7 @@ inline bool wait_until(const std::function<bool()>& done,
     return true;
 }
 
+#ifdef MATCH_EXE
 // Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
 // soon as that returns true (polled, not timed, so a loaded machine cannot
 // make the interrupt come too early).
@@ -87,6 +88,7 @@ inline MatchRun run_match(const std::vector<std::string>& args,
     fs::remove(err_path);
     return run;
 }
+#endif
 
 // The scripted test player in the given mode, as one player command line.
 inline std::string scripted(const std::string& mode) {

@@ -3,6 +3,7 @@
 // every game no process of it may be left running.
 #include "referee/game_record_json.h"
 #include "referee/play_game.h"
+#include "referee_test_support.h"
 
 #include <chrono>
 #include <csignal>
@@ -15,16 +16,11 @@
 #include <unistd.h>
 
 using namespace referee;
+using namespace referee_test;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path temp_path(const std::string& what) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return fs::temp_directory_path() /
-           ("referee_" + what + "_" + info->name() + "_" + std::to_string(getpid()));
-}
 
 // Games between copies of the scripted player, which note their process ids
 // in a file of the test's own.
@@ -52,36 +48,16 @@ struct RefereeGame : testing::Test {
         return s;
     }
 
-    // Whether a noted process still runs; a zombie left to init counts as gone.
-    static bool running(int pid) {
-        if (kill(pid, 0) != 0) return false;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        size_t close = line.rfind(')');
-        return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
-    }
-
-    void expect_nothing_left(int at_least) {
-        std::ifstream in(pids);
-        int pid, count = 0;
-        while (in >> pid) {
-            ++count;
-            EXPECT_FALSE(running(pid)) << "process " << pid << " left behind";
-        }
-        EXPECT_GE(count, at_least);
+    void expect_nothing_left(size_t at_least) {
+        std::vector<int> started = noted_pids(pids);
+        for (int pid : started)
+            EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
+        EXPECT_GE(started.size(), at_least);
     }
 };
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace
@@ -226,32 +202,39 @@ TEST_F(RefereeGame, TracesAreKeptWhenAsked) {
 }
 
 // Each way of misbehaving costs the misbehaving player (A, who throws first)
-// the game, for its reason, once its limit has passed and no later.
+// the game, for its reason, once its limit has passed and no later. A player
+// that waits out a limit is given 1 s; one that fails at once is given 10 s,
+// so a referee that missed the failure and waited instead shows plainly. The
+// upper bounds leave room for a loaded machine.
 TEST_F(RefereeGame, MisbehavingPlayerLosesForTheRightReason) {
     struct Case {
         const char* mode;
         FaultKind kind;
         const char* detail;   // part of the fault's detail
         const char* received; // the bytes received, escaped
+        double limit_s;       // the startup and shot limits
         double min_s, max_s;  // how long the game may take
     } cases[] = {
-        {"silent_ready", FaultKind::no_readyok, "READYOK", "", 1.0, 1.8},
-        {"hang_go", FaultKind::shot_time_limit, "GO", "", 1.0, 1.8},
-        {"half", FaultKind::shot_time_limit, "GO", "BESTSHOT 0.05", 1.0, 1.8},
-        {"stubborn", FaultKind::shot_time_limit, "GO", "", 1.0, 1.8},
-        {"exit_go", FaultKind::process_ended, "exited with status 3", "", 0.0, 0.8},
-        {"crash_go", FaultKind::process_ended, "killed by signal 6", "", 0.0, 0.8},
-        {"close_output", FaultKind::process_ended, "closed its output", "", 0.0, 0.8},
-        {"garbage", FaultKind::illegal_reply, "", "hello, referee", 0.0, 0.8},
-        {"nan", FaultKind::illegal_reply, "", "BESTSHOT nan 0 0", 0.0, 0.8},
-        {"spin7", FaultKind::illegal_reply, "spin", "BESTSHOT 0.05 -2.1 7", 0.0, 0.8},
-        {"newline", FaultKind::illegal_reply, "", "BESTSHOT 0.05 -2.1 0\\n", 0.0, 0.8},
+        {"silent_ready", FaultKind::no_readyok, "READYOK", "", 1.0, 1.0, 4.0},
+        {"hang_go", FaultKind::shot_time_limit, "GO", "", 1.0, 1.0, 4.0},
+        {"half", FaultKind::shot_time_limit, "GO", "BESTSHOT 0.05", 1.0, 1.0, 4.0},
+        {"stubborn", FaultKind::shot_time_limit, "GO", "", 1.0, 1.0, 4.0},
+        {"exit_go", FaultKind::process_ended, "exited with status 3", "", 10.0, 0.0, 4.0},
+        {"crash_go", FaultKind::process_ended, "killed by signal 6", "", 10.0, 0.0, 4.0},
+        {"close_output", FaultKind::process_ended, "closed its output", "", 10.0, 0.0, 4.0},
+        {"garbage", FaultKind::illegal_reply, "", "hello, referee", 10.0, 0.0, 4.0},
+        {"nan", FaultKind::illegal_reply, "", "BESTSHOT nan 0 0", 10.0, 0.0, 4.0},
+        {"spin7", FaultKind::illegal_reply, "spin", "BESTSHOT 0.05 -2.1 7", 10.0, 0.0, 4.0},
+        {"newline", FaultKind::illegal_reply, "", "BESTSHOT 0.05 -2.1 0\\n", 10.0, 0.0, 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         fs::remove(pids);
+        GameSetup s = setup(c.mode, "good");
+        s.rules.startup_limit = c.limit_s;
+        s.rules.shot_limit = c.limit_s;
         auto start = std::chrono::steady_clock::now();
-        GameRecord r = play_game(setup(c.mode, "good"), 5);
+        GameRecord r = play_game(s, 5);
         double took = seconds_since(start);
         EXPECT_EQ(r.result, Result::b_wins) << game_record_line(r);
         EXPECT_EQ(r.ended_by, EndedBy::fault);
@@ -334,7 +317,7 @@ TEST_F(RefereeGame, CancelStopsTheGameAndEndsThePlayers) {
     auto start = std::chrono::steady_clock::now();
     GameRecord r = play_game(s, 5);
     interrupter.join();
-    EXPECT_LT(seconds_since(start), 2.0);
+    EXPECT_LT(seconds_since(start), 5.0); // far below the 30 s it would wait otherwise
     EXPECT_EQ(r.result, Result::void_game);
     EXPECT_EQ(r.ended_by, EndedBy::interrupted);
     expect_nothing_left(3);
