@@ -24,6 +24,17 @@ nlohmann::ordered_json stones_json(const StonePos* stones) {
     return out;
 }
 
+nlohmann::ordered_json faults_json(const std::vector<Fault>& faults) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const Fault& f : faults) {
+        out.push_back({{"side", side_json(f.side)},
+                       {"kind", fault_kind_name(f.kind)},
+                       {"detail", f.detail},
+                       {"received", f.received}});
+    }
+    return out;
+}
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -112,13 +123,6 @@ nlohmann::ordered_json game_record_json(const GameRecord& r) {
         end["score"] = e.complete ? json{{"A", e.points_a}, {"B", e.points_b}} : json();
         ends.push_back(std::move(end));
     }
-    json faults = json::array();
-    for (const Fault& f : r.faults) {
-        faults.push_back({{"side", side_json(f.side)},
-                          {"kind", fault_kind_name(f.kind)},
-                          {"detail", f.detail},
-                          {"received", f.received}});
-    }
     const GameRules& rules = r.rules;
     json out = {
         {"players", {{"A", r.player_a}, {"B", r.player_b}}},
@@ -138,7 +142,7 @@ nlohmann::ordered_json game_record_json(const GameRecord& r) {
         {"time_used", {{"A", r.time_used_a}, {"B", r.time_used_b}}},
         {"result", result_name(r.result)},
         {"ended_by", ended_by_name(r.ended_by)},
-        {"faults", std::move(faults)},
+        {"faults", faults_json(r.faults)},
     };
     if (!r.error.empty()) out["error"] = r.error;
     return out;

@@ -23,6 +23,9 @@ nlohmann::ordered_json side_json(Side s);
 // Sixteen stone positions as [[x, y], ...].
 nlohmann::ordered_json stones_json(const StonePos* stones);
 
+// The faults of a game as the record lists them.
+nlohmann::ordered_json faults_json(const std::vector<Fault>& faults);
+
 // Names used in the record and on the result line.
 const char* fault_kind_name(FaultKind kind);
 const char* result_name(Result result);

@@ -93,13 +93,6 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
                     {"shots", std::move(shots)}};
         ends.push_back(std::move(end));
     }
-    json faults = json::array();
-    for (const Fault& f : r.faults) {
-        faults.push_back({{"side", side_json(f.side)},
-                          {"kind", fault_kind_name(f.kind)},
-                          {"detail", f.detail},
-                          {"received", f.received}});
-    }
     json out = {
         {"players", {{"A", r.player_a}, {"B", r.player_b}}},
         {"seed", r.seed},
@@ -110,7 +103,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
         {"result", result_name(r.result)},
         {"ended_by", ended_by_name(r.ended_by)},
         {"result_line", format_result_line(r)},
-        {"faults", std::move(faults)},
+        {"faults", faults_json(r.faults)},
     };
     if (!r.error.empty()) out["error"] = r.error;
     return out;
