@@ -5,7 +5,7 @@
 
 #include "bench_physics_box2d.h"
 #include "bench_physics_scenes.h"
-#include "simulator.h"
+#include "curling/physics.h"
 
 using namespace bench_scenes;
 

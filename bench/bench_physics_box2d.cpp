@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "motion_law.h"
-#include "sheet.h"
+#include "curling/sheet.h"
 #include "shot_aim.h"
 
 using namespace physics;

@@ -2,7 +2,7 @@
 // same stones, shot and random error, the model's forces applied every step.
 #pragma once
 
-#include "simulator.h"
+#include "curling/physics.h"
 
 // Plays `shot` on `state` with fixed steps of `dt` seconds; out-of-play stones go to (0, 0).
 void box2d_takeout(GameState* state, ShotVector shot, float spread, physics::Rng& rng, double dt);

@@ -2,7 +2,7 @@
 // take-out of the tee stone in a house of eight, with the player's error.
 #pragma once
 
-#include "curling_simulator.h"
+#include "curling/curling_simulator.h"
 
 namespace bench_scenes {
 

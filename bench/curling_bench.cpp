@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "bench_physics_scenes.h"
-#include "signature.h"
-#include "simulator.h"
+#include "curling/signature.h"
+#include "curling/physics.h"
 
 using namespace bench_scenes;
 

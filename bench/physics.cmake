@@ -10,7 +10,7 @@ endif()
 add_executable(bench_physics
     ${CMAKE_CURRENT_LIST_DIR}/bench_physics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bench_physics_box2d.cpp)
-target_link_libraries(bench_physics PRIVATE curling_physics ${physics_box2d} benchmark::benchmark)
+target_link_libraries(bench_physics PRIVATE curling_physics_internals ${physics_box2d} benchmark::benchmark)
 
 add_executable(curling-bench ${CMAKE_CURRENT_LIST_DIR}/curling_bench.cpp)
-target_link_libraries(curling-bench PRIVATE curling_physics)
+target_link_libraries(curling-bench PRIVATE curling_physics_internals)

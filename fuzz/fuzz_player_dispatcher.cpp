@@ -150,6 +150,15 @@ bool is_bestshot(const std::string& reply) {
     return (t[3] == "0" || t[3][0] != '0') && std::atoi(t[3].c_str()) <= 255;
 }
 
+// The dispatcher's way out: replies are kept, diagnostic lines dropped.
+struct SentReplies final : Output {
+    bool reply(const char* text) override {
+        sent.emplace_back(text);
+        return true;
+    }
+    void diagnostic(std::string_view, std::string_view) override {}
+};
+
 // Hands one read to the dispatcher and to the model, and compares them.
 void one_read(GameState& state, const SimulatorApi& api, Model& model, std::string_view read) {
     std::unique_ptr<char[]> text(new char[read.size() + 1]);
@@ -159,7 +168,8 @@ void one_read(GameState& state, const SimulatorApi& api, Model& model, std::stri
     sent.clear();
     model.replies.clear();
     const bool expected = model_text(model, std::string(text.get()));
-    const bool result = handle_message(state, api, text.get());
+    SentReplies out;
+    const bool result = handle_message(state, api, out, text.get());
 
     if (result != expected) fail("result differs from the model");
     if (std::memcmp(&state, &model.state, sizeof state) != 0) fail("game state differs");
@@ -171,13 +181,6 @@ void one_read(GameState& state, const SimulatorApi& api, Model& model, std::stri
 }
 
 } // namespace
-
-// The dispatcher's one way out; the transport's own definition is then not
-// linked in from player_core.
-bool send_message(const char* text) {
-    sent.emplace_back(text);
-    return true;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

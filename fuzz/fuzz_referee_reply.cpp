@@ -12,7 +12,7 @@
 // from it; a reply it accepts is legal (the form, finite numbers that it
 // reads exactly, spin 0 or 1); and the verdict is the same when the chunks
 // between two pauses are cut differently, byte by byte or all in one piece.
-#include "referee/reply_reader.h"
+#include "referee/game/reply_reader.h"
 
 #include <cfloat>
 #include <cmath>

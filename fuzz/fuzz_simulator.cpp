@@ -9,7 +9,7 @@
 // the other fields keep their bytes. A trace buffer of an arbitrary capacity
 // is sometimes given, and allocated to exactly that size. The shot makers and
 // the scoring are checked on the way.
-#include "simulator.h"
+#include "curling/physics.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

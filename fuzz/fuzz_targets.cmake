@@ -9,7 +9,7 @@ set(fuzz_player_dispatcher_sources
 set(fuzz_player_dispatcher_libraries player_core)
 
 set(fuzz_referee_reply_sources ${CMAKE_CURRENT_LIST_DIR}/fuzz_referee_reply.cpp)
-set(fuzz_referee_reply_libraries referee_core)
+set(fuzz_referee_reply_libraries referee_game)
 
 set(fuzz_simulator_sources ${CMAKE_CURRENT_LIST_DIR}/fuzz_simulator.cpp)
 set(fuzz_simulator_libraries curling_physics)

@@ -10,7 +10,7 @@ add_executable(physics_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_signature.cpp
 )
 find_package(Threads REQUIRED)
-target_link_libraries(physics_tests PRIVATE curling_physics GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(physics_tests PRIVATE curling_physics_internals GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(physics_tests PRIVATE
     CURLING_SIMULATOR_PATH="$<TARGET_FILE:CurlingSimulator>")
 add_dependencies(physics_tests CurlingSimulator)

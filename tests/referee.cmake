@@ -13,7 +13,7 @@ add_executable(referee_tests
     test_referee_pictures.cpp
     test_referee_statistics.cpp
 )
-target_link_libraries(referee_tests PRIVATE referee_core GTest::gtest_main)
+target_link_libraries(referee_tests PRIVATE referee_cli GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
     SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
 add_dependencies(referee_tests referee_scripted_player)

@@ -1,5 +1,7 @@
 #include "link/dispatcher.h"
 
+#include "recording_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,11 +11,6 @@
 #include <string>
 
 namespace {
-
-using testing::internal::CaptureStderr;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStderr;
-using testing::internal::GetCapturedStdout;
 
 int fake_create_shot(ShotTarget, ShotVector* out) {
     *out = ShotVector{0.5f, -1.25f, 1, {}};
@@ -26,17 +23,15 @@ struct Dispatched {
     std::string err; // standard error
 };
 
-// Runs one received text through the dispatcher, capturing both streams.
+// Runs one received text through the dispatcher, keeping what it wrote.
 Dispatched dispatch(GameState& state, std::string text) {
     SimulatorApi api{};
     api.CreateShot = fake_create_shot;
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
-    CaptureStdout();
-    CaptureStderr();
-    bool result = handle_message(state, api, buffer.data());
-    std::string err = GetCapturedStderr();
-    return {result, GetCapturedStdout(), err};
+    RecordingOutput out;
+    bool result = handle_message(state, api, out, buffer.data());
+    return {result, out.replies, out.diagnostics};
 }
 
 // A state with every field and stone set to something other than zero.

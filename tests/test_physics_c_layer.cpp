@@ -13,8 +13,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "curling_simulator.h"
-#include "sheet.h"
+#include "curling/curling_simulator.h"
+#include "curling/sheet.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "collision.h"
 #include "contact_search.h"
 #include "motion_law.h"
-#include "sheet.h"
+#include "curling/sheet.h"
 #include "shot_engine.h"
-#include "simulator.h"
+#include "curling/physics.h"
 
 using namespace physics;
 

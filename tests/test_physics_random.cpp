@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "sheet.h"
-#include "simulator.h"
+#include "curling/sheet.h"
+#include "curling/physics.h"
 
 using namespace physics;
 

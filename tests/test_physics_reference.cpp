@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "motion_law.h"
-#include "sheet.h"
-#include "simulator.h"
+#include "curling/sheet.h"
+#include "curling/physics.h"
 
 using namespace physics;
 

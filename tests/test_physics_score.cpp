@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "seed_from_text.h"
-#include "simulator.h"
+#include "curling/seed_from_text.h"
+#include "curling/physics.h"
 
 using namespace physics;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "motion_law.h"
-#include "sheet.h"
-#include "simulator.h"
+#include "curling/sheet.h"
+#include "curling/physics.h"
 
 using namespace physics;
 

@@ -2,7 +2,7 @@
 // same number must come out of every platform and optimisation level.
 #include <gtest/gtest.h>
 
-#include "signature.h"
+#include "curling/signature.h"
 
 TEST(PhysicsSignature, MatchesTheRecordedValue) {
     EXPECT_EQ(physics::signature_shot_count(), 128);

@@ -1,8 +1,8 @@
 // Whole games between scripted players: a well-behaved game, each way a
 // player can misbehave, and the referee's own ways to stop a game. After
 // every game no process of it may be left running.
-#include "referee/game_record_json.h"
-#include "referee/play_game.h"
+#include "referee/game/game_record_json.h"
+#include "referee/game/play_game.h"
 #include "referee_test_support.h"
 
 #include <chrono>

@@ -2,11 +2,11 @@
 // per stone in play where the stone lies, the replay page holds the game as
 // JSON that no text of a player can break out of, and the files go where the
 // options say.
-#include "physics/sheet.h"
-#include "referee/html_replay_page.h"
-#include "referee/html_svg_files.h"
-#include "referee/play_game.h"
-#include "referee/svg_end_diagram.h"
+#include "curling/sheet.h"
+#include "referee/report/html_replay_page.h"
+#include "referee/report/html_svg_files.h"
+#include "referee/game/play_game.h"
+#include "referee/report/svg_end_diagram.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Reading the players' replies without line breaks, and splitting player
 // command lines as a shell would.
-#include "referee/command_words.h"
-#include "referee/reply_reader.h"
+#include "referee/game/command_words.h"
+#include "referee/game/reply_reader.h"
 
 #include <gtest/gtest.h>
 

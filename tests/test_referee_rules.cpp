@@ -1,8 +1,8 @@
 // The rules of a game as the referee applies them: who delivers, the hammer,
 // when a game is over, scoring, the free guard zone, and the commands sent.
-#include "physics/sheet.h"
-#include "physics/simulator.h"
-#include "referee/game_rules.h"
+#include "curling/sheet.h"
+#include "curling/physics.h"
+#include "referee/game/game_rules.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The statistics of a match against values worked out by hand for small
 // tables, the sequential test's decisions, and how games are counted into
 // the per-player table and the pairs (voids, faults, partners missing).
-#include "referee/match_results.h"
-#include "referee/statistics.h"
+#include "referee/match/match_results.h"
+#include "referee/match/statistics.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

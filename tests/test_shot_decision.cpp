@@ -1,5 +1,7 @@
 #include "strategy/shot_decision.h"
 
+#include "recording_output.h"
+
 #include "strategy/sheet_geometry.h"
 
 #include <gtest/gtest.h>
@@ -105,9 +107,8 @@ TEST(ShotDecision, FollowsTheRuleTable) {
         draws.clear();
         hits.clear();
         ShotVector out{};
-        testing::internal::CaptureStderr();
-        decide_shot(api, state, out);
-        testing::internal::GetCapturedStderr();
+        RecordingOutput diagnostics;
+        decide_shot(api, state, out, diagnostics);
 
         if (c.takeout_stone < 0) {
             ASSERT_EQ(draws.size(), 1u);
@@ -115,6 +116,7 @@ TEST(ShotDecision, FollowsTheRuleTable) {
             EXPECT_EQ(draws[0].x, c.x);
             EXPECT_EQ(draws[0].y, c.y);
             EXPECT_EQ(draws[0].spin, c.spin);
+            EXPECT_EQ(diagnostics.diagnostics, "");
             EXPECT_EQ(out.x, c.x); // the library's shot goes out unchanged
             EXPECT_EQ(out.spin, c.spin);
         } else {
@@ -123,6 +125,8 @@ TEST(ShotDecision, FollowsTheRuleTable) {
             ASSERT_EQ(hits.size(), 2u);
             EXPECT_EQ(hits[0].x, stone.x);
             EXPECT_EQ(hits[0].y, stone.y);
+            EXPECT_EQ(diagnostics.diagnostics,
+                      "shot[0] (0/100)\nshot[1] (0/100)\nbest_num = 0\n");
             EXPECT_EQ(out.x, -stone.x); // the chooser's pick
             EXPECT_EQ(out.y, -stone.y);
         }

@@ -38,17 +38,16 @@ TEST(TakeoutChooser, TrialsNeverTouchTheLiveState) {
     SimulatorApi api{};
     api.CreateHitShot = make_hit;
     api.Simulation = scramble;
-    ShotVector out{};
-    testing::internal::CaptureStderr();
-    choose_takeout(api, state, 0, out);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "shot[0] (100/100)\nshot[1] (100/100)\nbest_num = 0\n");
+    const TakeoutChoice choice = choose_takeout(api, state, 0);
+    EXPECT_EQ(choice.count[0], 100u);
+    EXPECT_EQ(choice.count[1], 100u);
+    EXPECT_EQ(choice.best_num, 0u);
 
     EXPECT_EQ(simulations, 200);
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0);
-    EXPECT_EQ(out.x, 2.3f);
-    EXPECT_EQ(out.spin, 0);
+    EXPECT_EQ(choice.vec.x, 2.3f);
+    EXPECT_EQ(choice.vec.spin, 0);
 }
 
 } // namespace

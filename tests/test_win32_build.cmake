@@ -35,7 +35,7 @@ add_test(NAME win32.PlayerNeedsNoCompilerDlls
 file(GLOB physics_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_physics_*.cpp)
 list(FILTER physics_test_sources EXCLUDE REGEX "test_physics_c_layer\\.cpp$")
 add_executable(physics_tests ${physics_test_sources})
-target_link_libraries(physics_tests PRIVATE curling_physics GTest::gtest_main)
+target_link_libraries(physics_tests PRIVATE curling_physics_internals GTest::gtest_main)
 gtest_discover_tests(physics_tests DISCOVERY_TIMEOUT 60)
 
 # The player under Windows' own pipes, beside the real library in bin/.

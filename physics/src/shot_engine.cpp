@@ -1,0 +1,278 @@
+#include "shot_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision.h"
+#include "contact_search.h"
+#include "curling/sheet.h"
+
+namespace physics {
+
+namespace {
+
+constexpr double LEFT_LINE = STONE_RADIUS;
+constexpr double RIGHT_LINE = SHEET_WIDTH - STONE_RADIUS;
+constexpr double BACK_LIMIT = BACK_LINE_Y - STONE_RADIUS;
+constexpr long long MAX_SAMPLES = 1000000000LL;
+
+// What the event search knows of one stone's current stretch of motion. The
+// rest of its path lies inside the ellipse with foci at its start and its
+// rest point whose distances sum to the path length, v^2 / (2a); that stays
+// true for every later instant of the stretch.
+struct Reach {
+    bool moving;
+    double x, y, rest_x, rest_y, path;
+    double min_x, max_x, min_y, max_y; // bounding box of that ellipse
+};
+
+Reach reach_of(const StoneMotion& m) {
+    Reach p;
+    p.moving = m.v0 > 0;
+    p.x = m.x0;
+    p.y = m.y0;
+    p.rest_x = m.x0 + m.kx;
+    p.rest_y = m.y0 + m.ky;
+    p.path = p.moving ? m.v0 * m.v0 / (2.0 * DECELERATION) : 0.0;
+    const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
+    // Half extents of the ellipse; the margin covers rounding in the path ends.
+    const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
+    const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
+    const double hy = std::sqrt(std::max(0.0, half * half - dx * dx / 4.0)) + margin;
+    const double cx = (p.x + p.rest_x) / 2.0, cy = (p.y + p.rest_y) / 2.0;
+    p.min_x = cx - hx;
+    p.max_x = cx + hx;
+    p.min_y = cy - hy;
+    p.max_y = cy + hy;
+    return p;
+}
+
+double distance(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// False when the two stones provably cannot touch during their current stretches.
+bool may_meet(const Reach& a, const Reach& b) {
+    const double reach = 2.0 * STONE_RADIUS + 1e-9;
+    if (a.min_x - b.max_x > reach || b.min_x - a.max_x > reach) return false;
+    if (a.min_y - b.max_y > reach || b.min_y - a.max_y > reach) return false;
+    const Reach* mover = &a;
+    const Reach* still = &b;
+    if (!a.moving) std::swap(mover, still);
+    if (!still->moving) {
+        // A touching point on the mover's path is within 2R of the resting stone.
+        const double d1 = distance(still->x - mover->x, still->y - mover->y);
+        const double d2 = distance(still->x - mover->rest_x, still->y - mover->rest_y);
+        if (d1 + d2 > mover->path + 2.0 * reach) return false;
+    }
+    return true;
+}
+
+StonePos to_pos(double x, double y) {
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+// Writes the samples whose times lie before `until`, with the motions as they are.
+void sample_until(const ShotStones& st, TraceSink* trace, double until) {
+    if (!trace || !trace->frames) return;
+    while (trace->written < trace->capacity) {
+        const double t = static_cast<double>(trace->written) * TRACE_INTERVAL;
+        if (!(t < until)) break;
+        SimFrame& f = trace->frames[trace->written];
+        f.t = static_cast<float>(t);
+        for (int i = 0; i < MAX_STONES; ++i)
+            f.stones[i] = trace->base[i];
+        for (int i = 0; i < MAX_STONES; ++i) {
+            if (!st.active[i]) continue;
+            const StoneState s = motion_at(st.motion[i], t);
+            f.stones[i] = to_pos(s.x, s.y);
+        }
+        ++trace->written;
+    }
+}
+
+void settle(StoneMotion& m, double t) {
+    const StoneState s = motion_at(m, t);
+    m = start_motion(t, s.x, s.y, 0.0, 0.0, m.sigma);
+}
+
+// Lines of the sheet, as the second member of a search entry.
+constexpr int LEFT = -1, RIGHT = -2, BACK = -3;
+
+// One pending search: a pair of stones (j >= 0) or a stone and a line
+// (j < 0). `time` is the contact's time when `found`, else a time before
+// which there is provably none.
+struct Search {
+    double time;
+    bool found;
+    int i, j;
+};
+
+// The searches that may still end in an event, kept as a short list: only
+// pairs and lines that some remaining path can reach are in it.
+struct SearchList {
+    Search items[MAX_STONES * (MAX_STONES + 5) / 2];
+    int size = 0;
+    long budget = MAX_SEARCH_STEPS;
+
+    void drop_stone(int s) {
+        int n = 0;
+        for (int k = 0; k < size; ++k)
+            if (items[k].i != s && items[k].j != s) items[n++] = items[k];
+        size = n;
+    }
+    void add(double t, int i, int j) { items[size++] = {t, false, i, j}; }
+};
+
+// The time a stone at speed v needs to slide a path of length g: its speed
+// falls linearly, so no search is needed to start this far ahead.
+double time_to_slide(double v, double g) {
+    if (g <= 0) return 0.0;
+    const double left = v * v - 2.0 * DECELERATION * g;
+    if (left < 0) return NEVER;
+    return 2.0 * g / (v + std::sqrt(left));
+}
+
+// Replaces every search that involves stone s, whose stretch of motion
+// starts at t. Each search starts at the earliest time its event could
+// come: a line or a resting stone is no nearer than the straight distance.
+void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, int s, double t) {
+    list.drop_stone(s);
+    if (!st.active[s]) return;
+    const Reach& r = reach[s];
+    const double v = st.motion[s].v0;
+    auto add = [&](double ahead, int i, int j) {
+        if (ahead < NEVER) list.add(t + ahead, i, j);
+    };
+    if (r.moving) {
+        if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT);
+        if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT);
+        if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
+    }
+    for (int k = 0; k < MAX_STONES; ++k) {
+        if (k == s || !st.active[k]) continue;
+        const bool k_moving = moving_at(st.motion[k], t);
+        if (!r.moving && !k_moving) continue;
+        if (!may_meet(r, reach[k])) continue;
+        double ahead = 0.0;
+        if (!k_moving) {
+            const double gap =
+                distance(reach[k].rest_x - r.x, reach[k].rest_y - r.y) - 2.0 * STONE_RADIUS;
+            ahead = time_to_slide(v, gap - CONTACT_GAP);
+        }
+        add(ahead, std::min(s, k), std::max(s, k));
+    }
+}
+
+// Carries one search on from its time, up to `limit`.
+void advance(Search& e, const ShotStones& st, double limit, long& budget) {
+    const StoneMotion& m = st.motion[e.i];
+    if (e.j >= 0)
+        e.found = advance_to_contact(m, st.motion[e.j], e.time, limit, budget);
+    else if (e.j == LEFT)
+        e.found = advance_to_crossing(m, false, false, LEFT_LINE, e.time, limit, budget);
+    else if (e.j == RIGHT)
+        e.found = advance_to_crossing(m, false, true, RIGHT_LINE, e.time, limit, budget);
+    else
+        e.found = advance_to_crossing(m, true, false, BACK_LIMIT, e.time, limit, budget);
+}
+
+// The earliest event among the searches: the one whose time is least. A
+// search that has not found its event yet is carried on just past the
+// runner-up's time, and the choice made again. Returns its index, -1 when
+// there is none, or -2 when the search budget ran out.
+int earliest_event(SearchList& list, const ShotStones& st) {
+    for (;;) {
+        int first = -1;
+        double runner_up = NEVER;
+        for (int k = 0; k < list.size; ++k) {
+            const double time = list.items[k].time;
+            if (first < 0 || time < list.items[first].time) {
+                if (first >= 0) runner_up = list.items[first].time;
+                first = k;
+            } else if (time < runner_up) {
+                runner_up = time;
+            }
+        }
+        if (first < 0 || list.items[first].time >= NEVER) return -1;
+        Search& e = list.items[first];
+        if (e.found) return first;
+        if (list.budget <= 0) return -2;
+        advance(e, st, runner_up, list.budget);
+        if (e.time >= NEVER) list.items[first] = list.items[--list.size];
+    }
+}
+
+} // namespace
+
+long long samples_before(double end) {
+    if (!(end > 0)) return 0;
+    if (end / TRACE_INTERVAL > static_cast<double>(MAX_SAMPLES)) return MAX_SAMPLES;
+    long long k = static_cast<long long>(std::ceil(end / TRACE_INTERVAL));
+    while (k > 0 && static_cast<double>(k - 1) * TRACE_INTERVAL >= end)
+        --k;
+    while (static_cast<double>(k) * TRACE_INTERVAL < end)
+        ++k;
+    return k;
+}
+
+ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
+    ShotOutcome out;
+    double t = 0.0;
+    Reach reach[MAX_STONES];
+    for (int i = 0; i < MAX_STONES; ++i)
+        if (st.active[i]) reach[i] = reach_of(st.motion[i]);
+    SearchList list;
+    for (int i = 0; i < MAX_STONES; ++i) {
+        if (!st.active[i] || !reach[i].moving) continue;
+        // Pairs of two stones at rest need no search.
+        renew_searches(list, st, reach, i, t);
+    }
+    for (;;) {
+        const int k = earliest_event(list, st);
+        if (k == -2) out.stopped_by_guard = true;
+        if (k < 0) break;
+        const Search e = list.items[k];
+        sample_until(st, trace, e.time);
+        t = e.time;
+        if (e.j < 0) {
+            st.active[e.i] = false;
+            list.drop_stone(e.i);
+        } else {
+            StoneState a = motion_at(st.motion[e.i], t);
+            StoneState b = motion_at(st.motion[e.j], t);
+            const bool a_rested = !moving_at(st.motion[e.i], t);
+            const bool b_rested = !moving_at(st.motion[e.j], t);
+            collide(a, b);
+            // A stone struck while at rest slides straight.
+            if (a_rested) st.curl[e.i] = 0;
+            if (b_rested) st.curl[e.j] = 0;
+            st.motion[e.i] = start_motion(t, a.x, a.y, a.vx, a.vy, sigma_for_curl(st.curl[e.i]));
+            st.motion[e.j] = start_motion(t, b.x, b.y, b.vx, b.vy, sigma_for_curl(st.curl[e.j]));
+            st.collided[e.i] = st.collided[e.j] = true;
+            reach[e.i] = reach_of(st.motion[e.i]);
+            reach[e.j] = reach_of(st.motion[e.j]);
+            renew_searches(list, st, reach, e.i, t);
+            renew_searches(list, st, reach, e.j, t);
+        }
+        if (++out.events > MAX_EVENTS) {
+            out.stopped_by_guard = true;
+            break;
+        }
+    }
+    if (!out.stopped_by_guard) {
+        // No more events: the shot ends when the last stone stops.
+        double last_stop = t;
+        for (int i = 0; i < MAX_STONES; ++i)
+            if (st.active[i] && moving_at(st.motion[i], t))
+                last_stop = std::max(last_stop, st.motion[i].stop);
+        sample_until(st, trace, last_stop);
+        t = last_stop;
+    }
+    for (int i = 0; i < MAX_STONES; ++i)
+        if (st.active[i]) settle(st.motion[i], t);
+    out.end_time = t;
+    return out;
+}
+
+} // namespace physics

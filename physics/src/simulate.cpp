@@ -1,0 +1,79 @@
+#include <climits>
+#include <cmath>
+
+#include "motion_law.h"
+#include "curling/sheet.h"
+#include "shot_aim.h"
+#include "shot_engine.h"
+#include "curling/physics.h"
+
+namespace physics {
+
+int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
+             int trace_capacity) {
+    if (!state || state->shot_index < 0 || state->shot_index > 15) return -1;
+    if (!std::isfinite(shot.x) || !std::isfinite(shot.y)) return -1;
+    const int slot = state->shot_index;
+
+    ShotStones st;
+    for (int i = 0; i < slot; ++i) {
+        if (!in_play(state->stones[i].x, state->stones[i].y)) continue;
+        st.active[i] = true;
+        st.motion[i] = start_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0, 0.0, 0.0);
+    }
+    const int curl = curl_sign(shot.spin);
+    const double sigma = sigma_for_curl(curl);
+    double vx = shot.x, vy = shot.y;
+    // The error moves the shot's unobstructed rest point; the stone is then
+    // played as the draw to the moved point. An infinite spread is no error.
+    const double s = spread;
+    if (s > 0 && std::isfinite(s)) {
+        const StoneMotion planned = start_motion(0.0, RELEASE_X, RELEASE_Y, vx, vy, sigma);
+        const double g1 = normal(rng);
+        const double g2 = normal(rng);
+        const Velocity v = draw_velocity(planned.kx + s * g1, planned.ky + s * g2, sigma);
+        vx = v.x;
+        vy = v.y;
+    }
+    st.active[slot] = true;
+    st.curl[slot] = curl;
+    st.motion[slot] = start_motion(0.0, RELEASE_X, RELEASE_Y, vx, vy, sigma);
+
+    // Frames show the slots that take no part as they are, and a stone that
+    // left play at (0, 0).
+    StonePos base[MAX_STONES];
+    for (int i = 0; i < MAX_STONES; ++i)
+        base[i] = st.active[i] ? StonePos{0, 0} : state->stones[i];
+    TraceSink sink;
+    sink.frames = trace;
+    sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
+    sink.base = base;
+    const ShotOutcome outcome = play_shot(st, trace ? &sink : nullptr);
+
+    for (int i = 0; i <= slot; ++i) {
+        if (i < slot && !in_play(state->stones[i].x, state->stones[i].y)) continue; // never took part
+        StonePos p = {0.0f, 0.0f};
+        if (st.active[i]) {
+            const StoneMotion& m = st.motion[i];
+            const StonePos f = {static_cast<float>(m.x0), static_cast<float>(m.y0)};
+            // Checked after rounding, so no stone is left outside the area.
+            if (std::isfinite(f.x) && std::isfinite(f.y) && in_playing_area(f.x, f.y)) p = f;
+            // Hog line: the delivered stone must cross it completely unless it struck a stone.
+            if (i == slot && !st.collided[i] && p.y + STONE_RADIUS >= HOG_LINE_Y) p = {0.0f, 0.0f};
+        }
+        state->stones[i] = p;
+    }
+    state->shot_index = slot + 1;
+
+    if (!trace) return 0;
+    const long long frames = samples_before(outcome.end_time) + 1;
+    if (sink.written < sink.capacity) {
+        SimFrame& last = trace[sink.written];
+        last.t = static_cast<float>(outcome.end_time);
+        for (int i = 0; i < MAX_STONES; ++i)
+            last.stones[i] = state->stones[i];
+    }
+    return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
+}
+
+} // namespace physics

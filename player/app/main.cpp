@@ -1,0 +1,45 @@
+// curling-player: a computer curling player that a game server runs with its
+// standard input and output as the link.
+#include "app/transport.h"
+#include "link/dispatcher.h"
+#include "model/game_state.h"
+#include "model/output.h"
+#include "sim/simulator_api.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Replies through the transport, diagnostic lines to standard error.
+struct StandardStreams final : Output {
+    bool reply(const char* text) override { return send_message(text); }
+    void diagnostic(std::string_view head, std::string_view tail) override {
+        std::fwrite(head.data(), 1, head.size(), stderr);
+        std::fwrite(tail.data(), 1, tail.size(), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+};
+
+GameState game_state;    // the one live record, all zero at start
+SimulatorApi simulator;  // loaded once, never unloaded
+StandardStreams streams; // the server link and the diagnostic stream
+char message[1024];      // the receive buffer, reused for every read
+
+} // namespace
+
+// Loads the simulator, then reads and dispatches messages until standard
+// input ends. Arguments are ignored.
+int main() {
+    if (!load_simulator(simulator)) {
+        streams.diagnostic("failed to load CurlingSimulator.dll", "");
+        return 1;
+    }
+    for (;;) {
+        std::memset(message, 0, sizeof message);
+        // One byte less than the buffer, so the text is always terminated.
+        if (!read_message(message, sizeof message - 1)) return 0;
+        handle_message(game_state, simulator, streams, message);
+    }
+}

@@ -1,0 +1,40 @@
+// The referee's command line.
+#pragma once
+
+#include "referee/game/game_record.h"
+#include "referee/match/statistics.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace referee {
+
+struct MatchOptions {
+    std::string player_a, player_b;            // as given
+    std::vector<std::string> words_a, words_b; // split as a shell splits words
+    GameRules rules;
+    std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
+    std::string record_path;      // JSON Lines file the game's record is appended to
+    std::string log_dir;
+    std::string html_path; // the replay page of the game, when given
+    std::string svg_dir;   // the diagrams of its ends, when given
+    bool quiet = false;
+    int games = 1; // a match: pairs on one seed, the first hammer swapped
+    int concurrency = 1;
+    std::optional<SprtSettings> sprt;
+    bool resume = false; // play only the games --record does not hold yet
+};
+
+struct ParsedOptions {
+    bool run = false;  // false: exit at once with `exit_code`
+    int exit_code = 0; // 0 after --help, 2 for bad arguments
+    std::string text;  // the help, or what is wrong with the arguments
+};
+
+// Reads the command line into `out`; checks ranges and splits the player
+// commands, so a game is only started on arguments that make sense.
+ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out);
+
+} // namespace referee

@@ -1,0 +1,88 @@
+// What a game leaves behind: a plain in-memory record of every end and shot,
+// the score, the result and how the game ended. It is what the JSON record,
+// the scoreboard and later the pictures are made from.
+#pragma once
+
+#include "curling/curling_simulator.h"
+#include "referee/game/game_rules.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace referee {
+
+// The rules a game is played by.
+struct GameRules {
+    int ends = 10;
+    int extra_ends = 2;
+    Side first_hammer = Side::B;
+    float spread = 0.145f;
+    bool free_guard_zone = true;
+    double startup_limit = 10.0; // seconds from the start until READYOK
+    double shot_limit = 60.0;    // seconds per shot
+    double time_budget = 600.0;  // seconds per player and game
+};
+
+struct ShotRecord {
+    int number = 0; // the shot of the end, 0..15
+    Side side = Side::A;
+    std::string reply; // as received, escaped (see escape_bytes)
+    ShotVector vector{};
+    double seconds = 0.0; // from the write of GO to the end of the reply
+    bool free_guard_zone_restored = false;
+    std::array<StonePos, 16> stones{}; // after the shot
+    std::vector<SimFrame> trace;       // the shot's motion, when the game keeps traces
+};
+
+struct EndRecord {
+    int number = 0; // counted from 0; extra ends go on from `ends`
+    Side hammer = Side::B;
+    std::vector<ShotRecord> shots;
+    bool complete = false; // all 16 stones delivered and scored
+    int points_a = 0;
+    int points_b = 0;
+};
+
+enum class FaultKind {
+    failed_to_start, // the program could not be run at all
+    no_readyok,      // no READYOK in the startup time
+    illegal_reply,
+    shot_time_limit,
+    time_budget,
+    process_ended, // ended, or closed its output or input
+};
+
+struct Fault {
+    Side side = Side::A;
+    FaultKind kind = FaultKind::illegal_reply;
+    std::string detail;   // for people: what exactly happened
+    std::string received; // the bytes received, escaped
+};
+
+enum class Result { a_wins, b_wins, draw, void_game };
+
+enum class EndedBy {
+    score,       // played to the end
+    fault,       // one player at fault lost
+    both_failed, // void: both failed at the same moment
+    failed_to_start,
+    interrupted, // void: the referee was stopped
+};
+
+struct GameRecord {
+    std::string player_a, player_b; // the command lines as given
+    uint64_t seed = 0;
+    uint64_t player_seed_a = 0, player_seed_b = 0; // their CURLING_SIM_SEED
+    GameRules rules;
+    std::vector<EndRecord> ends;
+    int total_a = 0, total_b = 0;
+    double time_used_a = 0.0, time_used_b = 0.0;
+    Result result = Result::void_game;
+    EndedBy ended_by = EndedBy::interrupted;
+    std::vector<Fault> faults;
+    std::string error; // a failure of the referee's own, such as a log it cannot open
+};
+
+} // namespace referee

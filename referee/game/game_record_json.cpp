@@ -1,0 +1,156 @@
+#include "referee/game/game_record_json.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace referee {
+
+double short_float(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *r.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+nlohmann::ordered_json side_json(Side s) {
+    return std::string(1, letter(s));
+}
+
+nlohmann::ordered_json stones_json(const StonePos* stones) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (int i = 0; i < 16; ++i) {
+        out.push_back({short_float(stones[i].x), short_float(stones[i].y)});
+    }
+    return out;
+}
+
+nlohmann::ordered_json faults_json(const std::vector<Fault>& faults) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const Fault& f : faults) {
+        out.push_back({{"side", side_json(f.side)},
+                       {"kind", fault_kind_name(f.kind)},
+                       {"detail", f.detail},
+                       {"received", f.received}});
+    }
+    return out;
+}
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json shot_json(const ShotRecord& s) {
+    json out = {
+        {"shot", s.number},
+        {"side", side_json(s.side)},
+        {"reply", s.reply},
+        {"vector",
+         {{"x", short_float(s.vector.x)}, {"y", short_float(s.vector.y)}, {"spin", s.vector.spin}}},
+        {"seconds", s.seconds},
+        {"free_guard_zone_restored", s.free_guard_zone_restored},
+        {"stones", stones_json(s.stones.data())},
+    };
+    if (!s.trace.empty()) {
+        json frames = json::array();
+        for (const SimFrame& f : s.trace) {
+            frames.push_back({{"t", short_float(f.t)}, {"stones", stones_json(f.stones)}});
+        }
+        out["trace"] = std::move(frames);
+    }
+    return out;
+}
+
+} // namespace
+
+const char* fault_kind_name(FaultKind kind) {
+    switch (kind) {
+    case FaultKind::failed_to_start:
+        return "failed_to_start";
+    case FaultKind::no_readyok:
+        return "no_readyok";
+    case FaultKind::illegal_reply:
+        return "illegal_reply";
+    case FaultKind::shot_time_limit:
+        return "shot_time_limit";
+    case FaultKind::time_budget:
+        return "time_budget";
+    case FaultKind::process_ended:
+        return "process_ended";
+    }
+    return "?";
+}
+
+const char* result_name(Result result) {
+    switch (result) {
+    case Result::a_wins:
+        return "A";
+    case Result::b_wins:
+        return "B";
+    case Result::draw:
+        return "draw";
+    case Result::void_game:
+        return "void";
+    }
+    return "?";
+}
+
+const char* ended_by_name(EndedBy ended_by) {
+    switch (ended_by) {
+    case EndedBy::score:
+        return "score";
+    case EndedBy::fault:
+        return "fault";
+    case EndedBy::both_failed:
+        return "both_failed";
+    case EndedBy::failed_to_start:
+        return "failed_to_start";
+    case EndedBy::interrupted:
+        return "interrupted";
+    }
+    return "?";
+}
+
+nlohmann::ordered_json game_record_json(const GameRecord& r) {
+    json ends = json::array();
+    for (const EndRecord& e : r.ends) {
+        json shots = json::array();
+        for (const ShotRecord& s : e.shots)
+            shots.push_back(shot_json(s));
+        json end = {{"end", e.number},
+                    {"hammer", side_json(e.hammer)},
+                    {"complete", e.complete},
+                    {"shots", std::move(shots)}};
+        end["score"] = e.complete ? json{{"A", e.points_a}, {"B", e.points_b}} : json();
+        ends.push_back(std::move(end));
+    }
+    const GameRules& rules = r.rules;
+    json out = {
+        {"players", {{"A", r.player_a}, {"B", r.player_b}}},
+        {"seed", r.seed},
+        {"player_seeds", {{"A", r.player_seed_a}, {"B", r.player_seed_b}}},
+        {"rules",
+         {{"ends", rules.ends},
+          {"extra_ends", rules.extra_ends},
+          {"first_hammer", side_json(rules.first_hammer)},
+          {"spread", short_float(rules.spread)},
+          {"free_guard_zone", rules.free_guard_zone},
+          {"startup_limit", rules.startup_limit},
+          {"shot_limit", rules.shot_limit},
+          {"time_budget", rules.time_budget}}},
+        {"ends", std::move(ends)},
+        {"score", {{"A", r.total_a}, {"B", r.total_b}}},
+        {"time_used", {{"A", r.time_used_a}, {"B", r.time_used_b}}},
+        {"result", result_name(r.result)},
+        {"ended_by", ended_by_name(r.ended_by)},
+        {"faults", faults_json(r.faults)},
+    };
+    if (!r.error.empty()) out["error"] = r.error;
+    return out;
+}
+
+std::string game_record_line(const GameRecord& record) {
+    // Command lines may hold any bytes; replace what is not UTF-8 rather than throw.
+    return game_record_json(record).dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+}
+
+} // namespace referee

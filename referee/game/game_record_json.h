@@ -1,0 +1,34 @@
+// The game record as one JSON object, one line of a JSON Lines file.
+#pragma once
+
+#include "referee/game/game_record.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace referee {
+
+// The record with every field; traces only when the record holds them.
+nlohmann::ordered_json game_record_json(const GameRecord& record);
+
+// The record as one line of JSON with its line feed.
+std::string game_record_line(const GameRecord& record);
+
+// A single-precision value as the double that prints with the float's
+// shortest digits (2.375, not 2.375000000001), read back to the same float,
+// so the record and the pictures show the same numbers.
+double short_float(float v);
+// A side as the record names it: "A" or "B".
+nlohmann::ordered_json side_json(Side s);
+// Sixteen stone positions as [[x, y], ...].
+nlohmann::ordered_json stones_json(const StonePos* stones);
+
+// The faults of a game as the record lists them.
+nlohmann::ordered_json faults_json(const std::vector<Fault>& faults);
+
+// Names used in the record and on the result line.
+const char* fault_kind_name(FaultKind kind);
+const char* result_name(Result result);
+const char* ended_by_name(EndedBy ended_by);
+
+} // namespace referee

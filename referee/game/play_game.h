@@ -1,0 +1,35 @@
+// One whole game between two player programs, from starting them to ending
+// and reaping them. Everything a game needs is passed in or lives on its own
+// stack (its generator, its processes, its log files), so several games can
+// run at once on several threads.
+#pragma once
+
+#include "referee/game/game_record.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace referee {
+
+struct GameSetup {
+    std::vector<std::string> words_a, words_b; // each player's program and arguments
+    std::string name_a, name_b;                // their command lines, for the record
+    GameRules rules;
+    std::string log_dir;      // empty: no log files, the players' standard error discarded
+    std::string log_tag;      // prefix of this game's file names in `log_dir`
+    bool keep_traces = false; // keep each shot's motion in the record
+    int cancel_fd = -1;       // when readable, the game stops as void (interrupted)
+    int end_grace_ms = 500;   // between SIGTERM and SIGKILL when a player is ended
+};
+
+// Plays the game on `seed`: the same seed and the same programs give the same
+// game. Never throws for anything a player does; every way a game can end is
+// in the record.
+GameRecord play_game(const GameSetup& setup, uint64_t seed);
+
+// The CURLING_SIM_SEED of a side, derived from the game's seed so that the two
+// sides differ and neither is the game's own.
+uint64_t player_seed(uint64_t game_seed, Side side);
+
+} // namespace referee

@@ -1,0 +1,51 @@
+// A match: many games between the same two players, several at once, with
+// the results counted as they come in, the record written in game order,
+// an optional sequential test that ends the match once it is decided, and a
+// progress line. Game i is the same game however many run at once.
+#pragma once
+
+#include "referee/report/html_svg_files.h"
+#include "referee/match/match_record.h"
+#include "referee/match/match_results.h"
+#include "referee/game/play_game.h"
+#include "referee/match/statistics.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace referee {
+
+struct MatchSetup {
+    GameSetup game; // the players and the match's rules; the cancel fd is the match's own
+    int games = 1;  // planned
+    int concurrency = 1;
+    uint64_t seed = 0; // of the match
+    std::optional<SprtSettings> sprt;
+    std::vector<RecordedGame> recorded; // already played, from the record being resumed
+    std::FILE* record_file = nullptr;   // each game is appended as it is counted
+    std::string record_path;            // for messages
+    std::FILE* out = nullptr;           // a line per game, unless null
+    bool progress = false;              // the progress line on standard error
+    int interrupt_fd = -1;              // readable when the referee is interrupted
+    PictureTargets pictures;            // each game's page and diagrams, when asked for
+};
+
+struct MatchSummary {
+    std::vector<std::optional<GameOutcome>> games; // slot i: game i, when counted
+    int played = 0;                                // games of this run counted
+    bool interrupted = false;
+    std::string error;         // the record could not be written; the match stopped
+    std::string picture_error; // the first picture that could not be written
+    std::optional<SprtReport> sprt;
+};
+
+// Plays the games of the match that `recorded` lacks, at most `concurrency`
+// at once, until all are played, the test is decided, the referee is
+// interrupted or the record cannot be written. Games cut short by a stop are
+// neither counted nor recorded, so a resumed match plays them again.
+MatchSummary run_match(const MatchSetup& setup);
+
+} // namespace referee

@@ -1,0 +1,153 @@
+#include "referee/match/match_record.h"
+
+#include "referee/game/game_record_json.h"
+#include "referee/match/match_plan.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+namespace referee {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string dump(const json& value) {
+    // As the record writes it: bytes that are not UTF-8 replaced.
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The value named `name` (one of `names`) in the enum E with `count` values.
+template <typename E>
+std::optional<E> parse_name(const std::string& text, int count, const char* (*name_of)(E)) {
+    for (int v = 0; v < count; ++v) {
+        if (text == name_of(static_cast<E>(v))) return static_cast<E>(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<Side> parse_side(const std::string& text) {
+    if (text == "A") return Side::A;
+    if (text == "B") return Side::B;
+    return std::nullopt;
+}
+
+// The game's outcome from its line; throws json errors for missing fields.
+std::optional<GameOutcome> parse_outcome(const json& line) {
+    GameOutcome out;
+    auto result = parse_name<Result>(line.at("result").get<std::string>(), 4, result_name);
+    auto ended =
+        parse_name<EndedBy>(line.at("ended_by").get<std::string>(), ENDINGS, ended_by_name);
+    if (!result || !ended) return std::nullopt;
+    out.result = *result;
+    out.ended_by = *ended;
+    for (const json& f : line.at("faults")) {
+        auto side = parse_side(f.at("side").get<std::string>());
+        auto kind =
+            parse_name<FaultKind>(f.at("kind").get<std::string>(), FAULT_KINDS, fault_kind_name);
+        if (!side || !kind) return std::nullopt;
+        out.faults.emplace_back(*side, *kind);
+    }
+    if (out.ended_by == EndedBy::fault && out.faults.empty()) return std::nullopt;
+    out.total_a = line.at("score").at("A").get<int>();
+    out.total_b = line.at("score").at("B").get<int>();
+    return out;
+}
+
+// What in `line` differs from game `index` of the match, or empty.
+std::string difference(const json& line, const MatchIdentity& id, uint64_t match_seed, int index) {
+    GameRecord expected;
+    expected.player_a = id.player_a;
+    expected.player_b = id.player_b;
+    expected.seed = match_game_seed(match_seed, index);
+    expected.rules = match_game_rules(id.rules, index);
+    json want = json::parse(dump(game_record_json(expected)));
+    if (line.at("players") != want["players"]) {
+        return "its players are " + dump(line.at("players")) + ", not " + dump(want["players"]);
+    }
+    if (line.at("seed") != want["seed"]) {
+        return "its seed is " + dump(line.at("seed")) + ", not " + dump(want["seed"]);
+    }
+    for (auto& [key, value] : want["rules"].items()) {
+        const json& got = line.at("rules").at(key);
+        if (got != value) return "its rule " + key + " is " + dump(got) + ", not " + dump(value);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed) {
+    json line = {{"index", index}, {"match_seed", match_seed}};
+    line.update(game_record_json(record));
+    return dump(line) + '\n';
+}
+
+MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity) {
+    MatchRecordRead out;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno != ENOENT) out.error = path + ": " + std::strerror(errno);
+        return out;
+    }
+    std::set<int> seen;
+    std::optional<uint64_t> seed = identity.match_seed;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        std::string where = path + " line " + std::to_string(number) + ": ";
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        json line = json::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object()) {
+            out.error = where + "not a line of JSON (cut short when the referee was stopped?)";
+            return out;
+        }
+        try {
+            if (!line.contains("index") || !line.contains("match_seed")) {
+                out.error = where + "a game with no index in a match; not a match record";
+                return out;
+            }
+            int64_t index = line.at("index").get<int64_t>();
+            uint64_t match_seed = line.at("match_seed").get<uint64_t>();
+            if (index < 0 || index > INT_MAX) {
+                out.error = where + "index " + std::to_string(index) + " out of range";
+                return out;
+            }
+            if (seed && match_seed != *seed) {
+                out.error = where + "made by a match on seed " + std::to_string(match_seed) +
+                            ", not " + std::to_string(*seed);
+                return out;
+            }
+            seed = match_seed;
+            std::string diff = difference(line, identity, match_seed, static_cast<int>(index));
+            if (!diff.empty()) {
+                out.error = where + "made by other options: " + diff;
+                return out;
+            }
+            std::optional<GameOutcome> outcome = parse_outcome(line);
+            if (!outcome) {
+                out.error = where + "a result, ending or fault this referee does not know";
+                return out;
+            }
+            if (outcome->ended_by == EndedBy::interrupted) continue;
+            if (!seen.insert(static_cast<int>(index)).second) {
+                out.error = where + "game " + std::to_string(index) + " is recorded twice";
+                return out;
+            }
+            out.games.push_back({static_cast<int>(index), std::move(*outcome)});
+        } catch (const json::exception& e) {
+            out.error = where + "not a game record of this referee (" + e.what() + ")";
+            return out;
+        }
+    }
+    if (in.bad()) {
+        out.error = path + ": " + std::strerror(errno);
+        return out;
+    }
+    out.match_seed = seed;
+    return out;
+}
+
+} // namespace referee

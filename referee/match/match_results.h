@@ -1,0 +1,70 @@
+// The results of a match: what each game came to, the counts over all games
+// (per player, per way a game ended, per pair) and the table printed at the
+// end. Games come from this run or from a record being resumed, so only what
+// both have is kept.
+#pragma once
+
+#include "referee/game/game_record.h"
+#include "referee/match/statistics.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace referee {
+
+struct GameOutcome {
+    Result result = Result::void_game;
+    EndedBy ended_by = EndedBy::interrupted;
+    std::vector<std::pair<Side, FaultKind>> faults;
+    int total_a = 0, total_b = 0;
+};
+
+GameOutcome outcome_of(const GameRecord& record);
+
+// A's score in the game as half points (see WIN_HALVES); -1 for a void game.
+int halves_for_a(const GameOutcome& game);
+
+inline constexpr int FAULT_KINDS = 6;
+inline constexpr int ENDINGS = 5; // of EndedBy
+
+struct SideTally {
+    int wins = 0, losses = 0, draws = 0;
+    int scored = 0; // points scored in ends, over every game that was not void
+};
+
+struct MatchTally {
+    int games = 0; // counted, void included
+    int voids = 0;
+    int void_by[ENDINGS] = {};
+    SideTally side[2];
+    int score_wins[2] = {};                // games played to the end, per winner
+    int score_draws = 0;                   // games played to the end, drawn
+    int fault_losses[2][FAULT_KINDS] = {}; // games lost by the side at fault, per kind
+    Pentanomial pairs{};                   // pairs of two scored games
+    int unpaired = 0;                      // scored games whose partner is void or not (yet) played
+};
+
+// Counts over `games`, slot i holding game i of the match when it is known.
+// Games 2p and 2p+1 form pair p; a void game leaves its partner unpaired.
+MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games);
+
+// A's points in pair `pair` as half points (the index into the pentanomial
+// counts); -1 when a game of it is void or not known.
+int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair);
+
+struct SprtReport {
+    SprtSettings settings;
+    SprtState state;
+    int pairs = 0; // the pairs it was run on
+};
+
+// The table printed at the end of a match.
+std::string format_match_table(const MatchTally& tally, int planned_games,
+                               const std::optional<SprtReport>& sprt);
+
+// "+23.4", "-inf".
+std::string format_elo(double elo);
+
+} // namespace referee

@@ -1,0 +1,29 @@
+// The progress line of a running match on a terminal's standard error: games
+// done, the score, the Elo so far and an estimate of the time left,
+// rewritten in place.
+#pragma once
+
+#include "referee/match/match_results.h"
+
+#include <string>
+
+namespace referee {
+
+struct ProgressCounts {
+    int done = 0, total = 0;     // games of the match known so far, and planned
+    int played = 0, to_play = 0; // games of this run finished, and to be played in it
+    double seconds = 0.0;        // since this run began
+};
+
+// "12/30 games, A 6.5 - B 5.5, Elo +29.0 [-80.4, +140.2], 0:42 left".
+std::string format_progress(const ProgressCounts& counts, const MatchTally& tally);
+
+// "0:42", "1:02:03".
+std::string format_duration(double seconds);
+
+// The line written over the previous one on standard error, and the line
+// cleared, so that other output can follow; both plain writes, no buffering.
+void show_progress(const std::string& line);
+void clear_progress();
+
+} // namespace referee

@@ -1,0 +1,151 @@
+#include "referee/report/html_replay_page.h"
+
+#include "curling/sheet.h"
+#include "referee/game/game_record_json.h"
+#include "referee/report/replay_page_text.h"
+#include "referee/report/scoreboard.h"
+#include "referee/report/svg_end_diagram.h"
+
+#include <cmath>
+
+namespace referee {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+long millimetres(float v) {
+    return std::isfinite(v) ? std::lround(static_cast<double>(v) * 1000.0) : 0;
+}
+
+// The shot's motion: the frame times, and the path of each stone that moved,
+// as x, y pairs in millimetres (0, 0 while out of play). Stones that lay
+// still are drawn where the previous shot left them.
+json motion_json(const std::vector<SimFrame>& trace) {
+    json times = json::array();
+    for (const SimFrame& f : trace)
+        times.push_back(std::round(static_cast<double>(f.t) * 1000.0) / 1000.0);
+    json paths = json::array();
+    for (int slot = 0; slot < 16; ++slot) {
+        const StonePos first = trace.front().stones[slot];
+        bool moved = false;
+        for (const SimFrame& f : trace) {
+            if (f.stones[slot].x != first.x || f.stones[slot].y != first.y) moved = true;
+        }
+        if (!moved) continue;
+        json xy = json::array();
+        for (const SimFrame& f : trace) {
+            xy.push_back(millimetres(f.stones[slot].x));
+            xy.push_back(millimetres(f.stones[slot].y));
+        }
+        paths.push_back({{"slot", slot}, {"xy", std::move(xy)}});
+    }
+    return {{"t", std::move(times)}, {"paths", std::move(paths)}};
+}
+
+json sheet_json() {
+    using namespace physics;
+    return {{"width", SHEET_WIDTH},
+            {"tee", {TEE_X, TEE_Y}},
+            {"house_radius", HOUSE_RADIUS},
+            {"rings", RING_RADII},
+            {"back_line", BACK_LINE_Y},
+            {"hog_line", HOG_LINE_Y},
+            {"release", {RELEASE_X, RELEASE_Y}},
+            {"stone_radius", STONE_RADIUS},
+            {"view_past_hog", VIEW_PAST_HOG}};
+}
+
+} // namespace
+
+nlohmann::ordered_json replay_page_data(const GameRecord& r) {
+    json ends = json::array();
+    int total_a = 0, total_b = 0;
+    for (const EndRecord& e : r.ends) {
+        json shots = json::array();
+        for (const ShotRecord& s : e.shots) {
+            GameState lie = empty_end_state(e.number);
+            std::copy(s.stones.begin(), s.stones.end(), std::begin(lie.stones));
+            lie.shot_index = s.number + 1;
+            EndScore lying = score_end(lie, e.hammer);
+            json shot = {
+                {"shot", s.number},
+                {"side", side_json(s.side)},
+                {"reply", s.reply},
+                {"vector",
+                 {{"x", short_float(s.vector.x)},
+                  {"y", short_float(s.vector.y)},
+                  {"spin", s.vector.spin}}},
+                {"seconds", s.seconds},
+                {"free_guard_zone_restored", s.free_guard_zone_restored},
+                {"stones", stones_json(s.stones.data())},
+                {"lie", {{"A", lying.a}, {"B", lying.b}}},
+            };
+            if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
+            shots.push_back(std::move(shot));
+        }
+        if (e.complete) total_a += e.points_a, total_b += e.points_b;
+        json end = {{"end", e.number},
+                    {"hammer", side_json(e.hammer)},
+                    {"complete", e.complete},
+                    {"score", e.complete ? json{{"A", e.points_a}, {"B", e.points_b}} : json()},
+                    {"total_after", {{"A", total_a}, {"B", total_b}}},
+                    {"shots", std::move(shots)}};
+        ends.push_back(std::move(end));
+    }
+    json out = {
+        {"players", {{"A", r.player_a}, {"B", r.player_b}}},
+        {"seed", r.seed},
+        {"rules", {{"ends", r.rules.ends}, {"free_guard_zone", r.rules.free_guard_zone}}},
+        {"sheet", sheet_json()},
+        {"ends", std::move(ends)},
+        {"score", {{"A", r.total_a}, {"B", r.total_b}}},
+        {"result", result_name(r.result)},
+        {"ended_by", ended_by_name(r.ended_by)},
+        {"result_line", format_result_line(r)},
+        {"faults", faults_json(r.faults)},
+    };
+    if (!r.error.empty()) out["error"] = r.error;
+    return out;
+}
+
+std::string script_safe_json(const nlohmann::ordered_json& data) {
+    std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "\\u003c";
+            break;
+        case '>':
+            out += "\\u003e";
+            break;
+        case '&':
+            out += "\\u0026";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string replay_page(const GameRecord& record) {
+    std::string data = script_safe_json(replay_page_data(record));
+    std::string page;
+    size_t size = data.size();
+    for (std::string_view part : REPLAY_PAGE_HEAD)
+        size += part.size();
+    for (std::string_view part : REPLAY_PAGE_TAIL)
+        size += part.size();
+    page.reserve(size);
+    for (std::string_view part : REPLAY_PAGE_HEAD)
+        page += part;
+    page += data;
+    for (std::string_view part : REPLAY_PAGE_TAIL)
+        page += part;
+    return page;
+}
+
+} // namespace referee

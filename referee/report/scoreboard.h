@@ -1,0 +1,21 @@
+// The scoreboard and the result line printed after a game.
+#pragma once
+
+#include "referee/game/game_record.h"
+
+#include <string>
+
+namespace referee {
+
+// One row per side, one column per end (extra ends go on numbering), the
+// points each side scored in it, a `*` beside the side that had the hammer,
+// `-` for an end not played to its score, and the totals at the right; then
+// which command each side was.
+std::string format_scoreboard(const GameRecord& record);
+
+// "Result: A wins 6-4", "Result: draw 5-5",
+// "Result: B wins 0-0, A at fault: illegal reply (spin not 0 or 1) "BESTSHOT 1 2 7"",
+// "Result: void, interrupted".
+std::string format_result_line(const GameRecord& record);
+
+} // namespace referee
