@@ -27,6 +27,7 @@ namespace {
 constexpr double STONE_R = 0.145;
 constexpr double WIDTH = 4.75;
 constexpr double BACK_LIMIT = 3.051 - STONE_R;
+constexpr double FAR_LIMIT = 41.456 + STONE_R;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_simulator: %s\n", what);
@@ -34,7 +35,7 @@ constexpr double BACK_LIMIT = 3.051 - STONE_R;
 }
 
 bool in_playing_area(StonePos p) {
-    return p.x > STONE_R && p.x < WIDTH - STONE_R && p.y >= BACK_LIMIT;
+    return p.x > STONE_R && p.x < WIDTH - STONE_R && p.y >= BACK_LIMIT && p.y <= FAR_LIMIT;
 }
 
 bool is_marker(StonePos p) {
@@ -207,10 +208,17 @@ void play(FuzzedDataProvider& in, physics::Rng& rng, GameState& state) {
         const float t = trace[k].t;
         if (!std::isfinite(t) || t < 0 || (k > 0 && t < trace[k - 1].t))
             fail("trace times not in order");
+        for (const StonePos& p : trace[k].stones)
+            if (!is_marker(p) && !in_playing_area(p)) fail("a frame shows a stone off the sheet");
     }
-    if (frames <= capacity &&
-        !same_bytes(trace[frames - 1].stones, state.stones, sizeof state.stones))
-        fail("last frame is not the final state");
+    // The last frame is the final state, where that state lies on the sheet.
+    if (frames <= capacity)
+        for (int i = 0; i < 16; ++i) {
+            const StonePos p = state.stones[i];
+            if ((is_marker(p) || in_playing_area(p)) &&
+                !same_bytes(&trace[frames - 1].stones[i], &p, sizeof p))
+                fail("last frame is not the final state");
+        }
 }
 
 } // namespace
