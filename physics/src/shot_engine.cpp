@@ -176,9 +176,16 @@ void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, 
 // Carries one search on from its time, up to `limit`.
 void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     const StoneMotion& m = st.motion[e.i];
-    if (e.j >= 0)
-        e.found = advance_to_contact(m, st.motion[e.j], e.time, limit, budget);
-    else if (e.j == LEFT)
+    if (e.j >= 0) {
+        const StoneMotion& n = st.motion[e.j];
+        const bool m_moving = moving_at(m, e.time), n_moving = moving_at(n, e.time);
+        if (m_moving && !n_moving)
+            e.found = advance_to_resting(m, n.x0 + n.kx, n.y0 + n.ky, e.time, limit, budget);
+        else if (n_moving && !m_moving)
+            e.found = advance_to_resting(n, m.x0 + m.kx, m.y0 + m.ky, e.time, limit, budget);
+        else
+            e.found = advance_to_contact(m, n, e.time, limit, budget);
+    } else if (e.j == LEFT)
         e.found = advance_to_crossing(m, false, false, LEFT_LINE, e.time, limit, budget);
     else if (e.j == RIGHT)
         e.found = advance_to_crossing(m, false, true, RIGHT_LINE, e.time, limit, budget);
