@@ -73,8 +73,7 @@ RefStone advance(RefStone s, double h) {
 }
 
 bool leaves(const RefStone& s) {
-    return s.active && (s.x <= R || s.x >= SHEET_WIDTH - R || s.y < BACK_LINE_Y - R ||
-                        s.y > FAR_BACK_LINE_Y + R);
+    return s.active && !in_playing_area(s.x, s.y);
 }
 
 bool overlapping_and_closing(const RefStone& a, const RefStone& b) {
@@ -142,9 +141,9 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     const int slot = start.shot_index;
     for (int i = 0; i < slot; ++i) {
         const StonePos p = start.stones[i];
-        if (in_play(p.x, p.y)) st[i] = {p.x, p.y, 0, 0, 0, true, false};
+        if (in_playing_area(p.x, p.y)) st[i] = {p.x, p.y, 0, 0, 0, true, false};
     }
-    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, shot.spin == 0 ? -1 : 1, true, false};
+    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, curl_sign(shot.spin), true, false};
     for (int guard = 0; !all_still(st) && guard < 10000000; ++guard) {
         std::vector<RefStone> next = advance_all(st, STEP);
         if (any_event(next)) {
@@ -161,7 +160,7 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     GameState out = start;
     for (int i = 0; i <= slot; ++i) {
         const bool took_part = i == slot || st[i].active || st[i].collided || leaves(st[i]) ||
-                               in_play(start.stones[i].x, start.stones[i].y);
+                               in_playing_area(start.stones[i].x, start.stones[i].y);
         if (!took_part) continue;
         StonePos p{0, 0};
         if (st[i].active) p = {float(st[i].x), float(st[i].y)};
