@@ -11,6 +11,8 @@ add_executable(referee_tests
     test_referee_reply.cpp
     test_referee_game.cpp
     test_referee_pictures.cpp
+    test_referee_options.cpp
+    test_referee_scoreboard.cpp
     test_referee_statistics.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli GTest::gtest_main)

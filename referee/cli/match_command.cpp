@@ -1,22 +1,18 @@
 #include "referee/cli/match_command.h"
 
+#include "referee/cli/command_setup.h"
+#include "referee/cli/messages.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace referee {
 
 namespace {
-
-uint64_t fresh_seed() {
-    std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
 
 bool holds_anything(const std::string& path) {
     struct stat st;
@@ -27,19 +23,14 @@ bool holds_anything(const std::string& path) {
 
 int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
-    setup.game.words_a = options.words_a;
-    setup.game.words_b = options.words_b;
-    setup.game.name_a = options.player_a;
-    setup.game.name_b = options.player_b;
-    setup.game.rules = options.rules;
-    setup.game.log_dir = options.log_dir;
+    setup.game = game_setup(options, -1);
     setup.games = options.games;
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.record_path = options.record_path;
     setup.interrupt_fd = interrupt_fd;
     setup.progress = isatty(2) != 0;
-    setup.pictures = {options.html_path, options.svg_dir};
+    setup.pictures = picture_targets(options);
     if (!options.quiet) setup.out = stdout;
 
     std::optional<uint64_t> seed = options.seed;
@@ -47,10 +38,9 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         MatchRecordRead read = read_match_record(
             options.record_path, {options.player_a, options.player_b, options.rules, seed});
         if (!read.error.empty()) {
-            std::fprintf(stderr,
-                         "curling-match: --resume: %s\nThe record belongs to another match: "
-                         "resume it with the options it was made with, or use another file.\n",
-                         read.error.c_str());
+            report_error("--resume: " + read.error +
+                         "; the record belongs to another match: resume it with the options it "
+                         "was made with, or use another file");
             return 2;
         }
         if (!seed) seed = read.match_seed;
@@ -58,27 +48,25 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         for (const RecordedGame& g : read.games)
             beyond += g.index >= options.games;
         if (beyond > 0) {
-            std::fprintf(stderr,
-                         "curling-match: the record holds %d game%s beyond --games %d, "
-                         "not counted\n",
-                         beyond, beyond == 1 ? "" : "s", options.games);
+            report_error("the record holds " + std::to_string(beyond) +
+                         (beyond == 1 ? " game" : " games") + " beyond --games " +
+                         std::to_string(options.games) + ", not counted");
         }
         setup.recorded = std::move(read.games);
     } else if (!options.record_path.empty() && holds_anything(options.record_path)) {
-        std::fprintf(stderr,
-                     "curling-match: --record %s already holds games: --resume continues the "
-                     "match in it, or name another file\n",
-                     options.record_path.c_str());
+        report_error("--record " + options.record_path +
+                     " already holds games: --resume continues the match in it, or name "
+                     "another file");
         return 2;
     }
-    setup.seed = seed ? *seed : fresh_seed();
+    setup.seed = seed_or_fresh(seed);
 
     FILE* record_file = nullptr;
     if (!options.record_path.empty()) {
-        record_file = std::fopen(options.record_path.c_str(), "ae");
+        std::string error;
+        record_file = open_record(options.record_path, error);
         if (!record_file) {
-            std::fprintf(stderr, "curling-match: --record %s: %s\n", options.record_path.c_str(),
-                         std::strerror(errno));
+            report_error(error);
             return 2;
         }
     }
@@ -105,11 +93,11 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::fflush(stdout);
     if (!summary.error.empty()) {
-        std::fprintf(stderr, "curling-match: %s; match stopped\n", summary.error.c_str());
+        report_error(summary.error + "; match stopped");
         return 1;
     }
     if (!summary.picture_error.empty()) {
-        std::fprintf(stderr, "curling-match: %s\n", summary.picture_error.c_str());
+        report_error(summary.picture_error);
         return 1;
     }
     if (summary.interrupted) return 1;
