@@ -13,7 +13,7 @@ double sigma_for_curl(int curl) {
 //   K = (w0 / v0) * S / (1 - i sigma),  S = v0^2 / (2a),
 // so the rest point is z0 + K.
 StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma) {
-    StoneMotion m;
+    StoneMotion m{};
     m.t0 = t0;
     m.x0 = x;
     m.y0 = y;

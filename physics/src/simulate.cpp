@@ -17,9 +17,11 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
     const int slot = state->shot_index;
 
     ShotStones st;
+    int given_in_play = 0;
     for (int i = 0; i < slot; ++i) {
         if (!in_play(state->stones[i].x, state->stones[i].y)) continue;
         st.active[i] = true;
+        ++given_in_play;
         st.motion[i] = start_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0, 0.0, 0.0);
     }
     const int curl = curl_sign(shot.spin);
@@ -43,11 +45,13 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
     // Frames show a slot that takes no part as it lies when that is on the
     // playing area, else at (0, 0), as they show a stone that left play.
     StonePos base[MAX_STONES];
-    for (int i = 0; i < MAX_STONES; ++i) {
-        const StonePos given = state->stones[i];
-        base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
+    if (trace) {
+        for (int i = 0; i < MAX_STONES; ++i) {
+            const StonePos given = state->stones[i];
+            base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
+        }
     }
-    separate_overlaps(st, slot);
+    if (given_in_play > 0) separate_overlaps(st, slot);
     TraceSink sink;
     sink.frames = trace;
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
