@@ -37,6 +37,9 @@ struct StoneState {
 
 // Half the signed curl ratio for a curl sign of -1, 0 or +1.
 double sigma_for_curl(int curl);
+// sqrt(1 + k sigma^2), kept for the curl ratio of the shots (k = 1 and 4):
+// every shot needs it, and it is the same for every shot.
+double curl_root(double sigma, int k);
 // Starts a stretch of free motion at time t0; a zero velocity gives a stone at rest.
 StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma);
 // Position and velocity at absolute time t >= m.t0 (at rest after m.stop).

@@ -12,6 +12,11 @@ namespace physics {
 
 int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
              int trace_capacity) {
+    return simulate_reporting(state, shot, spread, rng, trace, trace_capacity, nullptr);
+}
+
+int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
+                       int trace_capacity, ShotOutcome* report) {
     if (!state || state->shot_index < 0 || state->shot_index > 15) return -1;
     if (!std::isfinite(shot.x) || !std::isfinite(shot.y)) return -1;
     const int slot = state->shot_index;
@@ -57,6 +62,7 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
     sink.base = base;
     const ShotOutcome outcome = play_shot(st, trace ? &sink : nullptr);
+    if (report) *report = outcome;
 
     bool took_part[MAX_STONES] = {};
     for (int i = 0; i <= slot; ++i) {
