@@ -157,6 +157,48 @@ TEST_F(PhysicsCLayer, TraceFramesAndCapacity) {
     }
 }
 
+// Shots of any finite size, up or down the sheet, among stones given on the
+// sheet, beyond it or as garbage: a trace of a few frames, every frame on the
+// playing area or at (0, 0), and the stones struck up the sheet gone.
+TEST_F(PhysicsCLayer, HostileShotsGiveShortTracesOnTheSheet) {
+    const ShotVector shots[] = {
+        {0.0f, 7.86e36f, 0, {}}, {0.0f, 1e38f, 1, {}},     {-2.4e21f, 1e38f, 0, {}},
+        {3e38f, 0.0f, 1, {}},    {0.0f, -3.4e38f, 0, {}},  {0.02f, 4.0f, 1, {}},
+        {0.0f, 2.9f, 0, {}},     {1e-30f, -1e-30f, 0, {}},
+    };
+    GameState start{};
+    start.stones[0] = {2.375f, 38.0f}; // up the sheet, in play
+    start.stones[1] = {2.375f, 41.7f}; // beyond the far back line: not in play
+    start.stones[2] = {NAN, INFINITY}; // garbage: not in play
+    start.stones[3] = {2.375f, 4.88f};
+    start.stones[4] = {2.4f, 41.5f}; // in play, its edge over the far back line
+    start.shot_index = 5;
+    static SimFrame frames[2000];
+    for (const ShotVector& shot : shots) {
+        SCOPED_TRACE(std::to_string(shot.x) + ", " + std::to_string(shot.y));
+        GameState s = start;
+        const int n = lib.simulation(&s, shot, 0.145f, frames, 2000);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, 2000); // about a minute at most: no stone stays on the sheet longer
+        for (int k = 0; k < n; ++k) {
+            ASSERT_TRUE(std::isfinite(frames[k].t));
+            for (int i = 0; i < 16; ++i)
+                ASSERT_TRUE(in_area_or_out(frames[k].stones[i]))
+                    << "frame " << k << " slot " << i << ": " << frames[k].stones[i].x << ", "
+                    << frames[k].stones[i].y;
+        }
+        EXPECT_EQ(std::memcmp(&s.stones[1], &start.stones[1], 8), 0); // left as it was
+        EXPECT_EQ(std::memcmp(&s.stones[2], &start.stones[2], 8), 0);
+        for (int i = 0; i <= 5; ++i)
+            EXPECT_TRUE(i == 1 || i == 2 || in_area_or_out(s.stones[i])) << i;
+    }
+    // Straight up the centre line the stone at y = 38 is struck past the far back line.
+    GameState s = start;
+    ASSERT_GE(lib.simulation(&s, ShotVector{0.0f, 4.0f, 0, {}}, 0.0f, nullptr, 0), 0);
+    EXPECT_EQ(s.stones[0].x, 0.0f);
+    EXPECT_EQ(s.stones[0].y, 0.0f);
+}
+
 TEST_F(PhysicsCLayer, SetSimulationSeedRepeatsAndCallsVary) {
     ShotVector shot{};
     lib.create_hit_shot({2.375f, 4.88f, 0, {}}, 16.0f, &shot);
