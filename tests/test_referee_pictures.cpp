@@ -3,9 +3,10 @@
 // JSON that no text of a player can break out of, and the files go where the
 // options say.
 #include "curling/sheet.h"
+#include "referee/game/play_game.h"
 #include "referee/report/html_replay_page.h"
 #include "referee/report/html_svg_files.h"
-#include "referee/game/play_game.h"
+#include "referee/report/palette.h"
 #include "referee/report/svg_end_diagram.h"
 
 #include <cstdlib>
@@ -229,10 +230,12 @@ void expect_stones_drawn(const GameRecord& r, size_t e, const std::vector<Elemen
         EXPECT_EQ(std::strtof(c->attrs.at("data-y").c_str(), nullptr), stones[slot].y);
         EXPECT_NEAR(std::stod(c->attrs.at("cx")), stones[slot].x, 1e-4);
         EXPECT_NEAR(std::stod(c->attrs.at("cy")), stones[slot].y, 1e-4);
-        EXPECT_NEAR(std::stod(c->attrs.at("r")), physics::STONE_RADIUS, 1e-4);
+        // The dark band is a stroke on the circle's edge: the stone ends at its radius.
+        double outer = std::stod(c->attrs.at("r")) + std::stod(c->attrs.at("stroke-width")) / 2;
+        EXPECT_NEAR(outer, physics::STONE_RADIUS, 1e-4);
         Side side = side_to_deliver(end.hammer, slot);
         EXPECT_EQ(c->attrs.at("data-side"), std::string(1, letter(side)));
-        EXPECT_EQ(c->attrs.at("fill"), side == Side::A ? "#d62828" : "#f2c12e");
+        EXPECT_EQ(c->attrs.at("fill"), side == Side::A ? STONE_A_COLOUR : STONE_B_COLOUR);
     }
     EXPECT_EQ(drawn, expected);
 }
@@ -293,6 +296,48 @@ TEST(EndDiagram, IsWellFormedXmlWithOneCirclePerStoneInPlaceAndTheScore) {
     double x, y, w, h;
     box >> x >> y >> w >> h;
     EXPECT_GE(y + h, 12.9 + physics::STONE_RADIUS);
+}
+
+TEST(EndDiagram, TheHouseFillsThePictureWithTheCountingStonesAndTheHammerNamed) {
+    GameRecord r = fixture();
+    std::vector<Element> elements = parse_xml(svg_end_diagram(r, 0));
+    std::vector<std::string> counting, texts;
+    for (const Element& e : elements) {
+        if (e.name == "circle" && e.attrs.count("class") && e.attrs.at("class") == "counting")
+            counting.push_back(e.attrs.at("data-slot"));
+        if (e.name == "text") texts.push_back(e.text);
+    }
+    // B scored two: its two stones nearest the tee, not the one by the hog line.
+    EXPECT_EQ(counting, (std::vector<std::string>{"1", "3"}));
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Hammer in end 1: B (yellow); in end 2: A (red)"),
+        texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "ringed: the stones that count for B"),
+              texts.end());
+
+    // The blank end: no stone beyond the house, so the picture is the house
+    // with its title lines, not the sheet down to the hog line.
+    std::vector<Element> blank = parse_xml(svg_end_diagram(r, 1));
+    std::istringstream box(blank[0].attrs.at("viewBox"));
+    double x, y, w, h;
+    box >> x >> y >> w >> h;
+    EXPECT_LT(h, 1.6 * w);
+    EXPECT_GT(2 * RING_RADII[0], 0.7 * w);
+    // The legend is at least a fifth of a metre high, 24 pixels as drawn.
+    for (const Element& e : blank) {
+        if (e.name == "text") {
+            EXPECT_GE(std::stod(e.attrs.at("font-size")), 0.16) << e.text;
+        }
+    }
+}
+
+// The diagram of the fixture's first end, byte for byte. After a deliberate
+// change of the drawing, UPDATE_GOLDEN=1 writes the new one to compare by eye.
+TEST(EndDiagram, MatchesItsGoldenFile) {
+    std::string svg = svg_end_diagram(fixture(), 0);
+    fs::path golden = fs::path(GOLDEN_DIR) / "end-diagram.svg";
+    if (std::getenv("UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << svg;
+    EXPECT_EQ(svg, read_file(golden));
 }
 
 TEST(EndDiagram, XmlTextKeepsUtf8AndReplacesWhatXmlCannotHold) {
