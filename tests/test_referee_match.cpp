@@ -100,9 +100,9 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
     // seed comes from the record.
     fs::path partial = files.make("partial");
     std::ofstream(partial) << lines[0] << "\n" << lines[3] << "\n";
-    std::vector<std::string> resume = {"--games",       "4",        "--ends",   "1",
-                                       "--concurrency", "2",        "--record", partial.string(),
-                                       "--resume",      PLAYER_EXE, PLAYER_EXE};
+    std::vector<std::string> resume = {"--games",       "4",         "--ends",   "1",
+                                       "--concurrency", "2",         "--record", partial.string(),
+                                       "--resume",      "--verbose", PLAYER_EXE, PLAYER_EXE};
     MatchRun resumed = run_match(resume);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(resumed.out.find("Game 1 of"), std::string::npos) << resumed.out;
@@ -180,7 +180,9 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
     EXPECT_NE(faults.out.find("fault of B: illegal_reply           4      0      -"),
               std::string::npos)
         << faults.out;
-    EXPECT_NE(faults.out.find("Elo A-B: +inf"), std::string::npos) << faults.out;
+    EXPECT_NE(faults.out.find("Elo A-B: A took every point, too few pairs for a bound"),
+              std::string::npos)
+        << faults.out;
 
     MatchRun r = run_match({"--games", "3", "--quiet", "/nonexistent/player", scripted("good")});
     EXPECT_EQ(r.status, 1) << r.err;

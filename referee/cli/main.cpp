@@ -1,11 +1,12 @@
 // curling-match: plays one game between two player programs and prints the
 // scoreboard and the result, or a match of many games and its results table.
-#include "referee/game/game_record_json.h"
-#include "referee/report/html_svg_files.h"
 #include "referee/cli/match_command.h"
-#include "referee/match/match_record.h"
 #include "referee/cli/options.h"
+#include "referee/cli/report_command.h"
+#include "referee/game/game_record_json.h"
 #include "referee/game/play_game.h"
+#include "referee/match/match_record.h"
+#include "referee/report/html_svg_files.h"
 #include "referee/report/scoreboard.h"
 
 #include <cerrno>
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
         std::fputs(parsed.text.c_str(), parsed.exit_code == 0 ? stdout : stderr);
         return parsed.exit_code;
     }
+    if (!options.report_paths.empty()) return referee::run_report_command(options);
     if (!options.log_dir.empty() && !prepare_log_dir(options.log_dir)) return 2;
-    bool match = options.games > 1 || options.resume;
+    bool match = options.games > 1 || options.resume || options.shard.n > 1;
     // Opened before the game, so a bad path costs no game.
     FILE* record_file = nullptr;
     if (!match && !options.record_path.empty()) {

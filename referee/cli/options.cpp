@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace referee {
 
@@ -59,8 +60,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     GameRules& rules = out.rules;
     std::string hammer = "B";
     uint64_t seed = 0;
-    app.add_option("PLAYER_A", out.player_a, "Command line of player A")->required();
-    app.add_option("PLAYER_B", out.player_b, "Command line of player B")->required();
+    // Required unless --report, which plays no game (checked after parsing).
+    auto* player_a_option = app.add_option("PLAYER_A", out.player_a, "Command line of player A");
+    app.add_option("PLAYER_B", out.player_b, "Command line of player B");
     app.add_option("--ends", rules.ends, "Number of regular ends")
         ->default_val(rules.ends)
         ->check(CLI::Range(1, 100));
@@ -141,6 +143,21 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
             ->expected(4)
             ->type_name("ELO0 ELO1 ALPHA BETA")
             ->check(finite_number(-1e6, 1e6, false, "a finite number"));
+    std::string shard;
+    auto* shard_option =
+        app.add_option("--shard", shard,
+                       "Play only shard K of N of the match (pairs K, K+N, K+2N, ... counted "
+                       "from 1), into its own --record; the games are those of the whole "
+                       "match, so --report on every shard's record gives the match's results. "
+                       "Needs --seed")
+            ->type_name("K/N");
+    app.add_option("--report", out.report_paths,
+                   "Play nothing: merge the records of one match (its shards or resumed parts, "
+                   "in any order), say which games are missing, and print the match's table "
+                   "(with --sprt, the test on the games so far); --games gives the match's size")
+        ->type_name("RECORD...")
+        ->expected(1, -1);
+    app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
     app.add_flag("--resume", out.resume,
                  "Continue the match in the --record file: play only the games it lacks and "
                  "count them all; a record of other players, rules or seed is refused")
@@ -161,6 +178,29 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         return {false, 2, std::string(e.what()) + "\nRun with --help for more information.\n"};
     }
     rules.first_hammer = hammer == "A" ? Side::A : Side::B;
+    out.games_given = app.count("--games") > 0;
+    if (out.report_paths.empty() && player_a_option->count() + app.count("PLAYER_B") < 2) {
+        return {false, 2,
+                std::string(player_a_option->count() == 0 ? "PLAYER_A" : "PLAYER_B") +
+                    " is required\nRun with --help for more information.\n"};
+    }
+    if (shard_option->count() > 0) {
+        int k = 0, n = 0;
+        char extra = 0;
+        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 || n > 1000000 ||
+            k < 1 || k > n || shard.find_first_not_of("0123456789/") != std::string::npos) {
+            return {false, 2, "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N\n"};
+        }
+        out.shard = {k, n};
+        if (seed_option->count() == 0 && !out.resume) {
+            return {false, 2, "--shard: needs --seed, so that every shard plays the same match\n"};
+        }
+        if (sprt_option->count() > 0) {
+            return {false, 2,
+                    "--shard: --sprt runs across the shards: give it to --report, which says "
+                    "whether the test has decided on the games so far\n"};
+        }
+    }
     rules.free_guard_zone = !no_fgz;
     if (seed_option->count() > 0) out.seed = seed;
     if (sprt_option->count() > 0) {
@@ -174,6 +214,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
+    if (!out.report_paths.empty()) return {true, 0, {}}; // no player is run
     for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
                                      std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
         CommandWords split = split_command_words(*line);
