@@ -12,6 +12,8 @@ add_executable(referee_tests
     test_referee_game.cpp
     test_referee_pictures.cpp
     test_referee_statistics.cpp
+    test_referee_match_record.cpp
+    test_referee_progress.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE

@@ -6,6 +6,7 @@
 #include "referee/game/game_record_json.h"
 #include "referee/game/play_game.h"
 #include "referee/match/match_record.h"
+#include "referee/match/record_file.h"
 #include "referee/report/html_svg_files.h"
 #include "referee/report/scoreboard.h"
 
@@ -70,12 +71,11 @@ int main(int argc, char** argv) {
     if (!options.log_dir.empty() && !prepare_log_dir(options.log_dir)) return 2;
     bool match = options.games > 1 || options.resume || options.shard.n > 1;
     // Opened before the game, so a bad path costs no game.
-    FILE* record_file = nullptr;
+    referee::RecordFile record_file;
     if (!match && !options.record_path.empty()) {
-        record_file = std::fopen(options.record_path.c_str(), "ae");
-        if (!record_file) {
-            std::fprintf(stderr, "curling-match: --record %s: %s\n", options.record_path.c_str(),
-                         std::strerror(errno));
+        record_file = referee::open_record_file(options.record_path);
+        if (record_file.fd < 0) {
+            std::fprintf(stderr, "curling-match: --record %s\n", record_file.error.c_str());
             return 2;
         }
     }
@@ -129,12 +129,12 @@ int main(int argc, char** argv) {
         for (auto& shot : end.shots)
             shot.trace.clear();
     }
-    if (record_file) {
+    if (record_file.fd >= 0) {
         std::string line = referee::match_record_line(record, 0, seed);
-        if (std::fwrite(line.data(), 1, line.size(), record_file) != line.size() ||
-            std::fclose(record_file) != 0) {
-            std::fprintf(stderr, "curling-match: --record %s: %s\n", options.record_path.c_str(),
-                         std::strerror(errno));
+        std::string error = referee::append_record_line(record_file, line);
+        if (error.empty()) error = referee::close_record_file(record_file);
+        if (!error.empty()) {
+            std::fprintf(stderr, "curling-match: --record %s\n", error.c_str());
             status = 1;
         }
     }

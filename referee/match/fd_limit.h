@@ -9,8 +9,8 @@ namespace referee {
 
 // What a running game may hold open at once, with room to spare, and what
 // the referee holds besides its games.
-inline constexpr int FILES_PER_GAME = 24;
-inline constexpr int FILES_BESIDES_GAMES = 64;
+inline constexpr int FILES_PER_GAME = 16;
+inline constexpr int FILES_BESIDES_GAMES = 32;
 
 struct ConcurrencyFit {
     int concurrency = 0; // games at once that fit; 0 when not even one does
