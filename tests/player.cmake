@@ -7,6 +7,7 @@ add_executable(player_tests
     test_geometry.cpp
     test_shot_decision.cpp
     test_takeout_chooser.cpp
+    test_record_layout.cpp
 )
 target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
 gtest_discover_tests(player_tests)
@@ -26,6 +27,10 @@ while(player_double_variants)
     list(POP_FRONT player_double_variants variant omit)
     set(target player_double_${variant})
     add_library(${target} SHARED double/simulator_double.c)
+    # The library's own public header; built as the library is, so its
+    # entry points are the exported ones.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/physics/include)
+    target_compile_definitions(${target} PRIVATE CURLING_SIMULATOR_BUILD)
     if(omit)
         target_compile_definitions(${target} PRIVATE ${omit})
     endif()

@@ -11,6 +11,8 @@ add_executable(referee_tests
     test_referee_reply.cpp
     test_referee_game.cpp
     test_referee_pictures.cpp
+    test_referee_options.cpp
+    test_referee_scoreboard.cpp
     test_referee_statistics.cpp
     test_referee_match_record.cpp
     test_referee_progress.cpp

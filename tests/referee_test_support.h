@@ -55,9 +55,11 @@ inline bool wait_until(const std::function<bool()>& done,
 #ifdef MATCH_EXE
 // Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
 // soon as that returns true (polled, not timed, so a loaded machine cannot
-// make the interrupt come too early).
+// make the interrupt come too early). With `stdout_to`, its standard output
+// goes to that file instead of being captured.
 inline MatchRun run_match(const std::vector<std::string>& args,
-                          const std::function<bool()>& interrupt_when = nullptr) {
+                          const std::function<bool()>& interrupt_when = nullptr,
+                          const std::string& stdout_to = "") {
     fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
     std::vector<std::string> words = {MATCH_EXE};
     words.insert(words.end(), args.begin(), args.end());
@@ -67,7 +69,8 @@ inline MatchRun run_match(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string to = stdout_to.empty() ? out_path.string() : stdout_to;
+        int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);

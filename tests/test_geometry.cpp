@@ -102,8 +102,8 @@ TEST(GameStateRecord, ResetZeroesFieldsAndLeavesPadding) {
     reset_game_state(state);
     EXPECT_EQ(state.shot_index, 0);
     EXPECT_EQ(state.current_end, 0);
-    EXPECT_EQ(state.aux_value, 0);
-    EXPECT_EQ(state.aux_flag, 0);
+    EXPECT_EQ(regular_ends(state), 0);
+    EXPECT_EQ(state.aux_flag, 0); // the byte itself, not only "no hammer"
     for (int32_t score : state.end_scores)
         EXPECT_EQ(score, 0);
     for (const StonePos& stone : state.stones)

@@ -66,10 +66,9 @@ GameState takeout_position() {
     return s;
 }
 
+// In the playing area or at the out-of-play marker (0, 0).
 bool in_area_or_out(StonePos p) {
-    if (p.x == 0 && p.y == 0) return true;
-    return p.x > physics::STONE_RADIUS && p.x < physics::SHEET_WIDTH - physics::STONE_RADIUS &&
-           p.y >= physics::BACK_LINE_Y - physics::STONE_RADIUS && std::isfinite(p.y);
+    return (p.x == 0 && p.y == 0) || (physics::in_playing_area(p.x, p.y) && std::isfinite(p.y));
 }
 
 } // namespace
@@ -123,8 +122,8 @@ TEST_F(PhysicsCLayer, ArbitraryShotsKeepEveryStoneInPlayOrOut) {
                               offsetof(GameState, stones) - offsetof(GameState, current_end)),
                   0);
         const auto in_play_before = [&](int i) {
-            return i < before.shot_index && in_area_or_out(before.stones[i]) &&
-                   !(before.stones[i].x == 0 && before.stones[i].y == 0);
+            return i < before.shot_index &&
+                   physics::in_play(before.stones[i].x, before.stones[i].y);
         };
         for (int i = 0; i < 16; ++i) {
             if (i == before.shot_index || in_play_before(i)) {

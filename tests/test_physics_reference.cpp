@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "motion_law.h"
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
+#include "motion_law.h"
 
 using namespace physics;
 
@@ -72,7 +72,7 @@ RefStone advance(RefStone s, double h) {
 }
 
 bool leaves(const RefStone& s) {
-    return s.active && (s.x <= R || s.x >= SHEET_WIDTH - R || s.y < BACK_LINE_Y - R);
+    return s.active && !in_playing_area(s.x, s.y);
 }
 
 bool overlapping_and_closing(const RefStone& a, const RefStone& b) {
@@ -137,10 +137,9 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     const int slot = start.shot_index;
     for (int i = 0; i < slot; ++i) {
         const StonePos p = start.stones[i];
-        if (p.x > R && p.x < SHEET_WIDTH - R && p.y >= BACK_LINE_Y - R)
-            st[i] = {p.x, p.y, 0, 0, 0, true, false};
+        if (in_playing_area(p.x, p.y)) st[i] = {p.x, p.y, 0, 0, 0, true, false};
     }
-    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, shot.spin == 0 ? -1 : 1, true, false};
+    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, curl_sign(shot.spin), true, false};
     for (int guard = 0; !all_still(st) && guard < 10000000; ++guard) {
         std::vector<RefStone> next = advance_all(st, STEP);
         if (any_event(next)) {
@@ -157,8 +156,7 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     GameState out = start;
     for (int i = 0; i <= slot; ++i) {
         const bool took_part = i == slot || st[i].active || st[i].collided || leaves(st[i]) ||
-                               (start.stones[i].x > R && start.stones[i].x < SHEET_WIDTH - R &&
-                                start.stones[i].y >= BACK_LINE_Y - R);
+                               in_playing_area(start.stones[i].x, start.stones[i].y);
         if (!took_part) continue;
         StonePos p{0, 0};
         if (st[i].active) p = {float(st[i].x), float(st[i].y)};

@@ -394,8 +394,8 @@ TEST(PlayerTakeout, PlaysBothSpinsOneHundredTimesFromTheLiveState) {
     GameState live{};
     live.shot_index = 1;
     live.current_end = 3;
-    live.aux_value = 10;
-    live.aux_flag = 1;
+    set_regular_ends(live, 10);
+    set_has_hammer(live, true);
     live.end_scores[3] = -2;
     live.stones[0] = StonePos{2.375f, 4.88f};
     // The double logs every float with %.9g: 4.88f is 4.88000011, 0.145f 0.144999996.

@@ -197,7 +197,12 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
               std::string::npos)
         << faults.out;
 
-    MatchRun r = run_match({"--games", "3", "--quiet", "/nonexistent/player", scripted("good")});
+    // Executable, but no program the system can run: it fails at its start.
+    Files files;
+    fs::path broken = files.make("broken");
+    std::ofstream(broken) << "not a program\n";
+    fs::permissions(broken, fs::perms::owner_all);
+    MatchRun r = run_match({"--games", "3", "--quiet", broken.string(), scripted("good")});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("Games: 3 of 3, 0 scored, 3 void (failed_to_start 3)"), std::string::npos)
         << r.out;
@@ -219,8 +224,8 @@ TEST(RefereeMatch, BadArgumentsAreRefusedBeforeAnyGame) {
         {{"--sprt", "0", "5", "0.6", "0.6", "a", "b"}, "--sprt"},
         {{"--sprt", "0", "nan", "0.05", "0.05", "a", "b"}, "--sprt"},
         {{"--resume", "--games", "2", "a", "b"}, "--record"},
-        {{"--games", "2", "--record", used.string(), "a", "b"}, "--resume"},
-        {{"--games", "2", "--resume", "--record", used.string(), "a", "b"}, "no index"},
+        {{"--games", "2", "--record", used.string(), "true", "true"}, "--resume"},
+        {{"--games", "2", "--resume", "--record", used.string(), "true", "true"}, "no index"},
     };
     for (const Case& c : bad) {
         MatchRun r = run_match(c.args);

@@ -1,23 +1,19 @@
 #include "referee/cli/match_command.h"
 
+#include "referee/cli/command_setup.h"
+#include "referee/cli/messages.h"
 #include "referee/match/fd_limit.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace referee {
 
 namespace {
-
-uint64_t fresh_seed() {
-    std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
 
 bool holds_anything(const std::string& path) {
     struct stat st;
@@ -28,42 +24,36 @@ bool holds_anything(const std::string& path) {
 
 int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
-    setup.game.words_a = options.words_a;
-    setup.game.words_b = options.words_b;
-    setup.game.name_a = options.player_a;
-    setup.game.name_b = options.player_b;
-    setup.game.rules = options.rules;
-    setup.game.log_dir = options.log_dir;
+    setup.game = game_setup(options, -1);
     setup.games = options.games;
     setup.shard = options.shard;
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
     setup.progress = isatty(2) != 0;
-    setup.pictures = {options.html_path, options.svg_dir};
+    setup.pictures = picture_targets(options);
     if (options.verbose) setup.out = stdout;
 
     ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
     if (fit.concurrency == 0) {
-        std::fprintf(stderr, "curling-match: %s; raise it (ulimit -n) to play\n", fit.note.c_str());
+        report_error(fit.note + "; raise it (ulimit -n) to play");
         return 2;
     }
-    if (!fit.note.empty()) std::fprintf(stderr, "curling-match: %s\n", fit.note.c_str());
+    if (!fit.note.empty()) report_error(fit.note);
     setup.concurrency = fit.concurrency;
 
     // Locked before it is read, so that no other referee adds to it meanwhile.
     RecordFile record;
     if (!options.record_path.empty()) {
         if (!options.resume && holds_anything(options.record_path)) {
-            std::fprintf(stderr,
-                         "curling-match: --record %s already holds games: --resume continues the "
-                         "match in it, or name another file\n",
-                         options.record_path.c_str());
+            report_error("--record " + options.record_path +
+                         " already holds games: --resume continues the match in it, or name "
+                         "another file");
             return 2;
         }
         record = open_record_file(options.record_path);
         if (record.fd < 0) {
-            std::fprintf(stderr, "curling-match: --record %s\n", record.error.c_str());
+            report_error("--record " + record.error);
             return 2;
         }
     }
@@ -73,24 +63,21 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
             read_match_record(options.record_path, {options.player_a, options.player_b,
                                                     options.rules, seed, options.shard});
         if (!read.error.empty()) {
-            std::fprintf(stderr,
-                         "curling-match: --resume: %s\nThe record belongs to another match: "
-                         "resume it with the options it was made with, or use another file.\n",
-                         read.error.c_str());
+            report_error("--resume: " + read.error +
+                         "; the record belongs to another match: resume it with the options it "
+                         "was made with, or use another file");
             return 2;
         }
         if (read.cut_at >= 0 || read.no_line_break) {
             std::string error = repair_record_end(record, read.cut_at);
             if (!error.empty()) {
-                std::fprintf(stderr, "curling-match: --resume: cannot repair %s\n", error.c_str());
+                report_error("--resume: cannot repair " + error);
                 return 1;
             }
             if (read.cut_at >= 0) {
-                std::fprintf(stderr,
-                             "curling-match: --resume: %s: its last line was cut off (the "
-                             "referee stopped while writing it?); removed, and its game is "
-                             "played again\n",
-                             options.record_path.c_str());
+                report_error("--resume: " + options.record_path +
+                             ": its last line was cut off (the referee stopped while writing "
+                             "it?); removed, and its game is played again");
             }
         }
         if (!seed) seed = read.match_seed;
@@ -98,14 +85,13 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         for (const RecordedGame& g : read.games)
             beyond += g.index >= options.games;
         if (beyond > 0) {
-            std::fprintf(stderr,
-                         "curling-match: the record holds %d game%s beyond --games %d, "
-                         "not counted\n",
-                         beyond, beyond == 1 ? "" : "s", options.games);
+            report_error("the record holds " + std::to_string(beyond) +
+                         (beyond == 1 ? " game" : " games") + " beyond --games " +
+                         std::to_string(options.games) + ", not counted");
         }
         setup.recorded = std::move(read.games);
     }
-    setup.seed = seed ? *seed : fresh_seed();
+    setup.seed = seed_or_fresh(seed);
     if (record.fd >= 0) setup.record = &record;
     if (!options.quiet) {
         unsigned long long first = setup.seed;
@@ -135,11 +121,11 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::fflush(stdout);
     if (!summary.error.empty()) {
-        std::fprintf(stderr, "curling-match: %s; match stopped\n", summary.error.c_str());
+        report_error(summary.error + "; match stopped");
         return 1;
     }
     if (!summary.picture_error.empty()) {
-        std::fprintf(stderr, "curling-match: %s\n", summary.picture_error.c_str());
+        report_error(summary.picture_error);
         return 1;
     }
     if (summary.interrupted) return 1;

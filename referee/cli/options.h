@@ -34,12 +34,16 @@ struct MatchOptions {
 
 struct ParsedOptions {
     bool run = false;  // false: exit at once with `exit_code`
-    int exit_code = 0; // 0 after --help, 2 for bad arguments
-    std::string text;  // the help, or what is wrong with the arguments
+    int exit_code = 0; // 0 after --help or --version, 2 for bad arguments
+    std::string text;  // the help or the version (for standard output), or
+                       // what is wrong with the arguments, in one line without
+                       // the program's name
 };
 
 // Reads the command line into `out`; checks ranges and splits the player
-// commands, so a game is only started on arguments that make sense.
+// commands, so a game is only started on arguments that make sense. A
+// mistyped option is named with the nearest one; the players' programs are
+// not looked at here (see program_problem).
 ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out);
 
 } // namespace referee

@@ -1,5 +1,6 @@
 #include "referee/cli/report_command.h"
 
+#include "referee/cli/messages.h"
 #include "referee/match/match_report.h"
 #include "referee/match/match_results.h"
 
@@ -12,11 +13,11 @@ int run_report_command(const MatchOptions& options) {
     if (options.games_given) planned = options.games;
     MergedRecords merged = merge_match_records(options.report_paths, planned);
     if (!merged.error.empty()) {
-        std::fprintf(stderr, "curling-match: --report: %s\n", merged.error.c_str());
+        report_error("--report: " + merged.error);
         return 2;
     }
     for (const std::string& note : merged.notes)
-        std::fprintf(stderr, "curling-match: --report: %s\n", note.c_str());
+        report_error("--report: " + note);
     MatchTally tally = tally_match(merged.games);
     std::optional<SprtReport> test;
     if (options.sprt) {

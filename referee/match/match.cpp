@@ -1,5 +1,6 @@
 #include "referee/match/match.h"
 
+#include "referee/match/game_outputs.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/progress.h"
 #include "referee/report/scoreboard.h"
@@ -69,21 +70,13 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         game.rules = match_game_rules(setup.game.rules, index);
         game.cancel_fd = stop_fd;
         if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
-        game.keep_traces = !setup.pictures.html_path.empty(); // the page animates the shots
         GameRecord record = play_game(game, match_game_seed(setup.seed, index));
         FinishedGame done{outcome_of(record), {}, {}, {}};
         if (record.ended_by != EndedBy::interrupted) {
-            if (!setup.pictures.html_path.empty() || !setup.pictures.svg_dir.empty()) {
-                std::vector<std::string> written;
-                write_game_pictures(record, setup.pictures, index + 1, setup.games, written,
-                                    done.picture_error);
-            }
-            // Kept for the page only: the record stays as without pictures.
-            for (EndRecord& end : record.ends) {
-                for (ShotRecord& shot : end.shots)
-                    shot.trace.clear();
-            }
-            done.record_line = match_record_line(record, index, setup.seed);
+            GameOutputs outputs =
+                finish_game(record, setup.pictures, index, setup.games, setup.seed);
+            done.record_line = std::move(outputs.record_line);
+            done.picture_error = std::move(outputs.picture_error);
             // Counted from 1 for people, as the pictures are; the record's index from 0.
             char head[128];
             std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", index + 1,
