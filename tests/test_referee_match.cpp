@@ -2,6 +2,7 @@
 // resumed match playing only the games it lacks, records of other matches
 // refused, the sequential test stopping a match, void games, and every
 // player of every running game ended on an interrupt.
+#include "record_clock.h"
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 std::map<int, json> games_of(const fs::path& p) {
     std::map<int, json> games;
     for (const std::string& line : lines_of(p)) {
-        json g = json::parse(line);
-        g.erase("time_used");
-        for (json& end : g["ends"]) {
-            for (json& shot : end["shots"])
-                shot.erase("seconds");
-        }
+        json g = without_clock_fields(json::parse(line));
         int index = g["index"];
         EXPECT_TRUE(games.emplace(index, g).second) << "game " << index << " twice";
     }
