@@ -36,3 +36,10 @@ if(TARGET curling-player)
     add_dependencies(referee_e2e_tests curling-player CurlingSimulator)
 endif()
 gtest_discover_tests(referee_e2e_tests)
+
+# The installed programs play a game by their bare names.
+if(TARGET curling-player)
+    add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
+endif()
