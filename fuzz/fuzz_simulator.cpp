@@ -204,10 +204,17 @@ void play(FuzzedDataProvider& in, physics::Rng& rng, GameState& state) {
         const float t = trace[k].t;
         if (!std::isfinite(t) || t < 0 || (k > 0 && t < trace[k - 1].t))
             fail("trace times not in order");
+        for (const StonePos& p : trace[k].stones)
+            if (!is_marker(p) && !in_playing_area(p)) fail("a frame shows a stone off the sheet");
     }
-    if (frames <= capacity &&
-        !same_bytes(trace[frames - 1].stones, state.stones, sizeof state.stones))
-        fail("last frame is not the final state");
+    // The last frame is the final state, where that state lies on the sheet.
+    if (frames <= capacity)
+        for (int i = 0; i < 16; ++i) {
+            const StonePos p = state.stones[i];
+            if ((is_marker(p) || in_playing_area(p)) &&
+                !same_bytes(&trace[frames - 1].stones[i], &p, sizeof p))
+                fail("last frame is not the final state");
+        }
 }
 
 } // namespace

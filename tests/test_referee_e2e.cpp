@@ -1,5 +1,6 @@
 // curling-match as a user runs it: whole games of the built player, replays,
 // exit statuses, the command line, and an interrupted referee.
+#include "record_clock.h"
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,6 @@
 
 using namespace referee_test;
 using nlohmann::json;
-
-namespace {
-
-// The record without what the clock decides.
-json without_times(json record) {
-    record.erase("time_used");
-    for (json& end : record["ends"]) {
-        for (json& shot : end["shots"])
-            shot.erase("seconds");
-    }
-    return record;
-}
-
-} // namespace
 
 #ifdef PLAYER_EXE
 TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
@@ -69,7 +56,7 @@ TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
     EXPECT_NE(first.out.find("Result: " + (winner == "draw" ? "draw" : winner + " wins")),
               std::string::npos);
 
-    EXPECT_EQ(without_times(json::parse(line2)), without_times(r));
+    EXPECT_EQ(without_clock_fields(json::parse(line2)), without_clock_fields(r));
     EXPECT_EQ(first.out, again.out);
     fs::remove(record_path);
 }
