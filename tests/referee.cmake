@@ -17,6 +17,8 @@ add_executable(referee_tests
     test_referee_options.cpp
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
+    test_referee_match_record.cpp
+    test_referee_progress.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
@@ -37,3 +39,10 @@ if(TARGET curling-player)
     add_dependencies(referee_e2e_tests curling-player CurlingSimulator)
 endif()
 gtest_discover_tests(referee_e2e_tests)
+
+# The installed programs play a game by their bare names.
+if(TARGET curling-player)
+    add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
+endif()
