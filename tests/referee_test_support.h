@@ -53,11 +53,12 @@ inline bool wait_until(const std::function<bool()>& done,
 }
 
 #ifdef MATCH_EXE
-// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
-// soon as that returns true (polled, not timed, so a loaded machine cannot
-// make the interrupt come too early).
+// Runs curling-match to its end. With `interrupt_when`, sends it `signal`
+// (SIGINT unless said) as soon as that returns true (polled, not timed, so a
+// loaded machine cannot make the interrupt come too early).
 inline MatchRun run_match(const std::vector<std::string>& args,
-                          const std::function<bool()>& interrupt_when = nullptr) {
+                          const std::function<bool()>& interrupt_when = nullptr,
+                          int signal = SIGINT) {
     fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
     std::vector<std::string> words = {MATCH_EXE};
     words.insert(words.end(), args.begin(), args.end());
@@ -76,7 +77,7 @@ inline MatchRun run_match(const std::vector<std::string>& args,
     }
     if (interrupt_when) {
         wait_until(interrupt_when);
-        kill(pid, SIGINT);
+        kill(pid, signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);

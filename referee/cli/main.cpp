@@ -1,11 +1,11 @@
 // curling-match: plays one game between two player programs and prints the
 // scoreboard and the result, or a match of many games and its results table.
-#include "referee/game/game_record_json.h"
-#include "referee/report/html_svg_files.h"
 #include "referee/cli/match_command.h"
-#include "referee/match/match_record.h"
 #include "referee/cli/options.h"
+#include "referee/game/game_record_json.h"
 #include "referee/game/play_game.h"
+#include "referee/match/match_record.h"
+#include "referee/report/html_svg_files.h"
 #include "referee/report/scoreboard.h"
 
 #include <cerrno>
@@ -34,7 +34,9 @@ bool install_interrupt_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
-    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+    // A closed terminal ends the referee as Ctrl-C does, its players with it.
+    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0 &&
+           sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 // The log folder, made when missing; false with a message when unusable.
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int status = record.result == referee::Result::void_game ? 1 : 0;
+    if (!record.log_error.empty()) {
+        std::fprintf(stderr, "curling-match: --log: %s (the game's result stands)\n",
+                     record.log_error.c_str());
+        status = 1;
+    }
     std::vector<std::string> written;
     if (!referee::write_game_pictures(record, pictures, 1, 1, written, picture_error)) {
         std::fprintf(stderr, "curling-match: %s\n", picture_error.c_str());

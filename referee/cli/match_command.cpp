@@ -108,11 +108,15 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         std::fprintf(stderr, "curling-match: %s; match stopped\n", summary.error.c_str());
         return 1;
     }
+    if (!summary.log_error.empty()) {
+        std::fprintf(stderr, "curling-match: --log: %s (the results stand)\n",
+                     summary.log_error.c_str());
+    }
     if (!summary.picture_error.empty()) {
         std::fprintf(stderr, "curling-match: %s\n", summary.picture_error.c_str());
         return 1;
     }
-    if (summary.interrupted) return 1;
+    if (summary.interrupted || !summary.log_error.empty()) return 1;
     bool none_scored = tally.games > 0 && tally.voids == tally.games;
     return none_scored ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #include "referee/game/game_rules.h"
 
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 #include <charconv>
 

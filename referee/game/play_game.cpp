@@ -65,9 +65,8 @@ std::string seconds_text(double s) {
 // cancelled. `form` is the reply awaited, for a player that got it wrong, and
 // `asked` the command that asks for it.
 std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind on_timeout,
-                              double limit, const std::string& what,
-                              std::string_view received = {}, const char* form = "",
-                              const char* asked = "") {
+                              double limit, const std::string& what, std::string_view received = {},
+                              const char* form = "", const char* asked = "") {
     switch (result) {
     case WaitResult::ok:
     case WaitResult::cancelled:
@@ -81,8 +80,7 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
     case WaitResult::early:
         return make_fault(side, FaultKind::illegal_reply,
                           std::string("bytes before ") + asked +
-                              ", which they would answer: a reply comes after its command; " +
-                              form,
+                              ", which they would answer: a reply comes after its command; " + form,
                           received);
     case WaitResult::closed:
         return make_fault(side, FaultKind::process_ended,
@@ -135,8 +133,8 @@ bool start_game(Game& g) {
     for (int s = 0; s < 2; ++s) {
         if (out[s].result == WaitResult::cancelled) return false;
         auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::no_readyok, limit,
-                          out[s].step == 0 ? "it to read NEWGAME" : "READYOK",
-                          out[s].reply.bytes, READYOK_FORM, "ISREADY");
+                          out[s].step == 0 ? "it to read NEWGAME" : "READYOK", out[s].reply.bytes,
+                          READYOK_FORM, "ISREADY");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
@@ -229,8 +227,9 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     if (o.result != WaitResult::ok) {
         static const char* const what[] = {"it to read POSITION", "it to read SETSTATE",
                                            "its reply to GO"};
-        return fail(fault_of(g, side, o.result, on_timeout, limit, what[std::min<size_t>(o.step, 2)],
-                             o.reply.bytes, BESTSHOT_FORM, "GO"));
+        return fail(fault_of(g, side, o.result, on_timeout, limit,
+                             what[std::min<size_t>(o.step, 2)], o.reply.bytes, BESTSHOT_FORM,
+                             "GO"));
     }
     double seconds = std::max(0.0, Seconds(o.reply.at - turn_start).count());
     g.budget_left[s] -= seconds;
@@ -276,8 +275,8 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
             conclude_interrupted(g.record);
             return false;
         }
-        auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::shot_time_limit,
-                          limit, "it to read SCORE");
+        auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::shot_time_limit, limit,
+                          "it to read SCORE");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
@@ -333,6 +332,7 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     record.rules = setup.rules;
 
     GameLog log;
+    log.cap = setup.log_cap;
     std::string log_error;
     if (!open_game_log(log, setup.log_dir, setup.log_tag, log_error)) {
         record.result = Result::void_game;
@@ -348,7 +348,8 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     const std::vector<std::string>* words[2] = {&setup.words_a, &setup.words_b};
     for (int s = 0; s < 2; ++s) {
         uint64_t sim_seed = s == 0 ? record.player_seed_a : record.player_seed_b;
-        StartResult started = start_player(*words[s], sim_seed, links.side[s].process);
+        StartResult started =
+            start_player(*words[s], sim_seed, links.side[s].process, setup.end_grace_ms);
         if (!started.started) {
             start_faults.push_back(
                 make_fault(static_cast<Side>(s), FaultKind::failed_to_start, started.error, {}));
@@ -371,8 +372,9 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     for (PlayerLink& link : links.side)
         ask_player_to_end(link.process);
     for (PlayerLink& link : links.side)
-        end_player(link.process, setup.end_grace_ms);
+        end_player(link.process);
     close_game_log(log);
+    record.log_error = log.error;
     return record;
 }
 

@@ -19,12 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 struct PlayerLink {
     PlayerProcess process;
-    std::string inbox;          // bytes received and not yet taken as a reply
-    size_t inbox_dropped = 0;   // bytes past the inbox's cap, thrown away
-    bool out_closed = false;    // end of file on the player's standard output
-    bool in_broken = false;     // a write to the player's standard input failed
+    std::string inbox;                  // bytes received and not yet taken as a reply
+    size_t inbox_dropped = 0;           // bytes past the inbox's cap, thrown away
+    bool out_closed = false;            // end of file on the player's standard output
+    bool in_broken = false;             // a write to the player's standard input failed
     bool line_break_may_follow = false; // the last reply was taken without one
-    Clock::time_point received; // when the last bytes reached the inbox
+    Clock::time_point received;         // when the last bytes reached the inbox
 };
 
 // The two players of a game, A (0) and B (1), and what ends a wait early.

@@ -4,11 +4,11 @@
 // progress line. Game i is the same game however many run at once.
 #pragma once
 
-#include "referee/report/html_svg_files.h"
+#include "referee/game/play_game.h"
 #include "referee/match/match_record.h"
 #include "referee/match/match_results.h"
-#include "referee/game/play_game.h"
 #include "referee/match/statistics.h"
+#include "referee/report/html_svg_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +39,7 @@ struct MatchSummary {
     bool interrupted = false;
     std::string error;         // the record could not be written; the match stopped
     std::string picture_error; // the first picture that could not be written
+    std::string log_error;     // the first log that could not be written in full
     std::optional<SprtReport> sprt;
 };
 
