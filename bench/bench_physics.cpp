@@ -6,6 +6,7 @@
 #include "bench_physics_box2d.h"
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 using namespace bench_scenes;
 
@@ -97,8 +98,7 @@ void BM_TakeoutDecision(benchmark::State& state) {
             for (int i = 0; i < 2; ++i) {
                 scratch = start;
                 physics::simulate(&scratch, vec[i], SPREAD, rng, nullptr, -1);
-                const double dx = scratch.stones[0].x - 2.375, dy = scratch.stones[0].y - 4.88;
-                count[i] += dx * dx + dy * dy >= 1.975 * 1.975;
+                count[i] += !physics::in_house(scratch.stones[0].x, scratch.stones[0].y);
             }
         benchmark::DoNotOptimize(count);
     }

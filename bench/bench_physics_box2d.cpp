@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "motion_law.h"
 #include "curling/sheet.h"
+#include "motion_law.h"
 #include "shot_aim.h"
 
 using namespace physics;
@@ -13,15 +13,14 @@ using namespace physics;
 namespace {
 
 bool outside(const b2Vec2& p) {
-    return p.x <= STONE_RADIUS || p.x >= SHEET_WIDTH - STONE_RADIUS ||
-           p.y < BACK_LINE_Y - STONE_RADIUS;
+    return !in_playing_area(p.x, p.y);
 }
 
 } // namespace
 
 void box2d_takeout(GameState* state, ShotVector shot, float spread, Rng& rng, double dt) {
     const int slot = state->shot_index;
-    const int curl = shot.spin == 0 ? -1 : 1;
+    const int curl = curl_sign(shot.spin);
     const double sigma = sigma_for_curl(curl);
     // The same error as the library: the draw to the moved rest point.
     const StoneMotion planned = start_motion(0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);

@@ -1,16 +1,11 @@
 # The simulator's benchmarks, side by side with the same take-out stepped by
 # Box2D, and curling-bench, which prints the determinism signature.
-find_package(box2d CONFIG QUIET)
-if(TARGET box2d::box2d)
-    set(physics_box2d box2d::box2d)
-else()
-    set(physics_box2d box2d)
-endif()
+find_package(box2d CONFIG REQUIRED)
 
 add_executable(bench_physics
     ${CMAKE_CURRENT_LIST_DIR}/bench_physics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bench_physics_box2d.cpp)
-target_link_libraries(bench_physics PRIVATE curling_physics_internals ${physics_box2d} benchmark::benchmark)
+target_link_libraries(bench_physics PRIVATE curling_physics_internals box2d::box2d benchmark::benchmark)
 
 add_executable(curling-bench ${CMAKE_CURRENT_LIST_DIR}/curling_bench.cpp)
 target_link_libraries(curling-bench PRIVATE curling_physics_internals)

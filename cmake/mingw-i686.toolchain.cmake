@@ -14,8 +14,11 @@ find_program(CMAKE_CXX_COMPILER NAMES ${CURLING_MINGW_PREFIX}-g++-posix ${CURLIN
              REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${CURLING_MINGW_PREFIX}-windres)
 
-# Only the target's own headers and libraries; programs come from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${CURLING_MINGW_PREFIX})
+# Only the target's own headers and libraries, in the folder of the target's
+# name beside the compiler's bin/; programs come from the host.
+cmake_path(GET CMAKE_C_COMPILER PARENT_PATH curling_mingw_bin)
+cmake_path(GET curling_mingw_bin PARENT_PATH curling_mingw_root)
+set(CMAKE_FIND_ROOT_PATH ${curling_mingw_root}/${CURLING_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

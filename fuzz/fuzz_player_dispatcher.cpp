@@ -104,13 +104,14 @@ bool model_line(Model& m, std::string_view line) {
             coordinate = as_float(t[n]);
         }
     } else if (is_word(cmd, "SETSTATE")) {
+        // The third value is the number of regular ends (regular_ends()).
         int32_t* fields[3] = {&s.shot_index, &s.current_end, &s.aux_value};
         for (size_t n = 1; n <= 3; ++n) {
             if (n >= t.size()) return false;
             *fields[n - 1] = as_int(t[n]);
         }
         if (t.size() <= 4) return false;
-        s.aux_flag = as_int(t[4]) == 1 ? 1 : 0;
+        set_has_hammer(s, as_int(t[4]) == 1);
     } else if (is_word(cmd, "SCORE")) {
         if (t.size() < 2) return false;
         if (s.current_end >= 0 && s.current_end < 10) s.end_scores[s.current_end] = as_int(t[1]);

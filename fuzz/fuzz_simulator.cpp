@@ -10,6 +10,7 @@
 // is sometimes given, and allocated to exactly that size. The shot makers and
 // the scoring are checked on the way.
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,18 +24,13 @@
 
 namespace {
 
-// The sheet, as the physics model gives it.
-constexpr double STONE_R = 0.145;
-constexpr double WIDTH = 4.75;
-constexpr double BACK_LIMIT = 3.051 - STONE_R;
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_simulator: %s\n", what);
     std::abort();
 }
 
 bool in_playing_area(StonePos p) {
-    return p.x > STONE_R && p.x < WIDTH - STONE_R && p.y >= BACK_LIMIT;
+    return physics::in_playing_area(p.x, p.y);
 }
 
 bool is_marker(StonePos p) {
@@ -48,19 +44,20 @@ bool same_bytes(const void* a, const void* b, size_t size) {
 // A coordinate or a float argument: mostly near the sheet, often a value on
 // one of its lines or a special value, sometimes any bit pattern at all.
 float consume_float(FuzzedDataProvider& in, float lo, float hi) {
+    using namespace physics;
     static const float special[] = {0.0f,
                                     -0.0f,
-                                    0.145f,
-                                    4.605f,
-                                    2.375f,
-                                    4.88f,
-                                    2.906f,
-                                    3.051f,
-                                    11.281f,
-                                    11.136f,
-                                    33.226f,
-                                    0.29f,
-                                    1.975f,
+                                    float(STONE_RADIUS),
+                                    float(SHEET_WIDTH - STONE_RADIUS),
+                                    float(TEE_X),
+                                    float(TEE_Y),
+                                    float(BACK_LINE_Y - STONE_RADIUS),
+                                    float(BACK_LINE_Y),
+                                    float(HOG_LINE_Y),
+                                    float(HOG_LINE_Y - STONE_RADIUS),
+                                    float(RELEASE_Y),
+                                    float(2 * STONE_RADIUS),
+                                    float(HOUSE_RADIUS),
                                     16.0f,
                                     -1.0f,
                                     1e-30f,
@@ -194,7 +191,7 @@ void play(FuzzedDataProvider& in, physics::Rng& rng, GameState& state) {
     for (int i = 0; i < 16; ++i) {
         const StonePos p = state.stones[i];
         const StonePos was = before.stones[i];
-        const bool took_part = i == slot || (i < slot && in_playing_area(was) && !is_marker(was));
+        const bool took_part = i == slot || (i < slot && physics::in_play(was.x, was.y));
         if (!took_part) {
             if (!same_bytes(&p, &was, sizeof p)) fail("a stone that took no part moved");
         } else if (!is_marker(p) && !in_playing_area(p)) {
@@ -207,10 +204,17 @@ void play(FuzzedDataProvider& in, physics::Rng& rng, GameState& state) {
         const float t = trace[k].t;
         if (!std::isfinite(t) || t < 0 || (k > 0 && t < trace[k - 1].t))
             fail("trace times not in order");
+        for (const StonePos& p : trace[k].stones)
+            if (!is_marker(p) && !in_playing_area(p)) fail("a frame shows a stone off the sheet");
     }
-    if (frames <= capacity &&
-        !same_bytes(trace[frames - 1].stones, state.stones, sizeof state.stones))
-        fail("last frame is not the final state");
+    // The last frame is the final state, where that state lies on the sheet.
+    if (frames <= capacity)
+        for (int i = 0; i < 16; ++i) {
+            const StonePos p = state.stones[i];
+            if ((is_marker(p) || in_playing_area(p)) &&
+                !same_bytes(&trace[frames - 1].stones[i], &p, sizeof p))
+                fail("last frame is not the final state");
+        }
 }
 
 } // namespace

@@ -4,16 +4,12 @@
 set(fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # The simulator's target reads its input with FuzzedDataProvider.h, a
-# self-contained header that ships with clang's runtime (libclang-rt-14-dev).
-# It is copied aside so that g++ can use it without clang's other headers.
-file(GLOB fuzz_data_provider /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
-if(NOT fuzz_data_provider)
-    message(STATUS "Fuzz replay tests left out: FuzzedDataProvider.h not found (libclang-rt-14-dev)")
-    return()
-endif()
-list(GET fuzz_data_provider -1 fuzz_data_provider)
+# self-contained header that ships with clang's runtime. It is copied aside so
+# that g++ can use it without clang's other headers.
+find_package(FuzzedDataProvider REQUIRED)
 set(fuzz_include_dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz_include)
-configure_file(${fuzz_data_provider} ${fuzz_include_dir}/fuzzer/FuzzedDataProvider.h COPYONLY)
+configure_file(${FUZZED_DATA_PROVIDER_INCLUDE_DIR}/fuzzer/FuzzedDataProvider.h
+               ${fuzz_include_dir}/fuzzer/FuzzedDataProvider.h COPYONLY)
 
 include(${fuzz_dir}/fuzz_targets.cmake)
 foreach(target ${curling_fuzz_targets})

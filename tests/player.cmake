@@ -4,9 +4,12 @@
 add_executable(player_tests
     test_dispatcher.cpp
     test_token_reader.cpp
-    test_geometry.cpp
+    test_game_state.cpp
+    test_sheet_geometry.cpp
+    test_stone_ranking.cpp
     test_shot_decision.cpp
     test_takeout_chooser.cpp
+    test_record_layout.cpp
 )
 target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
 gtest_discover_tests(player_tests)
@@ -26,6 +29,10 @@ while(player_double_variants)
     list(POP_FRONT player_double_variants variant omit)
     set(target player_double_${variant})
     add_library(${target} SHARED double/simulator_double.c)
+    # The library's own public header; built as the library is, so its
+    # entry points are the exported ones.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/physics/include)
+    target_compile_definitions(${target} PRIVATE CURLING_SIMULATOR_BUILD)
     if(omit)
         target_compile_definitions(${target} PRIVATE ${omit})
     endif()
@@ -42,7 +49,7 @@ endwhile()
 # POSIX pipes and processes; a Linux build runs it against the Windows player too.
 if(NOT WIN32)
     add_executable(player_e2e_tests test_player_e2e.cpp)
-    target_link_libraries(player_e2e_tests PRIVATE player_core GTest::gtest_main)
+    target_link_libraries(player_e2e_tests PRIVATE player_core test_child_process GTest::gtest_main)
     target_compile_definitions(player_e2e_tests PRIVATE
         PLAYER_EXE="$<TARGET_FILE:curling-player>" ${player_double_paths})
     add_dependencies(player_e2e_tests curling-player ${player_double_targets})

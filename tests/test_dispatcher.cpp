@@ -39,8 +39,8 @@ GameState busy_state() {
     GameState state{};
     state.shot_index = 7;
     state.current_end = 3;
-    state.aux_value = 10;
-    state.aux_flag = 1;
+    set_regular_ends(state, 10);
+    set_has_hammer(state, true);
     for (int i = 0; i < 10; ++i)
         state.end_scores[i] = i + 1;
     for (int i = 0; i < 16; ++i)
@@ -131,26 +131,27 @@ TEST(Dispatcher, PositionStopsAtTheFirstMissingArgument) {
 TEST(Dispatcher, SetStateReadsFourIntegers) {
     struct Case {
         const char* fourth;
-        uint8_t aux_flag;
+        bool hammer;
     };
-    for (Case c : {Case{"1", 1}, Case{"1.9", 1}, Case{"01", 1}, Case{"0", 0}, Case{"2", 0},
-                   Case{"-1", 0}, Case{"x", 0}}) {
+    for (Case c : {Case{"1", true}, Case{"1.9", true}, Case{"01", true}, Case{"0", false},
+                   Case{"2", false}, Case{"-1", false}, Case{"x", false}}) {
         SCOPED_TRACE(c.fourth);
         GameState state = busy_state();
         state.aux_flag = 7;
         EXPECT_TRUE(dispatch(state, std::string("SETSTATE 5 2 -10 ") + c.fourth).result);
         EXPECT_EQ(state.shot_index, 5);
         EXPECT_EQ(state.current_end, 2);
-        EXPECT_EQ(state.aux_value, -10);
-        EXPECT_EQ(state.aux_flag, c.aux_flag);
+        EXPECT_EQ(regular_ends(state), -10);
+        EXPECT_EQ(has_hammer(state), c.hammer);
+        EXPECT_EQ(state.aux_flag, c.hammer ? 1 : 0); // the byte the library reads
     }
 
     GameState state = busy_state();
     EXPECT_FALSE(dispatch(state, "SETSTATE 4 1").result);
     EXPECT_EQ(state.shot_index, 4);
     EXPECT_EQ(state.current_end, 1);
-    EXPECT_EQ(state.aux_value, 10);
-    EXPECT_EQ(state.aux_flag, 1);
+    EXPECT_EQ(regular_ends(state), 10);
+    EXPECT_TRUE(has_hammer(state));
     EXPECT_EQ(state.end_scores[3], 4); // scores stay
 }
 

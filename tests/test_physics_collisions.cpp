@@ -1,14 +1,17 @@
 // The collision response and the event search that finds contacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "collision.h"
 #include "contact_search.h"
-#include "motion_law.h"
-#include "curling/sheet.h"
-#include "shot_engine.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
+#include "motion_law.h"
+#include "shot_engine.h"
 
 using namespace physics;
 
@@ -40,29 +43,36 @@ TEST(PhysicsCollisions, HeadOnShareOfSpeed) {
 }
 
 // Momentum is conserved and energy never grows, over glancing and head-on
-// hits between moving stones; separating pairs are left alone.
+// hits between moving stones; separating pairs are left alone. The stones
+// part at RESTITUTION times their closing speed, and never slower than
+// MIN_PARTING_SPEED; the cases include closing speeds about that floor.
 TEST(PhysicsCollisions, MomentumConservedInEveryCollision) {
     Rng rng;
     seed_rng(rng, 7);
     int collided = 0;
     for (int k = 0; k < 2000; ++k) {
         const double angle = normal(rng);
-        StoneState a{2.0, 5.0, normal(rng), normal(rng)};
+        const double scale = k % 4 == 0 ? 1e-3 : 1.0;
+        StoneState a{2.0, 5.0, scale * normal(rng), scale * normal(rng)};
         StoneState b{2.0 + 2 * STONE_RADIUS * std::cos(angle),
-                     5.0 + 2 * STONE_RADIUS * std::sin(angle), normal(rng), normal(rng)};
+                     5.0 + 2 * STONE_RADIUS * std::sin(angle), scale * normal(rng),
+                     scale * normal(rng)};
         const StoneState a0 = a, b0 = b;
         const bool hit = collide(a, b);
         collided += hit;
         EXPECT_NEAR(a.vx + b.vx, a0.vx + b0.vx, 1e-12);
         EXPECT_NEAR(a.vy + b.vy, a0.vy + b0.vy, 1e-12);
+        const double nx = (b.x - a.x) / (2 * STONE_RADIUS), ny = (b.y - a.y) / (2 * STONE_RADIUS);
+        const double closing = (a0.vx - b0.vx) * nx + (a0.vy - b0.vy) * ny;
         const double e0 = a0.vx * a0.vx + a0.vy * a0.vy + b0.vx * b0.vx + b0.vy * b0.vy;
         const double e1 = a.vx * a.vx + a.vy * a.vy + b.vx * b.vx + b.vy * b.vy;
-        EXPECT_LE(e1, e0 + 1e-12);
-        const double nx = b.x - a.x, ny = b.y - a.y;
-        const double closing = (a0.vx - b0.vx) * nx + (a0.vy - b0.vy) * ny;
+        if (closing >= MIN_PARTING_SPEED) {
+            EXPECT_LE(e1, e0 + 1e-12);
+        }
         EXPECT_EQ(hit, closing > 0);
         if (hit) {
-            EXPECT_NEAR((a.vx - b.vx) * nx + (a.vy - b.vy) * ny, -RESTITUTION * closing, 1e-12);
+            const double parting = std::max(RESTITUTION * closing, MIN_PARTING_SPEED);
+            EXPECT_NEAR((a.vx - b.vx) * nx + (a.vy - b.vy) * ny, -parting, 1e-12);
         }
     }
     EXPECT_GT(collided, 500);
@@ -140,9 +150,10 @@ TEST(PhysicsCollisions, SafeAdvanceNeverOvershoots) {
             }
 }
 
-// A stone curling into a resting one it touches is an endless sequence of
-// ever smaller bounces; the guard ends it with every stone where it is.
-TEST(PhysicsCollisions, EndlessSequenceEndsAtTheGuard) {
+// A stone curling into a resting one it touches presses on it for as long as
+// it slides. Its bounces would shrink without end; with the floor on the
+// parting speed the contact takes a few events and leaves no overlap.
+TEST(PhysicsCollisions, PressingContactEndsInFewEvents) {
     ShotStones st;
     st.active[0] = st.active[1] = true;
     const double d = 2 * STONE_RADIUS;
@@ -151,8 +162,124 @@ TEST(PhysicsCollisions, EndlessSequenceEndsAtTheGuard) {
     st.motion[0] = start_motion(0, 2.0 + d, 5.0, 0, 0.03, sigma_for_curl(1));
     st.motion[1] = start_motion(0, 2.0, 5.0, 0, 0, 0.0);
     const ShotOutcome out = play_shot(st, nullptr);
-    EXPECT_TRUE(out.stopped_by_guard);
-    EXPECT_EQ(out.events, MAX_EVENTS + 1);
-    EXPECT_TRUE(std::isfinite(rest_of(st, 0).x));
+    EXPECT_FALSE(out.stopped_by_guard);
+    EXPECT_GE(out.events, 1);
+    EXPECT_LE(out.events, 20);
+    const StoneState a = rest_of(st, 0), b = rest_of(st, 1);
+    EXPECT_GE(std::hypot(a.x - b.x, a.y - b.y), d - 1e-8);
     EXPECT_FALSE(moving_at(st.motion[0], out.end_time));
+}
+
+namespace {
+
+// Fifteen stones in a triangle of five rows on the tee, `gap` apart (0: touching).
+GameState rack_of_fifteen(double gap) {
+    GameState s{};
+    const double d = 2 * STONE_RADIUS + gap;
+    int k = 0;
+    for (int row = 0; row < 5; ++row)
+        for (int j = 0; j <= row; ++j)
+            s.stones[k++] = {float(TEE_X + (j - row / 2.0) * d),
+                             float(TEE_Y + 1.0 - row * d * std::sqrt(3.0) / 2)};
+    s.shot_index = 15;
+    return s;
+}
+
+// The least distance between two stones in play.
+double closest_pair(const GameState& s) {
+    double best = 1e9;
+    for (int i = 0; i < 16; ++i)
+        for (int j = i + 1; j < 16; ++j) {
+            if (!in_play(s.stones[i].x, s.stones[i].y) || !in_play(s.stones[j].x, s.stones[j].y))
+                continue;
+            best = std::min(best, std::hypot(double(s.stones[i].x) - s.stones[j].x,
+                                             double(s.stones[i].y) - s.stones[j].y));
+        }
+    return best;
+}
+
+} // namespace
+
+// A hard hit into a frozen pack: stones pressed together by a pusher keep a
+// steady rhythm of small bounces, so no shot comes near the event guard, and
+// none leaves two stones overlapping.
+TEST(PhysicsCollisions, HardHitIntoATouchingPackEndsWellBeforeTheGuard) {
+    for (double gap : {0.0, 1e-3}) {
+        SCOPED_TRACE(gap);
+        const GameState start = rack_of_fifteen(gap);
+        ShotVector shot{};
+        create_hit_shot(ShotTarget{2.375f, 5.88f, 0, {}}, 16.0f, &shot);
+        Rng rng;
+        seed_rng(rng, 1);
+        int most_events = 0;
+        for (int k = 0; k < 2000; ++k) {
+            ShotStones st;
+            for (int i = 0; i < 15; ++i) {
+                st.active[i] = true;
+                st.motion[i] = start_motion(0, start.stones[i].x, start.stones[i].y, 0, 0, 0);
+            }
+            // The shot with an error across the sheet, as a thrower's is.
+            const double vx = shot.x + 0.02 * normal(rng);
+            st.active[15] = true;
+            st.curl[15] = -1;
+            st.motion[15] = start_motion(0, RELEASE_X, RELEASE_Y, vx, shot.y, sigma_for_curl(-1));
+            const ShotOutcome out = play_shot(st, nullptr);
+            ASSERT_FALSE(out.stopped_by_guard) << k;
+            most_events = std::max(most_events, out.events);
+            for (int i = 0; i < 16; ++i)
+                for (int j = i + 1; j < 16; ++j)
+                    if (st.active[i] && st.active[j]) {
+                        ASSERT_GE(std::hypot(st.motion[i].x0 - st.motion[j].x0,
+                                             st.motion[i].y0 - st.motion[j].y0),
+                                  2 * STONE_RADIUS - 1e-6)
+                            << k << ": " << i << ", " << j;
+                    }
+        }
+        EXPECT_LT(most_events, 500);
+    }
+}
+
+// Stones given overlapping are pushed apart along their lines of centres
+// before the shot: all on one point, a pair half over each other, and one
+// lying on the release point. The same input plays the same way every time.
+TEST(PhysicsCollisions, StonesGivenOverlappingArePushedApart) {
+    struct Case {
+        const char* name;
+        std::vector<StonePos> stones;
+    };
+    const Case cases[] = {
+        {"fifteen on one point", std::vector<StonePos>(15, StonePos{2.375f, 4.88f})},
+        {"a pair half over each other", {{2.3f, 4.88f}, {2.45f, 4.88f}}},
+        {"on the release point", {{float(RELEASE_X), float(RELEASE_Y)}, {2.375f, 4.88f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState start{};
+        for (size_t i = 0; i < c.stones.size(); ++i)
+            start.stones[i] = c.stones[i];
+        start.shot_index = int(c.stones.size());
+        ShotVector shot{};
+        create_shot(ShotTarget{2.375f, 4.88f, 1, {}}, &shot);
+        for (float spread : {0.0f, 0.145f}) {
+            Rng a, b;
+            seed_rng(a, 5);
+            seed_rng(b, 5);
+            GameState s1 = start, s2 = start;
+            ASSERT_EQ(simulate(&s1, shot, spread, a, nullptr, 0), 0);
+            ASSERT_EQ(simulate(&s2, shot, spread, b, nullptr, 0), 0);
+            EXPECT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0);
+            EXPECT_GE(closest_pair(s1), 2 * STONE_RADIUS - 2e-6);
+        }
+    }
+    // A pair half over each other and left alone moves apart symmetrically.
+    GameState s{};
+    s.stones[0] = {2.3f, 4.88f};
+    s.stones[1] = {2.45f, 4.88f};
+    s.shot_index = 2;
+    Rng rng;
+    seed_rng(rng, 1);
+    ASSERT_EQ(simulate(&s, ShotVector{0, 0, 0, {}}, 0.0f, rng, nullptr, 0), 0);
+    EXPECT_NEAR(s.stones[0].x, 2.375 - STONE_RADIUS, 1e-6);
+    EXPECT_NEAR(s.stones[1].x, 2.375 + STONE_RADIUS, 1e-6);
+    EXPECT_FLOAT_EQ(s.stones[0].y, 4.88f);
 }

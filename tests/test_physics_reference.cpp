@@ -4,13 +4,14 @@
 // it to 1 mm for every stone over a table of shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "motion_law.h"
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
+#include "motion_law.h"
 
 using namespace physics;
 
@@ -72,7 +73,7 @@ RefStone advance(RefStone s, double h) {
 }
 
 bool leaves(const RefStone& s) {
-    return s.active && (s.x <= R || s.x >= SHEET_WIDTH - R || s.y < BACK_LINE_Y - R);
+    return s.active && !in_playing_area(s.x, s.y);
 }
 
 bool overlapping_and_closing(const RefStone& a, const RefStone& b) {
@@ -117,10 +118,13 @@ void resolve(std::vector<RefStone>& st) {
         const double u = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
         if (a.vx == 0 && a.vy == 0) a.curl = 0;
         if (b.vx == 0 && b.vy == 0) b.curl = 0;
-        a.vx -= (1 + RESTITUTION) / 2 * u * nx;
-        a.vy -= (1 + RESTITUTION) / 2 * u * ny;
-        b.vx += (1 + RESTITUTION) / 2 * u * nx;
-        b.vy += (1 + RESTITUTION) / 2 * u * ny;
+        // They part at RESTITUTION times the closing speed, and never slower
+        // than MIN_PARTING_SPEED.
+        const double impulse = (u + std::max(RESTITUTION * u, MIN_PARTING_SPEED)) / 2;
+        a.vx -= impulse * nx;
+        a.vy -= impulse * ny;
+        b.vx += impulse * nx;
+        b.vy += impulse * ny;
         a.collided = b.collided = true;
     }
 }
@@ -137,10 +141,9 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     const int slot = start.shot_index;
     for (int i = 0; i < slot; ++i) {
         const StonePos p = start.stones[i];
-        if (p.x > R && p.x < SHEET_WIDTH - R && p.y >= BACK_LINE_Y - R)
-            st[i] = {p.x, p.y, 0, 0, 0, true, false};
+        if (in_playing_area(p.x, p.y)) st[i] = {p.x, p.y, 0, 0, 0, true, false};
     }
-    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, shot.spin == 0 ? -1 : 1, true, false};
+    st[slot] = {RELEASE_X, RELEASE_Y, shot.x, shot.y, curl_sign(shot.spin), true, false};
     for (int guard = 0; !all_still(st) && guard < 10000000; ++guard) {
         std::vector<RefStone> next = advance_all(st, STEP);
         if (any_event(next)) {
@@ -157,8 +160,7 @@ GameState reference_play(const GameState& start, ShotVector shot) {
     GameState out = start;
     for (int i = 0; i <= slot; ++i) {
         const bool took_part = i == slot || st[i].active || st[i].collided || leaves(st[i]) ||
-                               (start.stones[i].x > R && start.stones[i].x < SHEET_WIDTH - R &&
-                                start.stones[i].y >= BACK_LINE_Y - R);
+                               in_playing_area(start.stones[i].x, start.stones[i].y);
         if (!took_part) continue;
         StonePos p{0, 0};
         if (st[i].active) p = {float(st[i].x), float(st[i].y)};
@@ -204,6 +206,14 @@ const ShotCase CASES[] = {
     {"through the back line", {}, 2.375f, 4.88f, 1, 16},
     {"short of the hog line", {}, 2.375f, 14.0f, 0, 0},
     {"frozen pair", {{2.375f, 5.17f}, {2.375f, 4.88f}}, 2.375f, 5.17f, 0, 4},
+    {"struck up the sheet", {{2.3f, 38.0f}}, 2.3f, 38.0f, 1, 6},
+    {"back up the sheet beside the far tee", {{2.375f, 39.627f}}, 2.375f, 40.0f, 0, 1.0f},
+    {"frozen line of five",
+     {{2.375f, 5.17f}, {2.375f, 4.88f}, {2.375f, 4.59f}, {2.375f, 4.30f}, {2.375f, 4.01f}},
+     2.375f,
+     5.17f,
+     0,
+     6},
 };
 
 } // namespace
@@ -249,4 +259,8 @@ TEST(PhysicsReference, TableShotsDoWhatTheirNamesSay) {
     EXPECT_TRUE(out(play(CASES[10]).stones[0]));           // struck stone off the side
     EXPECT_TRUE(out(play(CASES[11]).stones[0]));           // back line
     EXPECT_TRUE(out(play(CASES[12]).stones[0]));           // hog line
+    EXPECT_TRUE(out(play(CASES[14]).stones[0]));           // past the far back line
+    const GameState far = play(CASES[15]);
+    EXPECT_GT(far.stones[0].y, 39.7f); // pushed toward the far back line, and kept
+    EXPECT_FALSE(out(far.stones[0]));
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "motion_law.h"
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
+#include "motion_law.h"
 
 using namespace physics;
 
@@ -17,7 +17,7 @@ const double TARGET_XS[] = {0.6, 1.5, 2.375, 3.2, 4.1};
 const double TARGET_YS[] = {3.3, 4.0, 4.88, 5.8, 6.8, 8.0, 9.5, 10.9};
 
 double sigma_of(uint8_t spin) {
-    return sigma_for_curl(spin == 0 ? -1 : 1);
+    return sigma_for_curl(curl_sign(spin));
 }
 
 } // namespace

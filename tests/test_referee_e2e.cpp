@@ -1,5 +1,6 @@
 // curling-match as a user runs it: whole games of the built player, replays,
 // exit statuses, the command line, and an interrupted referee.
+#include "record_clock.h"
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,6 @@
 
 using namespace referee_test;
 using nlohmann::json;
-
-namespace {
-
-// The record without what the clock decides.
-json without_times(json record) {
-    record.erase("time_used");
-    for (json& end : record["ends"]) {
-        for (json& shot : end["shots"])
-            shot.erase("seconds");
-    }
-    return record;
-}
-
-} // namespace
 
 #ifdef PLAYER_EXE
 TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
@@ -69,7 +56,7 @@ TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
     EXPECT_NE(first.out.find("Result: " + (winner == "draw" ? "draw" : winner + " wins")),
               std::string::npos);
 
-    EXPECT_EQ(without_times(json::parse(line2)), without_times(r));
+    EXPECT_EQ(without_clock_fields(json::parse(line2)), without_clock_fields(r));
     EXPECT_EQ(first.out, again.out);
     fs::remove(record_path);
 }
@@ -82,9 +69,15 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
     EXPECT_NE(fault.out.find("Result: B wins 0-0, A at fault: illegal reply"), std::string::npos)
         << fault.out;
 
-    MatchRun missing = run_match({"--quiet", "/nonexistent/player", scripted("good")});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out.rfind("Result: void, A could not be started", 0), 0u) << missing.out;
+    // A program that is found and executable but fails at its start is the
+    // game's business: a void game.
+    fs::path broken = temp_path("broken");
+    std::ofstream(broken) << "not a program\n";
+    fs::permissions(broken, fs::perms::owner_all);
+    MatchRun failed = run_match({"--quiet", broken.string(), scripted("good")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out.rfind("Result: void, A could not be started", 0), 0u) << failed.out;
+    fs::remove(broken);
 
     struct Case {
         std::vector<std::string> args;
@@ -101,14 +94,42 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
         {{"--spread", "nan", "a", "b"}, "--spread"},
         {{"--bogus", "a", "b"}, "--bogus"},
         {{"'unterminated", "b"}, "PLAYER_A"},
-        {{"--record", "/nonexistent/dir/record.jsonl", "a", "b"}, "--record"},
+        {{"--record", "/nonexistent/dir/record.jsonl", "true", "true"}, "--record"},
+        {{"--record", "", "a", "b"}, "--record: an empty path"},
+        {{"--game", "4", "a", "b"}, "did you mean --games?"},
+        // The players' programs are checked before any game.
+        {{"/nonexistent/player", "true"}, "PLAYER_A: /nonexistent/player: no such file"},
+        {{"true", "/tmp"}, "PLAYER_B: /tmp: a folder"},
+        {{"true", "no-such-player-program --x"}, "PLAYER_B: no-such-player-program: command not"},
     };
     for (const Case& c : bad) {
         MatchRun r = run_match(c.args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("curling-match: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST(RefereeEndToEnd, OutputThatCannotBeWrittenIsAFailure) {
+    std::vector<std::string> game = {"--ends",        "1", "--seed", "3", scripted("good"),
+                                     scripted("good")};
+    MatchRun full = run_match(game, nullptr, "/dev/full");
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("curling-match: standard output could not be written"),
+              std::string::npos)
+        << full.err;
+    MatchRun help = run_match({"--help"}, nullptr, "/dev/full");
+    EXPECT_EQ(help.status, 1);
+
+    fs::path record = temp_path("record");
+    fs::remove(record);
+    game.insert(game.begin(), {"--record", "/dev/full"});
+    MatchRun lost = run_match(game);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("curling-match: --record /dev/full: No space left on device"),
+              std::string::npos)
+        << lost.err;
 }
 
 TEST(RefereeEndToEnd, HelpExplainsEveryOption) {

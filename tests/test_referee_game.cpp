@@ -1,6 +1,7 @@
 // Whole games between scripted players: a well-behaved game, each way a
 // player can misbehave, and the referee's own ways to stop a game. After
 // every game no process of it may be left running.
+#include "record_clock.h"
 #include "referee/game/game_record_json.h"
 #include "referee/game/play_game.h"
 #include "referee_test_support.h"
@@ -172,14 +173,8 @@ TEST_F(RefereeGame, GamesOnSeveralThreadsAtOnceAreTheGamesPlayedAlone) {
     for (std::thread& t : threads)
         t.join();
     // Equal but for the time each reply took.
-    auto strip_times = [](std::string line) {
-        auto j = nlohmann::ordered_json::parse(line);
-        j.erase("time_used");
-        for (auto& end : j["ends"]) {
-            for (auto& shot : end["shots"])
-                shot.erase("seconds");
-        }
-        return j.dump();
+    auto strip_times = [](const std::string& line) {
+        return without_clock_fields(nlohmann::ordered_json::parse(line)).dump();
     };
     for (const std::string& line : lines)
         EXPECT_EQ(strip_times(line), strip_times(alone));

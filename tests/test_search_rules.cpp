@@ -66,9 +66,9 @@ TEST(GameOutlook, ReadsTheLeadTheEndsAndTheHammer) {
     EXPECT_EQ(o.diff, 4);
     EXPECT_EQ(o.ends_left_after, 6);
     EXPECT_TRUE(o.hammer);
-    s.aux_value = 0; // absurd: ten ends
+    set_regular_ends(s, 0); // absurd: ten ends
     EXPECT_EQ(game_outlook(s).ends_left_after, 6);
-    s.aux_value = 4;
+    set_regular_ends(s, 4);
     s.current_end = 4; // the first extra end of a four-end game: tied
     o = game_outlook(s);
     EXPECT_EQ(o.diff, 0);

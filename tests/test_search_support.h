@@ -34,8 +34,8 @@ inline GameState position(int32_t shot, int32_t end, int32_t lead,
     GameState s{};
     s.shot_index = shot;
     s.current_end = end;
-    s.aux_value = 10;
-    s.aux_flag = (shot & 1) == 1;
+    set_regular_ends(s, 10);
+    set_has_hammer(s, (shot & 1) == 1);
     s.end_scores[0] = lead;
     for (auto [i, x, y] : stones)
         s.stones[i] = StonePos{x, y};

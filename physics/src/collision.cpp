@@ -1,5 +1,6 @@
 #include "collision.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace physics {
@@ -11,7 +12,9 @@ bool collide(StoneState& a, StoneState& b) {
     const double nx = nx0 / len, ny = ny0 / len;
     const double closing = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
     if (!(closing > 0)) return false;
-    const double j = (1.0 + RESTITUTION) / 2.0 * closing;
+    // The impulse that turns the closing speed into the parting speed.
+    const double parting = std::max(RESTITUTION * closing, MIN_PARTING_SPEED);
+    const double j = (closing + parting) / 2.0;
     a.vx -= j * nx;
     a.vy -= j * ny;
     b.vx += j * nx;

@@ -13,6 +13,24 @@ namespace {
 // contact cannot stall the search; over it the pair overlaps by far less than 1 nm.
 constexpr double MIN_TOUCH_STEP = 1e-7;
 
+// How far a stone's path can stray from its tangent ray over the next `h`
+// metres of a remaining path `left`: its heading turns by
+// |sigma| ln(1 / (1 - x / left)) after x metres, and the stray is the
+// integral of that turn, |sigma| left ((1 - r) ln(1 - r) + r) with
+// r = h / left, which is below both |sigma| h and |sigma| h r / (2 (1 - r)).
+double stray(double sigma, double h, double left) {
+    if (sigma == 0.0) return 0.0;
+    const double r = h / left;
+    const double share = r < 0.5 ? r * r / (2.0 * (1.0 - r)) : r;
+    return std::fabs(sigma) * left * share;
+}
+
+// The time a stone at speed v needs to slide h metres (h below its path left).
+double time_for_path(double v, double h) {
+    const double left = std::max(0.0, v * v - 2.0 * DECELERATION * h);
+    return 2.0 * h / (v + std::sqrt(left));
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -59,25 +77,88 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
     return false;
 }
 
-// The same advancement for one coordinate: its rate is the velocity
-// component and its bend is bounded by the stone's acceleration.
+// Along the path the gap to the resting stone shrinks by at most the distance
+// slid; the tangent ray, widened by the path's stray, gives a longer safe
+// step in closed form. The time-based bound of a pair stays as a third
+// bound, for a stone that slides close past the other one.
+bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
+                        long& budget) {
+    constexpr double D = 2.0 * STONE_RADIUS;
+    for (;;) {
+        if (!moving_at(m, t)) break;
+        if (t > limit || --budget < 0) return false;
+        const StoneState s = motion_at(m, t);
+        const double dx = s.x - x, dy = s.y - y;
+        const double d2 = dx * dx + dy * dy;
+        const double dist = std::sqrt(d2);
+        const double g = dist - D;
+        const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
+        if (!(v > 0)) break;
+        const double along = (dx * s.vx + dy * s.vy) / v; // d|dz|/d(path) times |dz|
+        if (g <= CONTACT_GAP) {
+            if (along < 0) return true;
+            t +=
+                std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), along / dist * v, m.accel));
+            continue;
+        }
+        const double left = v * v / (2.0 * DECELERATION);
+        // Where the tangent ray meets the circle of radius D about the resting
+        // stone: a first guess of the path to the contact.
+        double guess = left;
+        const double c0 = d2 - D * D;
+        const double disc0 = along * along - c0;
+        if (along < 0 && disc0 >= 0) guess = std::min(left, c0 / (std::sqrt(disc0) - along));
+        // The ray widened by the stray over that guess: the path cannot touch
+        // before the widened circle, nor within the guess if it misses it.
+        const double wide = D + stray(m.sigma, guess, left);
+        const double c = d2 - wide * wide;
+        double h = g;
+        if (c > 0) {
+            const double disc = along * along - c;
+            if (along >= 0 || disc < 0)
+                h = std::max(h, guess);
+            else
+                h = std::max(h, c / (std::sqrt(disc) - along));
+        }
+        if (h >= left) break; // comes to rest first
+        const double by_time = safe_advance(g, along / dist * v, m.accel);
+        t += std::max(time_for_path(v, h), by_time);
+    }
+    t = NEVER;
+    return false;
+}
+
+// The same along the path for one coordinate: it changes by at most the
+// distance slid, and the tangent ray, widened by the stray, crosses the line
+// in closed form. The search aims a hair past the line so that it lands on
+// the far side of it.
 bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
                          double& t, double limit, long& budget) {
-    const double still = moving_at(m, t) ? m.stop : t;
     const double sign = from_below ? -1.0 : 1.0;
     for (;;) {
-        if (t > still) break;
+        if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
         const StoneState s = motion_at(m, t);
         const double g = sign * ((along_y ? s.y : s.x) - line);
         if (g <= 0) return true;
-        const double g_rate = sign * (along_y ? s.vy : s.vx);
-        const double speed = std::sqrt(s.vx * s.vx + s.vy * s.vy);
-        // Aim a hair past the line so that the search lands on the far side of it.
-        const double h = std::max(safe_advance(g + CONTACT_GAP, g_rate, accel_at(m, t)),
-                                  speed > 0 ? g / speed : NEVER);
-        if (h >= NEVER) break;
-        t += h;
+        const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
+        if (!(v > 0)) break;
+        const double rate = sign * (along_y ? s.vy : s.vx) / v; // per metre of path
+        const double aim = g + CONTACT_GAP;
+        const double left = v * v / (2.0 * DECELERATION);
+        double h;
+        if (rate < 0) {
+            // Within the straight ray's crossing the path strays by no more
+            // than over all of it, so it cannot cross before the line moved
+            // in by that stray.
+            const double guess = std::min(left, aim / -rate);
+            h = std::max(aim, (aim - stray(m.sigma, guess, left)) / -rate);
+        } else {
+            h = stray(m.sigma, left, left) < aim ? left : aim;
+        }
+        if (h >= left) break; // comes to rest first
+        const double by_time = safe_advance(aim, rate * v, m.accel);
+        t += std::max(time_for_path(v, h), by_time);
     }
     t = NEVER;
     return false;

@@ -1,7 +1,10 @@
 // Earliest times at which stones touch each other or a line of the sheet,
 // found by conservative advancement: every step is a proven lower bound on
 // the time left before the gap can close, so no contact is ever stepped over,
-// however slow the stones or however close the pass.
+// however slow the stones or however close the pass. Where one stone is at
+// rest the steps are taken along the mover's path: its tangent ray, widened
+// by how far the curl can bend the path from it, meets the target in closed
+// form, so a contact is found in a few evaluations.
 #pragma once
 
 #include "motion_law.h"
@@ -22,6 +25,10 @@ double safe_advance(double g, double g_rate, double accel_bound);
 // Each step spends one unit of `budget`; with none left the search stops
 // where it is and returns false.
 bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
+                        long& budget);
+
+// The same for a moving stone m and a stone at rest at (x, y).
+bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
                         long& budget);
 
 // The same for a line of the sheet: the stone's coordinate (x when `along_y`

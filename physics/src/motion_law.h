@@ -8,6 +8,12 @@ namespace physics {
 inline constexpr double DECELERATION = 0.0797; // m/s^2
 inline constexpr double CURL_RATIO = 0.08;     // sideways push as a share of friction
 inline constexpr double RESTITUTION = 0.9;
+// Stones that meet part at no less than this speed (m/s). Two stones pressed
+// together by their friction (one pushing another) stay in contact; without a
+// floor the bounces of such a contact shrink by RESTITUTION each time without
+// end. With it they keep a steady rhythm whose mean push is the contact force,
+// and the gap between the stones opens by micrometres only.
+inline constexpr double MIN_PARTING_SPEED = 1e-3;
 inline constexpr double TRACE_INTERVAL = 0.05; // s
 
 // One stretch of free motion, from time t0 at (x0, y0) with velocity (wx, wy).

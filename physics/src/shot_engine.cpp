@@ -14,6 +14,7 @@ namespace {
 constexpr double LEFT_LINE = STONE_RADIUS;
 constexpr double RIGHT_LINE = SHEET_WIDTH - STONE_RADIUS;
 constexpr double BACK_LIMIT = BACK_LINE_Y - STONE_RADIUS;
+constexpr double FAR_LIMIT = FAR_BACK_LINE_Y + STONE_RADIUS;
 constexpr long long MAX_SAMPLES = 1000000000LL;
 
 // What the event search knows of one stone's current stretch of motion. The
@@ -68,8 +69,15 @@ bool may_meet(const Reach& a, const Reach& b) {
     return true;
 }
 
+// A stone in play as a frame shows it: rounded to single precision, and kept
+// inside the playing area where the rounding would put it on a line.
 StonePos to_pos(double x, double y) {
-    return {static_cast<float>(x), static_cast<float>(y)};
+    StonePos p = {static_cast<float>(x), static_cast<float>(y)};
+    if (p.x <= LEFT_LINE) p.x = std::nextafter(static_cast<float>(LEFT_LINE), 5.0f);
+    if (p.x >= RIGHT_LINE) p.x = std::nextafter(static_cast<float>(RIGHT_LINE), 0.0f);
+    if (p.y < BACK_LIMIT) p.y = std::nextafter(static_cast<float>(BACK_LIMIT), 50.0f);
+    if (p.y > FAR_LIMIT) p.y = std::nextafter(static_cast<float>(FAR_LIMIT), 0.0f);
+    return p;
 }
 
 // Writes the samples whose times lie before `until`, with the motions as they are.
@@ -97,7 +105,7 @@ void settle(StoneMotion& m, double t) {
 }
 
 // Lines of the sheet, as the second member of a search entry.
-constexpr int LEFT = -1, RIGHT = -2, BACK = -3;
+constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
 
 // One pending search: a pair of stones (j >= 0) or a stone and a line
 // (j < 0). `time` is the contact's time when `found`, else a time before
@@ -111,7 +119,7 @@ struct Search {
 // The searches that may still end in an event, kept as a short list: only
 // pairs and lines that some remaining path can reach are in it.
 struct SearchList {
-    Search items[MAX_STONES * (MAX_STONES + 5) / 2];
+    Search items[MAX_STONES * (MAX_STONES + 7) / 2];
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
 
@@ -148,6 +156,7 @@ void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, 
         if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT);
         if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT);
         if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
+        if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR);
     }
     for (int k = 0; k < MAX_STONES; ++k) {
         if (k == s || !st.active[k]) continue;
@@ -167,14 +176,23 @@ void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, 
 // Carries one search on from its time, up to `limit`.
 void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     const StoneMotion& m = st.motion[e.i];
-    if (e.j >= 0)
-        e.found = advance_to_contact(m, st.motion[e.j], e.time, limit, budget);
-    else if (e.j == LEFT)
+    if (e.j >= 0) {
+        const StoneMotion& n = st.motion[e.j];
+        const bool m_moving = moving_at(m, e.time), n_moving = moving_at(n, e.time);
+        if (m_moving && !n_moving)
+            e.found = advance_to_resting(m, n.x0 + n.kx, n.y0 + n.ky, e.time, limit, budget);
+        else if (n_moving && !m_moving)
+            e.found = advance_to_resting(n, m.x0 + m.kx, m.y0 + m.ky, e.time, limit, budget);
+        else
+            e.found = advance_to_contact(m, n, e.time, limit, budget);
+    } else if (e.j == LEFT)
         e.found = advance_to_crossing(m, false, false, LEFT_LINE, e.time, limit, budget);
     else if (e.j == RIGHT)
         e.found = advance_to_crossing(m, false, true, RIGHT_LINE, e.time, limit, budget);
-    else
+    else if (e.j == BACK)
         e.found = advance_to_crossing(m, true, false, BACK_LIMIT, e.time, limit, budget);
+    else
+        e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
 // The earliest event among the searches: the one whose time is least. A

@@ -1,11 +1,12 @@
 #include <climits>
 #include <cmath>
 
-#include "motion_law.h"
+#include "curling/physics.h"
 #include "curling/sheet.h"
+#include "motion_law.h"
+#include "overlap.h"
 #include "shot_aim.h"
 #include "shot_engine.h"
-#include "curling/physics.h"
 
 namespace physics {
 
@@ -39,19 +40,25 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
     st.curl[slot] = curl;
     st.motion[slot] = start_motion(0.0, RELEASE_X, RELEASE_Y, vx, vy, sigma);
 
-    // Frames show the slots that take no part as they are, and a stone that
-    // left play at (0, 0).
+    // Frames show a slot that takes no part as it lies when that is on the
+    // playing area, else at (0, 0), as they show a stone that left play.
     StonePos base[MAX_STONES];
-    for (int i = 0; i < MAX_STONES; ++i)
-        base[i] = st.active[i] ? StonePos{0, 0} : state->stones[i];
+    for (int i = 0; i < MAX_STONES; ++i) {
+        const StonePos given = state->stones[i];
+        base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
+    }
+    separate_overlaps(st, slot);
     TraceSink sink;
     sink.frames = trace;
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
     sink.base = base;
     const ShotOutcome outcome = play_shot(st, trace ? &sink : nullptr);
 
+    bool took_part[MAX_STONES] = {};
     for (int i = 0; i <= slot; ++i) {
-        if (i < slot && !in_play(state->stones[i].x, state->stones[i].y)) continue; // never took part
+        if (i < slot && !in_play(state->stones[i].x, state->stones[i].y))
+            continue; // never took part
+        took_part[i] = true;
         StonePos p = {0.0f, 0.0f};
         if (st.active[i]) {
             const StoneMotion& m = st.motion[i];
@@ -71,7 +78,7 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
         SimFrame& last = trace[sink.written];
         last.t = static_cast<float>(outcome.end_time);
         for (int i = 0; i < MAX_STONES; ++i)
-            last.stones[i] = state->stones[i];
+            last.stones[i] = i <= slot && took_part[i] ? state->stones[i] : base[i];
     }
     return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
 }

@@ -23,8 +23,9 @@ namespace {
 struct StandardStreams final : Output {
     bool reply(const char* text) override { return send_message(text); }
     void diagnostic(std::string_view head, std::string_view tail) override {
-        std::fwrite(head.data(), 1, head.size(), stderr);
-        std::fwrite(tail.data(), 1, tail.size(), stderr);
+        // An empty view may hold no pointer at all, which fwrite must not see.
+        if (!head.empty()) std::fwrite(head.data(), 1, head.size(), stderr);
+        if (!tail.empty()) std::fwrite(tail.data(), 1, tail.size(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }

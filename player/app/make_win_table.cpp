@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     for (uint64_t e = 0; e < ends; ++e) {
         // A first end of ten, tied: the search plays as it would early on.
         GameState state{};
-        state.aux_value = 10;
+        set_regular_ends(state, 10);
         new_search_game(player);
         while (state.shot_index < 16) {
             ShotVector vec{};

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 bool read_message(char* buffer, uint32_t size) {
-    ssize_t NumberOfBytesRead;
+    ssize_t bytes_read;
     do {
-        NumberOfBytesRead = read(STDIN_FILENO, buffer, size);
-    } while (NumberOfBytesRead < 0 && errno == EINTR); // a signal is not a failed read
-    return NumberOfBytesRead > 0;
+        bytes_read = read(STDIN_FILENO, buffer, size);
+    } while (bytes_read < 0 && errno == EINTR); // a signal is not a failed read
+    return bytes_read > 0;
 }
 
 bool send_message(const char* text) {
@@ -19,9 +19,9 @@ bool send_message(const char* text) {
     static const bool pipe_signal_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)pipe_signal_ignored;
     size_t length = strlen(text);
-    ssize_t NumberOfBytesWritten;
+    ssize_t bytes_written;
     do {
-        NumberOfBytesWritten = write(STDOUT_FILENO, text, length);
-    } while (NumberOfBytesWritten < 0 && errno == EINTR);
-    return NumberOfBytesWritten >= 0;
+        bytes_written = write(STDOUT_FILENO, text, length);
+    } while (bytes_written < 0 && errno == EINTR);
+    return bytes_written >= 0;
 }

@@ -40,9 +40,9 @@ bool set_state(GameState& state, const char* line) {
     if (!get_token(buffer, TOKEN_SIZE, line, 2)) return false;
     state.current_end = read_int(buffer);
     if (!get_token(buffer, TOKEN_SIZE, line, 3)) return false;
-    state.aux_value = read_int(buffer);
+    set_regular_ends(state, read_int(buffer));
     if (!get_token(buffer, TOKEN_SIZE, line, 4)) return false;
-    state.aux_flag = read_int(buffer) == 1 ? 1 : 0;
+    set_has_hammer(state, read_int(buffer) == 1);
     return true;
 }
 

@@ -4,10 +4,10 @@
 void reset_game_state(GameState& state) {
     state.shot_index = 0;
     state.current_end = 0;
-    state.aux_value = 0;
+    set_regular_ends(state, 0);
     for (int32_t& score : state.end_scores)
         score = 0;
-    state.aux_flag = 0;
+    set_has_hammer(state, false);
     for (StonePos& stone : state.stones)
         stone = StonePos{0.0f, 0.0f};
 }

@@ -48,10 +48,11 @@ double mean(const Candidate& c) {
     return c.samples ? c.sum / c.samples : -1.0;
 }
 
-// Regular ends of the game: the third SETSTATE value, or 10 when it is
+// Regular ends of the game as the server gave them, or 10 when that is
 // missing or absurd.
-int32_t regular_ends(const GameState& state) {
-    return state.aux_value >= 1 && state.aux_value <= 30 ? state.aux_value : 10;
+int32_t game_ends(const GameState& state) {
+    const int32_t ends = regular_ends(state);
+    return ends >= 1 && ends <= 30 ? ends : 10;
 }
 
 } // namespace
@@ -61,7 +62,7 @@ void new_search_game(SearchPlayer& player) {
 }
 
 GameOutlook game_outlook(const GameState& state) {
-    const int32_t ends = regular_ends(state);
+    const int32_t ends = game_ends(state);
     const int32_t end = std::max(state.current_end, 0);
     GameOutlook o{};
     // The last stone of every end is odd: the side with odd stones has it.

@@ -1,10 +1,13 @@
 // The strategy's whole view of the sheet: the tee and the house around it.
-// Everything is single precision and compares squared distances only.
+// Everything is single precision and compares squared distances only: the
+// sheet's own lines, rounded once to float, and computed in float from there.
 #pragma once
 
-inline constexpr float TEE_X = 2.375f;
-inline constexpr float TEE_Y = 4.88f;
-inline constexpr float HOUSE_RADIUS = 1.975f;
+#include "curling/sheet.h"
+
+inline constexpr float TEE_X = static_cast<float>(physics::TEE_X);
+inline constexpr float TEE_Y = static_cast<float>(physics::TEE_Y);
+inline constexpr float HOUSE_RADIUS = static_cast<float>(physics::HOUSE_RADIUS);
 
 // Squared distance of (x, y) from the tee, every step rounded to float.
 float dist2_to_tee(float x, float y);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "referee/game/game_record.h"
+#include "referee/match/match_plan.h"
 #include "referee/match/statistics.h"
 
 #include <cstdint>
@@ -24,17 +25,25 @@ struct MatchOptions {
     int games = 1; // a match: pairs on one seed, the first hammer swapped
     int concurrency = 1;
     std::optional<SprtSettings> sprt;
-    bool resume = false; // play only the games --record does not hold yet
+    bool resume = false;                   // play only the games --record does not hold yet
+    bool games_given = false;              // --games was on the command line
+    Shard shard;                           // --shard K/N: the part of the match played here
+    std::vector<std::string> report_paths; // --report: records to merge, no game played
+    bool verbose = false;                  // a line a game in a match
 };
 
 struct ParsedOptions {
     bool run = false;  // false: exit at once with `exit_code`
-    int exit_code = 0; // 0 after --help, 2 for bad arguments
-    std::string text;  // the help, or what is wrong with the arguments
+    int exit_code = 0; // 0 after --help or --version, 2 for bad arguments
+    std::string text;  // the help or the version (for standard output), or
+                       // what is wrong with the arguments, in one line without
+                       // the program's name
 };
 
 // Reads the command line into `out`; checks ranges and splits the player
-// commands, so a game is only started on arguments that make sense.
+// commands, so a game is only started on arguments that make sense. A
+// mistyped option is named with the nearest one; the players' programs are
+// not looked at here (see program_problem).
 ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out);
 
 } // namespace referee

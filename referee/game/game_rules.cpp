@@ -1,7 +1,7 @@
 #include "referee/game/game_rules.h"
 
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 #include <charconv>
 
@@ -36,15 +36,12 @@ EndScore score_end(const GameState& state, Side hammer) {
 }
 
 bool in_play(StonePos p) {
-    if (p.x == 0.0f && p.y == 0.0f) return false;
-    return p.x > physics::STONE_RADIUS && p.x < physics::SHEET_WIDTH - physics::STONE_RADIUS &&
-           p.y >= physics::BACK_LINE_Y - physics::STONE_RADIUS;
+    return physics::in_play(p.x, p.y);
 }
 
 bool in_free_guard_zone(StonePos p) {
     if (!in_play(p) || !(p.y > physics::TEE_Y) || !(p.y < physics::HOG_LINE_Y)) return false;
-    double dx = p.x - physics::TEE_X, dy = p.y - physics::TEE_Y;
-    return dx * dx + dy * dy >= physics::HOUSE_RADIUS * physics::HOUSE_RADIUS;
+    return !physics::in_house(p.x, p.y);
 }
 
 bool apply_free_guard_zone(const GameState& before, GameState& after) {

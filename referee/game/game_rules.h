@@ -42,7 +42,8 @@ struct EndScore {
 };
 EndScore score_end(const GameState& state, Side hammer);
 
-// Whether a stone lies in play: a delivered slot inside the playing area.
+// Whether a stone lies in play: the sheet's rule (physics::in_play) for a
+// record's stone.
 bool in_play(StonePos p);
 
 // Whether a stone lies in the free guard zone: in play, its centre between

@@ -1,6 +1,7 @@
 #include "referee/game/play_game.h"
 
 #include "curling/physics.h"
+#include "curling/rng.h"
 #include "referee/game/game_log.h"
 #include "referee/game/player_link.h"
 #include "referee/game/reply_reader.h"
@@ -25,13 +26,6 @@ constexpr int FIRST_TRACE_CAPACITY = 1024;
 void ignore_sigpipe() {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
-
-uint64_t splitmix64(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
 }
 
 Clock::duration to_duration(double seconds) {
@@ -291,7 +285,7 @@ void play_ends(Game& g) {
 
 uint64_t player_seed(uint64_t game_seed, Side side) {
     // Kept below 2^63, so a reader that takes the variable as signed still can.
-    return splitmix64(game_seed ^ (side == Side::A ? 0xa11ce5eedULL : 0xb0b5eedULL)) >> 1;
+    return physics::mix_seed(game_seed ^ (side == Side::A ? 0xa11ce5eedULL : 0xb0b5eedULL)) >> 1;
 }
 
 GameRecord play_game(const GameSetup& setup, uint64_t seed) {

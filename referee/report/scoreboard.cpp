@@ -74,17 +74,20 @@ std::string format_scoreboard(const GameRecord& r) {
 }
 
 std::string format_result_line(const GameRecord& r) {
-    std::string score = std::to_string(r.total_a) + "-" + std::to_string(r.total_b);
+    // The winner's points first, as a score is said: "B wins 9-7".
+    auto score = [](int first, int second) {
+        return std::to_string(first) + "-" + std::to_string(second);
+    };
     std::string out = "Result: ";
     switch (r.result) {
     case Result::a_wins:
-        out += "A wins " + score;
+        out += "A wins " + score(r.total_a, r.total_b);
         break;
     case Result::b_wins:
-        out += "B wins " + score;
+        out += "B wins " + score(r.total_b, r.total_a);
         break;
     case Result::draw:
-        out += "draw " + score;
+        out += "draw " + score(r.total_a, r.total_b);
         break;
     case Result::void_game:
         out += "void";

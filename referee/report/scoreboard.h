@@ -13,7 +13,8 @@ namespace referee {
 // which command each side was.
 std::string format_scoreboard(const GameRecord& record);
 
-// "Result: A wins 6-4", "Result: draw 5-5",
+// "Result: A wins 6-4", "Result: B wins 9-7" (the winner's points first),
+// "Result: draw 5-5",
 // "Result: B wins 0-0, A at fault: illegal reply (spin not 0 or 1) "BESTSHOT 1 2 7"",
 // "Result: void, interrupted".
 std::string format_result_line(const GameRecord& record);

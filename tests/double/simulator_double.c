@@ -10,36 +10,14 @@
  *                               without it they echo the target and its spin.
  *
  * Building with DOUBLE_OMIT_<ENTRY> leaves that entry point out, for the
- * player's load-failure tests. Plain C, so it builds as a Windows DLL too. */
+ * player's load-failure tests. Plain C on the library's own header, so it
+ * builds as a Windows DLL too and its records are the library's. */
+#include "curling/curling_simulator.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#if defined(_WIN32)
-#define DOUBLE_API __declspec(dllexport)
-#else
-#define DOUBLE_API __attribute__((visibility("default")))
-#endif
-
-typedef struct {
-    float x, y;
-} StonePos;
-
-typedef struct {
-    int32_t shot_index, current_end, aux_value, end_scores[10];
-    uint8_t aux_flag, padding[3];
-    StonePos stones[16];
-} GameState;
-
-typedef struct {
-    float x, y;
-    uint8_t spin, padding[3];
-} Shot;
-
-typedef struct {
-    int unused;
-} SimFrame;
 
 /* Appends one formatted line to the call log, when there is one. */
 static void log_line(const char* line) {
@@ -52,11 +30,14 @@ static void log_line(const char* line) {
 }
 
 /* The shot a Create call hands back: the scripted one, else the target. */
-static void fill_shot(Shot target, Shot* out) {
+static void fill_shot(ShotTarget target, ShotVector* out) {
     const char* scripted = getenv("CURLING_DOUBLE_VEC");
     float x, y;
     unsigned spin;
-    *out = target;
+    out->x = target.x;
+    out->y = target.y;
+    out->spin = target.spin;
+    memcpy(out->padding, target.padding, sizeof out->padding);
     if (scripted && sscanf(scripted, "%f %f %u", &x, &y, &spin) == 3) {
         out->x = x;
         out->y = y;
@@ -77,8 +58,8 @@ static uint32_t digest(const void* data, size_t size) {
     return h;
 }
 
-DOUBLE_API int Simulation(GameState* state, Shot shot, float spread, SimFrame* trace,
-                          int trace_capacity) {
+CURLING_API int CURLING_CALL Simulation(GameState* state, ShotVector shot, float spread,
+                                        SimFrame* trace, int trace_capacity) {
     char line[256];
     int spin = shot.spin ? 1 : 0;
     int i;
@@ -105,7 +86,7 @@ DOUBLE_API int Simulation(GameState* state, Shot shot, float spread, SimFrame* t
 #endif
 
 #ifndef DOUBLE_OMIT_CREATE_SHOT
-DOUBLE_API int CreateShot(Shot target, Shot* out) {
+CURLING_API int CURLING_CALL CreateShot(ShotTarget target, ShotVector* out) {
     char line[128];
     snprintf(line, sizeof line, "CreateShot %.9g %.9g %u", target.x, target.y,
              (unsigned)target.spin);
@@ -116,7 +97,7 @@ DOUBLE_API int CreateShot(Shot target, Shot* out) {
 #endif
 
 #ifndef DOUBLE_OMIT_CREATE_HIT_SHOT
-DOUBLE_API int CreateHitShot(Shot target, float power, Shot* out) {
+CURLING_API int CURLING_CALL CreateHitShot(ShotTarget target, float power, ShotVector* out) {
     char line[128];
     snprintf(line, sizeof line, "CreateHitShot %.9g %.9g %u %.9g", target.x, target.y,
              (unsigned)target.spin, power);
@@ -127,7 +108,7 @@ DOUBLE_API int CreateHitShot(Shot target, float power, Shot* out) {
 #endif
 
 #ifndef DOUBLE_OMIT_GET_SCORE
-DOUBLE_API int GetScore(const GameState* state) {
+CURLING_API int CURLING_CALL GetScore(const GameState* state) {
     (void)state;
     log_line("GetScore");
     return 0;

@@ -13,13 +13,17 @@ inline constexpr double TEE_Y = 4.88;
 inline constexpr double HOUSE_RADIUS = 1.975;
 inline constexpr double BACK_LINE_Y = 3.051;
 inline constexpr double HOG_LINE_Y = 11.281;
+// The back line of the delivering end, the far end of the sheet.
+inline constexpr double FAR_BACK_LINE_Y = 41.456;
 inline constexpr double RELEASE_X = 2.375;
 inline constexpr double RELEASE_Y = 33.226;
 inline constexpr double STONE_RADIUS = 0.145;
 
-// Inside the side lines and not completely past the back line.
+// Inside the side lines and not completely past either back line. A point
+// that is not a number is never in the area.
 constexpr bool in_playing_area(double x, double y) {
-    return x > STONE_RADIUS && x < SHEET_WIDTH - STONE_RADIUS && y >= BACK_LINE_Y - STONE_RADIUS;
+    return x > STONE_RADIUS && x < SHEET_WIDTH - STONE_RADIUS && y >= BACK_LINE_Y - STONE_RADIUS &&
+           y <= FAR_BACK_LINE_Y + STONE_RADIUS;
 }
 
 // A slot's stone is in play when it lies in the playing area and is not the

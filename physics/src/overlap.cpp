@@ -1,0 +1,74 @@
+#include "overlap.h"
+
+#include <cmath>
+
+#include "curling/sheet.h"
+
+namespace physics {
+
+namespace {
+
+// Less overlap than this (m) counts as touching: the record's single
+// precision rounds positions on the sheet by up to half a micrometre.
+constexpr double OVERLAP_TOLERANCE = 1e-6;
+
+// Directions for stones given on the same point, exact in binary fractions of
+// Pythagorean triples so that every platform pushes them the same way.
+constexpr double SAME_POINT_DIRECTIONS[8][2] = {
+    {1.0, 0.0},  {0.6, 0.8},  {-0.8, 0.6}, {0.0, -1.0},
+    {-0.6, 0.8}, {0.8, -0.6}, {-1.0, 0.0}, {-0.6, -0.8},
+};
+
+} // namespace
+
+int separate_overlaps(ShotStones& st, int fixed) {
+    constexpr double D = 2.0 * STONE_RADIUS;
+    double x[MAX_STONES], y[MAX_STONES];
+    for (int i = 0; i < MAX_STONES; ++i) {
+        x[i] = st.motion[i].x0;
+        y[i] = st.motion[i].y0;
+    }
+    int sweeps = 0;
+    for (bool moved = true; moved && sweeps < MAX_SEPARATION_SWEEPS;) {
+        moved = false;
+        for (int i = 0; i < MAX_STONES; ++i) {
+            if (!st.active[i]) continue;
+            for (int j = i + 1; j < MAX_STONES; ++j) {
+                if (!st.active[j]) continue;
+                const double dx = x[j] - x[i], dy = y[j] - y[i];
+                const double d2 = dx * dx + dy * dy;
+                if (!(d2 < (D - OVERLAP_TOLERANCE) * (D - OVERLAP_TOLERANCE))) continue;
+                const double d = std::sqrt(d2);
+                double nx, ny;
+                if (d > 0) {
+                    nx = dx / d;
+                    ny = dy / d;
+                } else {
+                    const double* dir = SAME_POINT_DIRECTIONS[(i + j) % 8];
+                    nx = dir[0];
+                    ny = dir[1];
+                }
+                const double push = D - d;
+                const double share_i = i == fixed ? 0.0 : j == fixed ? 1.0 : 0.5;
+                x[i] -= nx * push * share_i;
+                y[i] -= ny * push * share_i;
+                x[j] += nx * push * (1.0 - share_i);
+                y[j] += ny * push * (1.0 - share_i);
+                moved = true;
+            }
+        }
+        sweeps += moved;
+    }
+    if (sweeps == 0) return 0;
+    for (int i = 0; i < MAX_STONES; ++i) {
+        if (!st.active[i] || i == fixed) continue;
+        if (!in_playing_area(x[i], y[i])) {
+            st.active[i] = false;
+            continue;
+        }
+        st.motion[i] = start_motion(0.0, x[i], y[i], 0.0, 0.0, 0.0);
+    }
+    return sweeps;
+}
+
+} // namespace physics

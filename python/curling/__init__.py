@@ -1,0 +1,14 @@
+"""Curling for player authors: the project's simulator, the records a player
+works with, a base class for protocol players (curling.player) and an
+environment for learning (curling.env)."""
+
+from ._physics import (BACK_LINE_Y, HOG_LINE_Y, HOUSE_RADIUS, RELEASE_X, RELEASE_Y, SHEET_WIDTH,
+                       STONE_RADIUS, TEE_X, TEE_Y, in_house, in_play)
+from .simulator import DEFAULT_SPREAD, Simulator, seed_from_env
+from .state import GameState, Shot
+
+__all__ = [
+    "BACK_LINE_Y", "HOG_LINE_Y", "HOUSE_RADIUS", "RELEASE_X", "RELEASE_Y", "SHEET_WIDTH",
+    "STONE_RADIUS", "TEE_X", "TEE_Y", "in_house", "in_play", "DEFAULT_SPREAD", "Simulator",
+    "seed_from_env", "GameState", "Shot",
+]

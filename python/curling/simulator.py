@@ -1,0 +1,113 @@
+"""The simulator, one random generator per object."""
+
+import os
+
+import numpy as np
+
+from . import _physics
+from .state import GameState, Shot
+
+#: The referee's default random error of a delivery, in metres.
+DEFAULT_SPREAD = 0.145
+
+
+def _check_seed(seed):
+    if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)):
+        raise TypeError(f"seed must be an integer, not {type(seed).__name__}")
+    if not 0 <= seed < 2**64:
+        raise ValueError(f"seed must lie in 0..2**64-1, not {seed}")
+    return int(seed)
+
+
+def seed_from_env():
+    """The seed the referee hands a player in CURLING_SIM_SEED, or None.
+    Negative values wrap to 64 bits, as the C++ player reads them."""
+    text = os.environ.get("CURLING_SIM_SEED", "").strip()
+    try:
+        value = int(text, 10)
+    except ValueError:
+        return None
+    if not -2**63 <= value < 2**64:
+        return None
+    return value % 2**64
+
+
+def _shot(shot):
+    try:
+        x, y, spin = shot
+    except (TypeError, ValueError):
+        raise TypeError(f"a shot is (x, y, spin), not {shot!r}") from None
+    return float(x), float(y), spin
+
+
+class Simulator:
+    """The project's curling physics with its own random generator.
+
+    `Simulator(seed)` gives the same sequence of random errors as the library
+    `CurlingSimulator.dll` after `SetSimulationSeed(seed)`; with no seed it is
+    seeded from the operating system. Each object has its own generator, so
+    several simulators can run on several threads at once: the simulating
+    calls release the interpreter's lock.
+    """
+
+    def __init__(self, seed=None):
+        self._sim = _physics.Simulator(self._seed_value(seed))
+
+    @staticmethod
+    def _seed_value(seed):
+        if seed is None:
+            return int.from_bytes(os.urandom(8), "little")
+        return _check_seed(seed)
+
+    def seed(self, seed=None):
+        """Restarts the generator from `seed` (None: from the operating system)."""
+        self._sim.reseed(self._seed_value(seed))
+
+    def simulate(self, state, shot, spread=DEFAULT_SPREAD, trace=False):
+        """Plays `shot` (a Shot or (x, y, spin)) on `state` with random error
+        `spread` (metres, 0 for none) and returns the state afterwards; `state`
+        is left as it was. With `trace`, returns (state, times, positions):
+        the motion sampled every 0.05 s, times (n,) and positions (n, 16, 2)."""
+        if not isinstance(state, GameState):
+            raise TypeError(f"state must be a GameState, not {type(state).__name__}")
+        x, y, spin = _shot(shot)
+        result = self._sim.simulate(state.stones, state.shot, x, y, spin, spread, trace)
+        stones = result[0] if trace else result
+        after = GameState(stones, state.shot + 1, state.end)
+        return (after, result[1], result[2]) if trace else after
+
+    def simulate_batch(self, stones, shot_index, shots, spread=DEFAULT_SPREAD):
+        """Plays many shots from many states in one call.
+
+        `stones`: (n, 16, 2) floats (or (16, 2) for one state); `shot_index`:
+        one integer or n of them, 0..15; `shots`: (m, 3) rows of x, y, spin
+        (spin 0 or 1), or (3,) for one shot. n and m must be equal, or one of
+        them 1. Returns the stones after each shot, (max(n, m), 16, 2)
+        float32; each state's shot index is one larger afterwards. Random
+        errors are drawn in row order, the same as shots played one by one.
+        """
+        return self._sim.simulate_batch(stones, shot_index, shots, spread)
+
+    @staticmethod
+    def create_shot(x, y, spin):
+        """The draw that comes to rest at (x, y) with `spin`, with no error."""
+        return Shot(*_physics.create_shot(x, y, spin))
+
+    @staticmethod
+    def create_hit_shot(x, y, spin, power):
+        """The shot that passes through (x, y) fast enough to run on another
+        `power` metres (0 or less: the draw to (x, y))."""
+        return Shot(*_physics.create_hit_shot(x, y, spin, power))
+
+    @staticmethod
+    def score(state):
+        """The end's score as the stones lie: +n for the even slots' side
+        (the side throwing first), -n for the odd slots' (the hammer)."""
+        if not isinstance(state, GameState):
+            raise TypeError(f"state must be a GameState, not {type(state).__name__}")
+        return _physics.score(state.stones, state.shot)
+
+    @staticmethod
+    def score_batch(stones, shot_index):
+        """`score` of many states: (n, 16, 2) stones and one or n shot indices."""
+        return _physics.score_batch(stones, shot_index)

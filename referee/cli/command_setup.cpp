@@ -1,0 +1,52 @@
+#include "referee/cli/command_setup.h"
+
+#include "referee/cli/player_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace referee {
+
+bool players_can_run(const MatchOptions& options, std::string& error) {
+    for (auto [words, name] :
+         {std::pair{&options.words_a, "PLAYER_A"}, std::pair{&options.words_b, "PLAYER_B"}}) {
+        std::string problem = program_problem(words->empty() ? std::string() : words->front());
+        if (!problem.empty()) {
+            error = std::string(name) + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
+    GameSetup setup;
+    setup.words_a = options.words_a;
+    setup.words_b = options.words_b;
+    setup.name_a = options.player_a;
+    setup.name_b = options.player_b;
+    setup.rules = options.rules;
+    setup.log_dir = options.log_dir;
+    setup.cancel_fd = cancel_fd;
+    setup.keep_traces = !options.html_path.empty(); // the page animates the shots
+    return setup;
+}
+
+PictureTargets picture_targets(const MatchOptions& options) {
+    return {options.html_path, options.svg_dir};
+}
+
+uint64_t seed_or_fresh(const std::optional<uint64_t>& given) {
+    if (given) return *given;
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+std::FILE* open_record(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "ae");
+    if (!file) error = "--record " + path + ": " + std::strerror(errno);
+    return file;
+}
+
+} // namespace referee

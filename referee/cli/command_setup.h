@@ -1,0 +1,33 @@
+// What the one-game and the match commands share in setting up their games:
+// checking the players, the game's setup from the options, the seed when none
+// was given, and opening the record.
+#pragma once
+
+#include "referee/cli/options.h"
+#include "referee/game/play_game.h"
+#include "referee/report/html_svg_files.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace referee {
+
+// Whether both players' programs can be run; false with a message naming
+// the side and the program otherwise.
+bool players_can_run(const MatchOptions& options, std::string& error);
+
+// The setup every game of the command is played with: the players, the
+// rules, the logs, and the traces kept when a replay page is to show them.
+GameSetup game_setup(const MatchOptions& options, int cancel_fd);
+
+// Where the command's pictures go.
+PictureTargets picture_targets(const MatchOptions& options);
+
+// The seed given, or a fresh one from the system's random source.
+uint64_t seed_or_fresh(const std::optional<uint64_t>& given);
+
+// The record file opened for appending, or null with a message.
+std::FILE* open_record(const std::string& path, std::string& error);
+
+} // namespace referee

@@ -1,0 +1,59 @@
+#include "referee/cli/game_command.h"
+
+#include "referee/cli/command_setup.h"
+#include "referee/cli/messages.h"
+#include "referee/match/game_outputs.h"
+#include "referee/report/scoreboard.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace referee {
+
+int run_game_command(const MatchOptions& options, int interrupt_fd) {
+    // Opened before the game, so a bad path costs no game.
+    std::FILE* record_file = nullptr;
+    std::string error;
+    if (!options.record_path.empty()) {
+        record_file = open_record(options.record_path, error);
+        if (!record_file) {
+            report_error(error);
+            return 2;
+        }
+    }
+    uint64_t seed = seed_or_fresh(options.seed);
+    GameRecord record = play_game(game_setup(options, interrupt_fd), seed);
+
+    if (!options.quiet) {
+        std::printf("%s", format_scoreboard(record).c_str());
+        std::printf("Seed: %llu\n", static_cast<unsigned long long>(seed));
+    }
+    std::printf("%s", format_result_line(record).c_str());
+    std::fflush(stdout);
+
+    int status = record.result == Result::void_game ? 1 : 0;
+    GameOutputs outputs = finish_game(record, picture_targets(options), 0, 1, seed);
+    if (!outputs.picture_error.empty()) {
+        report_error(outputs.picture_error);
+        status = 1;
+    }
+    if (!options.quiet && !options.html_path.empty() && !outputs.pictures.empty()) {
+        std::printf("Replay page: %s\n", outputs.pictures.front().c_str());
+    }
+    if (!options.quiet && !options.svg_dir.empty()) {
+        std::printf("End diagrams: %s\n", options.svg_dir.c_str());
+    }
+    if (record_file) {
+        const std::string& line = outputs.record_line;
+        bool written = std::fwrite(line.data(), 1, line.size(), record_file) == line.size();
+        int saved = errno;
+        if (std::fclose(record_file) != 0 && written) written = false, saved = errno;
+        if (!written) {
+            report_error("--record " + options.record_path + ": " + std::strerror(saved));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace referee

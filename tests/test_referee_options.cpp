@@ -1,0 +1,168 @@
+// The referee's command line: a table of good command lines and what they
+// set, a table of bad ones and what the message says, the help itself, and
+// the check of a player's program before any game.
+#include "referee/cli/options.h"
+#include "referee/cli/player_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace referee;
+namespace fs = std::filesystem;
+
+namespace {
+
+ParsedOptions parse(std::vector<std::string> args, MatchOptions& out) {
+    args.insert(args.begin(), "curling-match");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    return parse_options(static_cast<int>(argv.size()), argv.data(), out);
+}
+
+} // namespace
+
+TEST(Options, GoodCommandLinesSetWhatTheySay) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const MatchOptions&)> holds;
+        const char* what;
+    } cases[] = {
+        {{"a", "b"},
+         [](const MatchOptions& o) {
+             return o.rules.ends == 10 && o.rules.first_hammer == Side::B && !o.seed &&
+                    o.games == 1 && o.words_a == std::vector<std::string>{"a"};
+         },
+         "defaults"},
+        {{"--ends", "4", "--extra-ends", "0", "a", "b"},
+         [](const MatchOptions& o) { return o.rules.ends == 4 && o.rules.extra_ends == 0; },
+         "ends"},
+        {{"--hammer", "a", "a", "b"},
+         [](const MatchOptions& o) { return o.rules.first_hammer == Side::A; },
+         "hammer in lower case"},
+        {{"--hammer=A", "a", "b"},
+         [](const MatchOptions& o) { return o.rules.first_hammer == Side::A; },
+         "option=value"},
+        {{"--seed", "18446744073709551615", "a", "b"},
+         [](const MatchOptions& o) { return o.seed == 18446744073709551615ull; },
+         "largest seed"},
+        {{"--spread", "0", "--shot-limit", "0.5", "a", "b"},
+         [](const MatchOptions& o) { return o.rules.spread == 0 && o.rules.shot_limit == 0.5; },
+         "limits"},
+        {{"--sprt", "-5", "5", "0.05", "0.1", "--games", "20", "a", "b"},
+         [](const MatchOptions& o) { return o.sprt && o.sprt->elo0 == -5 && o.games == 20; },
+         "sprt with a negative bound"},
+        {{"--record", "r.jsonl", "--resume", "--no-free-guard-zone", "a", "b"},
+         [](const MatchOptions& o) { return o.resume && !o.rules.free_guard_zone; },
+         "resume"},
+        {{"wine 'my player.exe' --fast", "b"},
+         [](const MatchOptions& o) {
+             return o.words_a == std::vector<std::string>{"wine", "my player.exe", "--fast"};
+         },
+         "player words"},
+        {{"--", "a", "-b"},
+         [](const MatchOptions& o) { return o.player_b == "-b"; },
+         "players after --"},
+    };
+    for (const Case& c : cases) {
+        MatchOptions out;
+        ParsedOptions parsed = parse(c.args, out);
+        EXPECT_TRUE(parsed.run) << c.what << ": " << parsed.text;
+        if (parsed.run) {
+            EXPECT_TRUE(c.holds(out)) << c.what;
+        }
+    }
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no players given"},
+        {{"only-one"}, "only one player"},
+        {{"a", "b", "c"}, "more than two players given (\"c\")"},
+        {{"--game", "4", "a", "b"}, "unknown option --game (did you mean --games?)"},
+        {{"--concurency", "4", "a", "b"}, "did you mean --concurrency?"},
+        {{"--bogus", "a", "b"}, "unknown option --bogus (--help lists the options)"},
+        {{"--ends", "2.5", "a", "b"}, "--ends: not a whole number: 2.5"},
+        {{"--ends", "0", "a", "b"}, "--ends: must be from 1 to 100, not 0"},
+        {{"--ends", "99999999999999999999", "a", "b"}, "--ends: must be from 1 to 100"},
+        {{"--games", "PLAYER", "b"}, "--games: not a number: PLAYER"},
+        {{"a", "b", "--ends"}, "--ends needs a value (N)"},
+        {{"--ends", "--seed", "1", "a", "b"}, "--ends needs a value (N)"},
+        {{"--sprt", "0", "5", "a", "b"}, "--sprt: not a number: a"},
+        {{"a", "b", "--sprt", "0", "5"}, "--sprt needs 4 values"},
+        {{"--hammer", "C", "a", "b"}, "--hammer: must be A or B, not C"},
+        {{"--shot-limit", "0", "a", "b"}, "--shot-limit: must be above 0"},
+        {{"--shot-limit", "-1", "a", "b"}, "--shot-limit"},
+        {{"--spread", "nan", "a", "b"}, "--spread: not a number: nan"},
+        {{"--seed", "-1", "a", "b"}, "--seed: not a whole number from 0"},
+        {{"--seed", "18446744073709551616", "a", "b"}, "--seed"},
+        {{"--record", "", "a", "b"}, "--record: an empty path names no file"},
+        {{"--log", "", "a", "b"}, "--log: an empty path names no folder"},
+        {{"--html", "", "a", "b"}, "--html: an empty path"},
+        {{"--svg", "", "a", "b"}, "--svg: an empty path"},
+        {{"--resume", "a", "b"}, "--record"},
+        {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
+        {{"'unterminated", "b"}, "PLAYER_A"},
+    };
+    for (const Case& c : cases) {
+        MatchOptions out;
+        ParsedOptions parsed = parse(c.args, out);
+        EXPECT_FALSE(parsed.run) << c.message;
+        EXPECT_EQ(parsed.exit_code, 2) << c.message;
+        EXPECT_NE(parsed.text.find(c.message), std::string::npos) << c.message << "\n"
+                                                                  << parsed.text;
+        EXPECT_EQ(parsed.text.find('\n'), std::string::npos) << "one line: " << parsed.text;
+    }
+}
+
+TEST(Options, HelpFitsEightyColumnsWithExamplesAndNoParserJargon) {
+    MatchOptions out;
+    ParsedOptions help = parse({"--ends", "0", "--help"}, out);
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exit_code, 0);
+    std::istringstream lines(help.text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    for (const char* jargon : {"INT", "FLOAT", "TEXT", "UINT", " x 4", "[1 - ", "finite"})
+        EXPECT_EQ(help.text.find(jargon), std::string::npos) << jargon;
+    for (const char* part :
+         {"Usage: curling-match", "Examples:", "  curling-match --games", "--ends N",
+          "(default: 10)", "--hammer SIDE", "--sprt ELO0 ELO1", "--version", "Exit status"})
+        EXPECT_NE(help.text.find(part), std::string::npos) << part;
+
+    ParsedOptions version = parse({"--version"}, out);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.text.rfind("curling-match ", 0), 0u) << version.text;
+}
+
+TEST(PlayerCheck, RefusesWhatCannotRunAndFindsProgramsAlongPath) {
+    fs::path dir = fs::temp_directory_path() / ("referee_player_check_" + std::to_string(getpid()));
+    fs::create_directories(dir / "folder");
+    fs::path plain = dir / "plain.txt", tool = dir / "tool";
+    std::ofstream(plain) << "not a program\n";
+    std::ofstream(tool) << "#!/bin/sh\n";
+    fs::permissions(tool, fs::perms::owner_all);
+
+    EXPECT_EQ(program_problem(tool.string()), "");
+    EXPECT_NE(program_problem((dir / "missing").string()).find("no such file"), std::string::npos);
+    EXPECT_NE(program_problem((dir / "folder").string()).find("a folder"), std::string::npos);
+    EXPECT_NE(program_problem(plain.string()).find("not an executable"), std::string::npos);
+
+    std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ("/nonexistent:" + dir.string()).c_str(), 1);
+    EXPECT_EQ(program_problem("tool"), "");
+    EXPECT_NE(program_problem("folder").find("only as a folder"), std::string::npos);
+    EXPECT_NE(program_problem("plain.txt").find("not executable"), std::string::npos);
+    EXPECT_NE(program_problem("no-such-tool").find("command not found"), std::string::npos);
+    setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(dir);
+}
