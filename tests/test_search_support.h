@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/game_state.h"
-#include "sim/library.h"
+#include "sim/shared_library.h"
 #include "sim/simulator_api.h"
 
 #include <gtest/gtest.h>
