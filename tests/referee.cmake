@@ -22,7 +22,8 @@ add_executable(referee_tests
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
-    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>"
+    GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 

@@ -6,6 +6,7 @@
 #include "curling/sheet.h"
 #include "referee/game/game_record.h"
 #include "referee/game/game_rules.h"
+#include "referee/report/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -211,10 +212,12 @@ inline void expect_stones_drawn(const GameRecord& r, size_t e,
         EXPECT_EQ(std::strtof(c->attrs.at("data-y").c_str(), nullptr), stones[slot].y);
         EXPECT_NEAR(std::stod(c->attrs.at("cx")), stones[slot].x, 1e-4);
         EXPECT_NEAR(std::stod(c->attrs.at("cy")), stones[slot].y, 1e-4);
-        EXPECT_NEAR(std::stod(c->attrs.at("r")), physics::STONE_RADIUS, 1e-4);
+        // The dark band is a stroke on the circle's edge: the stone ends at its radius.
+        double outer = std::stod(c->attrs.at("r")) + std::stod(c->attrs.at("stroke-width")) / 2;
+        EXPECT_NEAR(outer, physics::STONE_RADIUS, 1e-4);
         Side side = side_to_deliver(end.hammer, slot);
         EXPECT_EQ(c->attrs.at("data-side"), std::string(1, letter(side)));
-        EXPECT_EQ(c->attrs.at("fill"), side == Side::A ? "#d62828" : "#f2c12e");
+        EXPECT_EQ(c->attrs.at("fill"), side == Side::A ? STONE_A_COLOUR : STONE_B_COLOUR);
     }
     EXPECT_EQ(drawn, expected);
 }
