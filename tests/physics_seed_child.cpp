@@ -3,7 +3,7 @@
 // CURLING_SIM_SEED or the system), and prints the rest points of a few draws
 // to the tee, one "SHOT x y" line each, in hexadecimal floating point.
 // Exit status 2 when the library cannot be used.
-#include "simulator_library.h"
+#include "simulator_dlopen.h"
 
 #include <cstdio>
 

@@ -9,8 +9,11 @@ add_executable(referee_scripted_player referee_players/scripted_player.cpp)
 add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
+    test_referee_command_words.cpp
     test_referee_game.cpp
-    test_referee_pictures.cpp
+    test_referee_svg_end_diagram.cpp
+    test_referee_html_replay_page.cpp
+    test_referee_html_svg_files.cpp
     test_referee_options.cpp
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
@@ -19,7 +22,8 @@ add_executable(referee_tests
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
-    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>"
+    GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 

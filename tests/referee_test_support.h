@@ -53,13 +53,13 @@ inline bool wait_until(const std::function<bool()>& done,
 }
 
 #ifdef MATCH_EXE
-// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
-// soon as that returns true (polled, not timed, so a loaded machine cannot
+// Runs curling-match to its end. With `interrupt_when`, sends it `signal`
+// (SIGINT unless said) as soon as that returns true (polled, not timed, so a loaded machine cannot
 // make the interrupt come too early). With `stdout_to`, its standard output
 // goes to that file instead of being captured.
 inline MatchRun run_match(const std::vector<std::string>& args,
                           const std::function<bool()>& interrupt_when = nullptr,
-                          const std::string& stdout_to = "") {
+                          const std::string& stdout_to = "", int signal = SIGINT) {
     test_process::Spawn spawn;
     spawn.args = {MATCH_EXE};
     spawn.args.insert(spawn.args.end(), args.begin(), args.end());
@@ -72,7 +72,7 @@ inline MatchRun run_match(const std::vector<std::string>& args,
             match.pump(0);
             return interrupt_when();
         });
-        match.signal(SIGINT);
+        match.signal(signal);
     }
     test_process::Finished done = match.finish(std::chrono::minutes(10));
     return {done.status, done.out, done.err};

@@ -2,7 +2,7 @@
 // player loads it: bad input, the trace, and the generator's seeding from
 // CURLING_SIM_SEED across processes (a helper program is the other process).
 #include "child_process.h"
-#include "simulator_library.h"
+#include "simulator_dlopen.h"
 
 #include <gtest/gtest.h>
 

@@ -79,6 +79,18 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
     EXPECT_EQ(failed.out.rfind("Result: void, A could not be started", 0), 0u) << failed.out;
     fs::remove(broken);
 
+    // A log that cannot be written: the result stands, the exit status says so.
+    fs::path log_dir = temp_path("full_log");
+    fs::create_directories(log_dir);
+    fs::create_symlink("/dev/full", log_dir / "protocol.log");
+    MatchRun full = run_match({"--seed", "1", "--ends", "1", "--log", log_dir.string(),
+                               scripted("good"), scripted("good")});
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.out.find("Result: "), std::string::npos) << full.out;
+    EXPECT_NE(full.err.find("protocol.log: No space left on device"), std::string::npos)
+        << full.err;
+    fs::remove_all(log_dir);
+
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -143,24 +155,33 @@ TEST(RefereeEndToEnd, HelpExplainsEveryOption) {
     }
 }
 
+// Ctrl-C, a closed terminal and a plain kill end the players before the
+// referee exits; a referee killed outright leaves them to their keepers,
+// which end them as soon as it is gone.
 TEST(RefereeEndToEnd, InterruptedRefereeEndsItsPlayersFirst) {
-    fs::path pids = temp_path("pids");
-    fs::remove(pids);
-    setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
-    fs::path log_dir = temp_path("log");
-    // Once both players and the stubborn one's child have started, the game
-    // is under way: the stubborn player hangs on its first GO.
-    MatchRun r = run_match(
-        {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"), scripted("good")},
-        [&] { return noted_pids(pids).size() == 3; });
-    unsetenv("REFEREE_TEST_PID_FILE");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
-    std::vector<int> started = noted_pids(pids);
-    for (int pid : started)
-        EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
-    EXPECT_EQ(started.size(), 3u); // the stubborn player and its child, the good player
-    EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
-    fs::remove(pids);
-    fs::remove_all(log_dir);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        fs::path pids = temp_path("pids");
+        fs::remove(pids);
+        setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
+        fs::path log_dir = temp_path("log");
+        // Once both players and the stubborn one's child have started, the
+        // game is under way: the stubborn player hangs on its first GO.
+        MatchRun r = run_match(
+            {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"),
+             scripted("good")},
+            [&] { return noted_pids(pids).size() == 3; }, "", sig);
+        unsetenv("REFEREE_TEST_PID_FILE");
+        if (sig != SIGKILL) {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
+        }
+        std::vector<int> started = noted_pids(pids);
+        for (int pid : started)
+            EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
+        EXPECT_EQ(started.size(), 3u); // the stubborn player and its child, the good player
+        EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
+        fs::remove(pids);
+        fs::remove_all(log_dir);
+    }
 }

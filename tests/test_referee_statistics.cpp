@@ -178,6 +178,14 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
     EXPECT_NE(table.find("3 scored games unpaired"), std::string::npos) << table;
     EXPECT_NE(table.find("from 2 pairs"), std::string::npos) << table;
 
+    MatchTally one_pair = tally_match(
+        {game(Result::a_wins, EndedBy::score, 2, 0), game(Result::b_wins, EndedBy::score, 0, 1)});
+    std::string one = format_match_table(one_pair, 2, std::nullopt);
+    EXPECT_NE(one.find("0 0 1 0 0, 1 pair\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("too few pairs for an interval (A's score 50.0%, from 1 pair;"),
+              std::string::npos)
+        << one;
+
     MatchTally lone = tally_match({game(Result::a_wins, EndedBy::score, 2, 0)});
     EXPECT_NE(format_match_table(lone, 1, std::nullopt).find("Elo A-B: not computed"),
               std::string::npos);

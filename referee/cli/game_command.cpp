@@ -32,6 +32,10 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     std::fflush(stdout);
 
     int status = record.result == Result::void_game ? 1 : 0;
+    if (!record.log_error.empty()) {
+        report_error("--log " + record.log_error + " (the game's result stands)");
+        status = 1;
+    }
     GameOutputs outputs = finish_game(record, picture_targets(options), 0, 1, seed);
     if (!outputs.picture_error.empty()) {
         report_error(outputs.picture_error);

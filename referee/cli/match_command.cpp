@@ -124,11 +124,13 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         report_error(summary.error + "; match stopped");
         return 1;
     }
+    if (!summary.log_error.empty())
+        report_error("--log " + summary.log_error + " (the results stand)");
     if (!summary.picture_error.empty()) {
         report_error(summary.picture_error);
         return 1;
     }
-    if (summary.interrupted) return 1;
+    if (summary.interrupted || !summary.log_error.empty()) return 1;
     bool none_scored = tally.games > 0 && tally.voids == tally.games;
     return none_scored ? 1 : 0;
 }

@@ -27,6 +27,7 @@ struct FinishedGame {
     std::string record_line;
     std::string result_line;
     std::string picture_error;
+    std::string log_error;
 };
 
 // A pipe whose read end becomes readable once anything was written to it.
@@ -71,7 +72,7 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         game.cancel_fd = stop_fd;
         if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
         GameRecord record = play_game(game, match_game_seed(setup.seed, index));
-        FinishedGame done{outcome_of(record), {}, {}, {}};
+        FinishedGame done{outcome_of(record), {}, {}, {}, record.log_error};
         if (record.ended_by != EndedBy::interrupted) {
             GameOutputs outputs =
                 finish_game(record, setup.pictures, index, setup.games, setup.seed);
@@ -150,6 +151,7 @@ struct Coordinator {
             last_drawn = {}; // drawn again at once, below the game's line
         }
         if (summary.picture_error.empty()) summary.picture_error = game.picture_error;
+        if (summary.log_error.empty()) summary.log_error = game.log_error;
         summary.games[static_cast<size_t>(index)] = std::move(game.outcome);
         ++summary.played;
     }

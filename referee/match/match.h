@@ -41,6 +41,7 @@ struct MatchSummary {
     bool interrupted = false;
     std::string error;         // the record could not be written; the match stopped
     std::string picture_error; // the first picture that could not be written
+    std::string log_error;     // the first log that could not be written in full
     std::optional<SprtReport> sprt;
 };
 
