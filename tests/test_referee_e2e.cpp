@@ -142,6 +142,19 @@ TEST(RefereeEndToEnd, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(lost.err.find("curling-match: --record /dev/full: No space left on device"),
               std::string::npos)
         << lost.err;
+
+    // A diagram that cannot take its place: a folder stands where it goes.
+    fs::path svg = temp_path("svg");
+    fs::create_directories(svg / "end-01.svg");
+    game.erase(game.begin(), game.begin() + 2);
+    game.insert(game.begin(), {"--svg", svg.string()});
+    MatchRun blocked = run_match(game);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("curling-match: " + (svg / "end-01.svg").string()),
+              std::string::npos)
+        << blocked.err;
+    EXPECT_NE(blocked.out.find("Result: "), std::string::npos) << "the game is still reported";
+    fs::remove_all(svg);
 }
 
 TEST(RefereeEndToEnd, HelpExplainsEveryOption) {

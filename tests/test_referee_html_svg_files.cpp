@@ -52,6 +52,10 @@ TEST(PictureFiles, BadTargetsAreRefusedBeforeTheGame) {
     error.clear();
     EXPECT_FALSE(prepare_picture_targets({"", (dir / "file").string()}, error));
     EXPECT_NE(error.find("--svg"), std::string::npos) << error;
+    // A device is never renamed over.
+    error.clear();
+    EXPECT_FALSE(prepare_picture_targets({"/dev/null", ""}, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     EXPECT_TRUE(prepare_picture_targets({(dir / "r.html").string(), (dir / "new").string()}, error))
         << error;
     EXPECT_TRUE(fs::is_directory(dir / "new"));

@@ -297,6 +297,25 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
     return {};
 }
 
+// The arguments with every "--name=value" before a "--" split in two, so
+// that an empty value ("--record=") reads as the empty value it is.
+std::vector<std::string> split_inline_values(int argc, const char* const* argv) {
+    std::vector<std::string> out;
+    bool options_end = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        options_end = options_end || arg == "--";
+        size_t equals = arg.find('=');
+        if (i > 0 && !options_end && arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            out.push_back(arg.substr(0, equals));
+            out.push_back(arg.substr(equals + 1));
+        } else {
+            out.push_back(arg);
+        }
+    }
+    return out;
+}
+
 bool asks_for(int argc, const char* const* argv, std::initializer_list<std::string_view> names) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--") return false;
@@ -456,6 +475,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     if (asks_for(argc, argv, {"--version"})) {
         return {false, 0, std::string("curling-match ") + CURLING_VERSION + "\n"};
     }
+    std::vector<std::string> words = split_inline_values(argc, argv);
+    std::vector<const char*> split_argv;
+    for (const std::string& w : words)
+        split_argv.push_back(w.c_str());
+    argc = static_cast<int>(split_argv.size());
+    argv = split_argv.data();
     Shape shape = check_shape(app, argc, argv);
     if (!shape.error.empty()) return {false, 2, shape.error};
     try {
