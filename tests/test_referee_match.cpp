@@ -193,6 +193,17 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
               std::string::npos)
         << faults.out;
 
+    // Every pair won 2-0: the test decides after a run of them (20 pairs for
+    // elo1 5, where the regularised variance lets it), not after one, and
+    // the Elo is a bound.
+    MatchRun sweep = run_match({"--games", "100", "--ends", "1", "--quiet", "--sprt", "0", "5",
+                                "0.05", "0.05", scripted("good"), scripted("garbage")});
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_NE(sweep.out.find("20 pairs: H1 accepted"), std::string::npos) << sweep.out;
+    EXPECT_NE(sweep.out.find("match stopped after 40 of 100 games"), std::string::npos);
+    EXPECT_NE(sweep.out.find("Elo A-B: above +"), std::string::npos) << sweep.out;
+    EXPECT_EQ(sweep.out.find("inf"), std::string::npos) << sweep.out;
+
     // Executable, but no program the system can run: it fails at its start.
     Files files;
     fs::path broken = files.make("broken");

@@ -159,6 +159,14 @@ TEST(MatchReport, MergesPartsInAnyOrderAndNamesMissingGames) {
     EXPECT_EQ(guessed.notes.size(), 1u);
     EXPECT_EQ(format_missing_games(guessed.games), "Missing: 2 of 4 games: 1-2\n");
 
+    // A shard still writing its last game: the games before it count.
+    std::string running = files.write(line_of(4) + line_of(5).substr(0, 60));
+    MergedRecords live = merge_match_records({running}, 8);
+    ASSERT_EQ(live.error, "");
+    EXPECT_TRUE(live.games[4] && !live.games[5]);
+    ASSERT_EQ(live.notes.size(), 1u);
+    EXPECT_NE(live.notes[0].find("last line is not whole"), std::string::npos) << live.notes[0];
+
     struct Refused {
         const char* name;
         std::vector<std::string> paths;

@@ -63,15 +63,25 @@ int replies = 0;
 // daemon: the child between exits at once, so the one left has no parent in
 // the player's tree.
 void leave_behind(bool orphan) {
+    int noted[2];
+    if (pipe(noted) != 0) return;
     pid_t child = fork();
     if (child != 0) {
+        // On only once the one left behind has noted its id.
+        close(noted[1]);
+        char byte;
+        ssize_t ignored = read(noted[0], &byte, 1);
+        (void)ignored;
+        close(noted[0]);
         if (orphan) waitpid(child, nullptr, 0);
         return;
     }
+    close(noted[0]);
     setsid();
     std::signal(SIGTERM, SIG_IGN);
     if (orphan && fork() != 0) _exit(0);
     note_pid(getpid());
+    close(noted[1]);
     hang();
 }
 
