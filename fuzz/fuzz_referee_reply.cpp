@@ -2,16 +2,17 @@
 // arbitrary chunks.
 //
 // Input: byte 0 picks the reply awaited ('R' READYOK, anything else
-// BESTSHOT); byte 1 separates chunks that follow one another at once, byte 2
-// chunks that arrive after a pause longer than the referee's settle time; the
-// rest is the stream. The chunks go through the framing the referee applies
-// while it waits (a reply is taken when it is complete and no more bytes
-// follow at once; an illegal prefix ends the game).
+// BESTSHOT); byte 1 separates chunks; the rest is the stream. The chunks go
+// through the framing the referee applies while it waits: a reply is taken
+// the moment it is complete, a line break after a reply taken without one is
+// skipped, and an illegal prefix ends the game.
 //
-// Checked: every judgement of the reader agrees with a grammar written apart
-// from it; a reply it accepts is legal (the form, finite numbers that it
-// reads exactly, spin 0 or 1); and the verdict is the same when the chunks
-// between two pauses are cut differently, byte by byte or all in one piece.
+// Checked: every judgement of the reader (its verdict and the length of the
+// reply it takes) agrees with a grammar written apart from it; a reply it
+// accepts is legal (the form, finite numbers that it reads exactly, spin 0 or
+// 1); no byte is lost or taken twice; and when every reply ends with a line
+// break and no spin has two digits, the replies are the same whether the
+// stream comes in the given chunks or byte by byte.
 #include "referee/game/reply_reader.h"
 
 #include <cfloat>
@@ -68,25 +69,43 @@ bool bestshot_prefix(std::string_view s) {
     return false;
 }
 
-ReplyState expected_bestshot(std::string_view s) {
-    if (s.size() > referee::MAX_REPLY_BYTES) return ReplyState::illegal;
-    if (whole_bestshot(s)) return ReplyState::complete;
-    return bestshot_prefix(s) ? ReplyState::incomplete : ReplyState::illegal;
+// After a whole reply ending at `end`: nothing, or one line break.
+referee::ReplyScan after(std::string_view s, size_t end) {
+    if (end > referee::MAX_REPLY_BYTES) return {ReplyState::illegal, 0};
+    std::string_view rest = s.substr(end);
+    if (rest.empty()) return {ReplyState::complete, end};
+    if (rest.starts_with("\r\n")) return {ReplyState::complete, end + 2};
+    if (rest[0] == '\n') return {ReplyState::complete, end + 1};
+    if (rest == "\r") return {ReplyState::incomplete, 0};
+    return {ReplyState::illegal, 0};
 }
 
-ReplyState expected_readyok(std::string_view s) {
-    if (s == "READYOK") return ReplyState::complete;
-    return std::string_view("READYOK").starts_with(s) ? ReplyState::incomplete
-                                                      : ReplyState::illegal;
+referee::ReplyScan expected_bestshot(std::string_view s) {
+    for (size_t end = 0; end <= s.size(); ++end) {
+        // The spin's digits run as far as the bytes at hand have digits.
+        bool digit_next = end < s.size() && s[end] >= '0' && s[end] <= '9';
+        if (!digit_next && whole_bestshot(s.substr(0, end))) return after(s, end);
+    }
+    if (s.size() > referee::MAX_REPLY_BYTES) return {ReplyState::illegal, 0};
+    return {bestshot_prefix(s) ? ReplyState::incomplete : ReplyState::illegal, 0};
+}
+
+referee::ReplyScan expected_readyok(std::string_view s) {
+    if (s.starts_with("READYOK")) return after(s, 7);
+    return {std::string_view("READYOK").starts_with(s) ? ReplyState::incomplete
+                                                       : ReplyState::illegal,
+            0};
 }
 
 // The reader's judgement, checked against the grammar each time it is asked.
 struct Reader {
     bool bestshot;
-    ReplyState classify(std::string_view s) const {
-        ReplyState got = bestshot ? referee::classify_bestshot(s) : referee::classify_readyok(s);
-        ReplyState want = bestshot ? expected_bestshot(s) : expected_readyok(s);
-        if (got != want) fail("judgement differs from the grammar");
+    referee::ReplyScan scan(std::string_view s) const {
+        referee::ReplyScan got = bestshot ? referee::scan_bestshot(s) : referee::scan_readyok(s);
+        referee::ReplyScan want = bestshot ? expected_bestshot(s) : expected_readyok(s);
+        if (got.state != want.state) fail("judgement differs from the grammar");
+        if (got.state == ReplyState::complete && got.length != want.length)
+            fail("length of the reply taken differs from the grammar");
         return got;
     }
 };
@@ -94,6 +113,8 @@ struct Reader {
 // A reply the reader took: its values must be legal exactly when the text
 // says so, and read as the text says.
 void check_taken(std::string_view reply) {
+    while (reply.ends_with('\n') || reply.ends_with('\r'))
+        reply.remove_suffix(1);
     const referee::BestShot shot = referee::read_bestshot(reply);
     // The three fields, found again from the blanks.
     size_t b1 = reply.find(' '), b2 = reply.find(' ', b1 + 1), b3 = reply.find(' ', b2 + 1);
@@ -110,79 +131,108 @@ void check_taken(std::string_view reply) {
         fail("accepted reply read wrongly");
 }
 
-struct Chunk {
-    std::string bytes;
-    bool after_pause;
-};
-
 // What the referee makes of the stream: the replies it took, in order, and
-// whether it then found the bytes illegal (the game ends there; how many
-// bytes it had by then depends on the chunks) or still waits on `rest`.
+// whether it then found the bytes illegal (the game ends there) or still
+// waits on `rest`.
 struct Verdict {
     std::vector<std::string> taken;
     bool illegal = false;
     std::string rest;
-    bool operator==(const Verdict&) const = default;
+    size_t consumed = 0; // bytes of the stream the framing was given
 };
 
-Verdict frame(const Reader& reader, const std::vector<Chunk>& chunks) {
+Verdict frame(const Reader& reader, const std::vector<std::string>& chunks) {
     Verdict v;
     std::string inbox;
-    for (const Chunk& c : chunks) {
-        // Nothing followed at once: a whole reply is taken.
-        if (c.after_pause && !inbox.empty() && reader.classify(inbox) == ReplyState::complete) {
-            v.taken.push_back(inbox);
-            inbox.clear();
+    bool line_break_may_follow = false;
+    for (const std::string& c : chunks) {
+        inbox.append(c);
+        v.consumed += c.size();
+        for (;;) {
+            if (line_break_may_follow && !inbox.empty()) {
+                bool waiting = false;
+                size_t skip = referee::line_break_at_start(inbox, &waiting);
+                if (waiting) break;
+                const bool lf = inbox.starts_with('\n'), crlf = inbox.starts_with("\r\n");
+                if (skip != (lf ? 1u : crlf ? 2u : 0u)) fail("line break skipped wrongly");
+                v.taken.push_back(inbox.substr(0, skip)); // kept in the count of bytes
+                inbox.erase(0, skip);
+                line_break_may_follow = false;
+            }
+            const referee::ReplyScan r = reader.scan(inbox);
+            if (r.state == ReplyState::illegal) {
+                v.illegal = true;
+                v.rest = inbox;
+                return v;
+            }
+            if (r.state == ReplyState::incomplete) break;
+            v.taken.push_back(inbox.substr(0, r.length));
+            line_break_may_follow = !v.taken.back().ends_with('\n');
+            inbox.erase(0, r.length);
         }
-        inbox.append(c.bytes);
-        if (reader.classify(inbox) == ReplyState::illegal) {
-            v.illegal = true;
-            return v;
-        }
-    }
-    if (!inbox.empty() && reader.classify(inbox) == ReplyState::complete) {
-        v.taken.push_back(inbox);
-        inbox.clear();
     }
     v.rest = inbox;
     return v;
 }
 
+// The replies proper: the line breaks skipped apart dropped, each reply's own
+// line break cut off.
+std::vector<std::string> replies(const Verdict& v) {
+    std::vector<std::string> out;
+    for (std::string r : v.taken) {
+        while (!r.empty() && (r.back() == '\n' || r.back() == '\r'))
+            r.pop_back();
+        if (!r.empty()) out.push_back(r);
+    }
+    return out;
+}
+
+// Every reply ends with a line break of its own and no spin has two digits:
+// then nothing depends on how the bytes come.
+bool unambiguous(const Verdict& v) {
+    if (v.illegal || !v.rest.empty()) return false;
+    for (const std::string& r : v.taken) {
+        if (r.empty() || r.back() != '\n') return false;
+        size_t blank = r.rfind(' ');
+        if (blank == std::string::npos) continue; // READYOK
+        std::string_view spin = std::string_view(r).substr(blank + 1);
+        if (spin.starts_with('+') || spin.starts_with('-')) spin.remove_prefix(1);
+        while (spin.ends_with('\n') || spin.ends_with('\r'))
+            spin.remove_suffix(1);
+        if (spin.size() > 1) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3) return 0;
+    if (size < 2) return 0;
     const Reader reader{data[0] != 'R'};
-    const char at_once = static_cast<char>(data[1]), pause = static_cast<char>(data[2]);
-    std::string_view stream(reinterpret_cast<const char*>(data) + 3, size - 3);
+    const char separator = static_cast<char>(data[1]);
+    std::string_view stream(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    // The same stream three ways: as given, each byte alone, and each run
-    // between two pauses in one piece. A pause is kept even when no bytes
-    // come with it, as it is what makes a whole reply taken.
-    std::vector<Chunk> given, by_byte, whole;
-    bool after_pause = true;
+    std::vector<std::string> given, by_byte;
+    std::string all;
     for (;;) {
-        const size_t end = stream.find_first_of(std::string{pause, at_once});
-        const std::string bytes(stream.substr(0, end));
-        given.push_back({bytes, after_pause});
-        if (after_pause) {
-            whole.push_back({bytes, true});
-            by_byte.push_back({"", true});
-        } else {
-            whole.back().bytes += bytes;
-        }
-        for (char c : bytes)
-            by_byte.push_back({std::string(1, c), false});
+        const size_t end = stream.find(separator);
+        given.emplace_back(stream.substr(0, end));
+        all += given.back();
         if (end == std::string_view::npos) break;
-        after_pause = stream[end] == pause;
         stream.remove_prefix(end + 1);
     }
+    for (char c : all)
+        by_byte.emplace_back(1, c);
 
     const Verdict v = frame(reader, given);
+    size_t accounted = v.rest.size();
+    for (const std::string& t : v.taken)
+        accounted += t.size();
+    if (!v.illegal && accounted != v.consumed) fail("bytes lost or taken twice");
     if (reader.bestshot)
-        for (const std::string& reply : v.taken)
+        for (const std::string& reply : replies(v))
             check_taken(reply);
-    if (!(frame(reader, by_byte) == v)) fail("verdict depends on the chunks (byte by byte)");
-    if (!(frame(reader, whole) == v)) fail("verdict depends on the chunks (one piece)");
+    if (unambiguous(v) && replies(frame(reader, by_byte)) != replies(v))
+        fail("replies depend on the chunks");
     return 0;
 }

@@ -211,8 +211,10 @@ void play(FuzzedDataProvider& in, physics::Rng& rng, GameState& state) {
     if (frames <= capacity)
         for (int i = 0; i < 16; ++i) {
             const StonePos p = state.stones[i];
-            if ((is_marker(p) || in_playing_area(p)) &&
-                !same_bytes(&trace[frames - 1].stones[i], &p, sizeof p))
+            const StonePos& shown = trace[frames - 1].stones[i];
+            // A marker may be shown as (0, 0) whatever the sign of its zeros.
+            const bool same = is_marker(p) ? is_marker(shown) : same_bytes(&shown, &p, sizeof p);
+            if ((is_marker(p) || in_playing_area(p)) && !same)
                 fail("last frame is not the final state");
         }
 }

@@ -4,7 +4,9 @@
 add_executable(player_tests
     test_dispatcher.cpp
     test_token_reader.cpp
-    test_geometry.cpp
+    test_game_state.cpp
+    test_sheet_geometry.cpp
+    test_stone_ranking.cpp
     test_shot_decision.cpp
     test_takeout_chooser.cpp
     test_record_layout.cpp
@@ -47,9 +49,26 @@ endwhile()
 # POSIX pipes and processes; a Linux build runs it against the Windows player too.
 if(NOT WIN32)
     add_executable(player_e2e_tests test_player_e2e.cpp)
-    target_link_libraries(player_e2e_tests PRIVATE player_core GTest::gtest_main)
+    target_link_libraries(player_e2e_tests PRIVATE player_core test_child_process GTest::gtest_main)
     target_compile_definitions(player_e2e_tests PRIVATE
         PLAYER_EXE="$<TARGET_FILE:curling-player>" ${player_double_paths})
     add_dependencies(player_e2e_tests curling-player ${player_double_targets})
     gtest_discover_tests(player_e2e_tests)
+endif()
+
+# The search against the real simulator library: these programs live beside
+# it in the build's bin folder, where the player looks for it.
+add_executable(search_tests test_search_play.cpp test_search_rules.cpp test_search_options.cpp)
+target_link_libraries(search_tests PRIVATE player_options GTest::gtest_main)
+set_target_properties(search_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
+add_dependencies(search_tests CurlingSimulator)
+gtest_discover_tests(search_tests)
+if(NOT WIN32)
+    add_executable(search_e2e_tests test_search_e2e.cpp)
+    target_link_libraries(search_e2e_tests PRIVATE GTest::gtest_main)
+    target_compile_definitions(search_e2e_tests PRIVATE
+        PLAYER_EXE="$<TARGET_FILE:curling-player>"
+        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>")
+    add_dependencies(search_e2e_tests curling-player curling-player-search CurlingSimulator)
+    gtest_discover_tests(search_e2e_tests)
 endif()

@@ -9,20 +9,27 @@ add_executable(referee_scripted_player referee_players/scripted_player.cpp)
 add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
+    test_referee_command_words.cpp
     test_referee_game.cpp
-    test_referee_pictures.cpp
+    test_referee_svg_end_diagram.cpp
+    test_referee_html_replay_page.cpp
+    test_referee_html_svg_files.cpp
     test_referee_options.cpp
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
+    test_referee_match_record.cpp
+    test_referee_progress.cpp
 )
-target_link_libraries(referee_tests PRIVATE referee_cli GTest::gtest_main)
+target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE
-    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>"
+    GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 
 add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp)
-target_link_libraries(referee_e2e_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json)
+target_link_libraries(referee_e2e_tests PRIVATE test_child_process GTest::gtest_main
+                      nlohmann_json::nlohmann_json)
 target_compile_definitions(referee_e2e_tests PRIVATE
     MATCH_EXE="$<TARGET_FILE:curling-match>"
     SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
@@ -33,3 +40,15 @@ if(TARGET curling-player)
     add_dependencies(referee_e2e_tests curling-player CurlingSimulator)
 endif()
 gtest_discover_tests(referee_e2e_tests)
+
+# The installed programs play a game by their bare names.
+if(TARGET curling-player)
+    set(installed curling-player curling-match CurlingSimulator.dll)
+    if(TARGET curling-player-search)
+        list(APPEND installed curling-player-search)
+    endif()
+    string(REPLACE ";" "," installed "${installed}")
+    add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DINSTALLED=${installed}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
+endif()

@@ -2,11 +2,11 @@
 // and looking at the files and processes it leaves behind.
 #pragma once
 
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,43 +53,29 @@ inline bool wait_until(const std::function<bool()>& done,
 }
 
 #ifdef MATCH_EXE
-// Runs curling-match to its end. With `interrupt_when`, sends it SIGINT as
-// soon as that returns true (polled, not timed, so a loaded machine cannot
+// Runs curling-match to its end. With `interrupt_when`, sends it `signal`
+// (SIGINT unless said) as soon as that returns true (polled, not timed, so a loaded machine cannot
 // make the interrupt come too early). With `stdout_to`, its standard output
 // goes to that file instead of being captured.
 inline MatchRun run_match(const std::vector<std::string>& args,
                           const std::function<bool()>& interrupt_when = nullptr,
-                          const std::string& stdout_to = "") {
-    fs::path out_path = temp_path("stdout"), err_path = temp_path("stderr");
-    std::vector<std::string> words = {MATCH_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string to = stdout_to.empty() ? out_path.string() : stdout_to;
-        int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+                          const std::string& stdout_to = "", int signal = SIGINT) {
+    test_process::Spawn spawn;
+    spawn.args = {MATCH_EXE};
+    spawn.args.insert(spawn.args.end(), args.begin(), args.end());
+    spawn.stdout_file = stdout_to;
+    test_process::ChildProcess match(spawn);
+    match.close_input();
     if (interrupt_when) {
-        wait_until(interrupt_when);
-        kill(pid, SIGINT);
+        // Read on while waiting, so a full pipe never holds the referee up.
+        wait_until([&] {
+            match.pump(0);
+            return interrupt_when();
+        });
+        match.signal(signal);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    MatchRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return run;
+    test_process::Finished done = match.finish(std::chrono::minutes(10));
+    return {done.status, done.out, done.err};
 }
 #endif
 

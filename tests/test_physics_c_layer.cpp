@@ -1,7 +1,9 @@
 // The exported C layer, loaded from the built CurlingSimulator.dll as the
 // player loads it: bad input, the trace, and the generator's seeding from
-// CURLING_SIM_SEED across processes.
-#include <dlfcn.h>
+// CURLING_SIM_SEED across processes (a helper program is the other process).
+#include "child_process.h"
+#include "simulator_dlopen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,34 +15,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "curling/curling_simulator.h"
 #include "curling/sheet.h"
 
 namespace {
 
-struct Library {
-    void* handle = nullptr;
-    decltype(&Simulation) simulation = nullptr;
-    decltype(&CreateShot) create_shot = nullptr;
-    decltype(&CreateHitShot) create_hit_shot = nullptr;
-    decltype(&GetScore) get_score = nullptr;
-    decltype(&SetSimulationSeed) set_seed = nullptr;
-};
+using test_library::Library;
 
 const Library& library() {
-    static Library lib = [] {
-        Library l;
-        l.handle = dlopen(CURLING_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle) return l;
-        l.simulation = reinterpret_cast<decltype(&Simulation)>(dlsym(l.handle, "Simulation"));
-        l.create_shot = reinterpret_cast<decltype(&CreateShot)>(dlsym(l.handle, "CreateShot"));
-        l.create_hit_shot =
-            reinterpret_cast<decltype(&CreateHitShot)>(dlsym(l.handle, "CreateHitShot"));
-        l.get_score = reinterpret_cast<decltype(&GetScore)>(dlsym(l.handle, "GetScore"));
-        l.set_seed =
-            reinterpret_cast<decltype(&SetSimulationSeed)>(dlsym(l.handle, "SetSimulationSeed"));
-        return l;
-    }();
+    static const Library lib = test_library::load_library(CURLING_SIMULATOR_PATH);
     return lib;
 }
 
@@ -48,8 +30,7 @@ class PhysicsCLayer : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(library().handle, nullptr) << dlerror();
-        ASSERT_TRUE(library().simulation && library().create_shot && library().create_hit_shot &&
-                    library().get_score && library().set_seed);
+        ASSERT_TRUE(library().complete());
     }
     const Library& lib = library();
 };
@@ -239,41 +220,20 @@ TEST_F(PhysicsCLayer, SetSimulationSeedRepeatsAndCallsVary) {
     EXPECT_NE(run(), a);
 }
 
-// Child side of the cross-process check: prints a few seeded outcomes.
-TEST_F(PhysicsCLayer, ChildPrintsSeededShots) {
-    if (!std::getenv("PHYSICS_SEED_CHILD"))
-        GTEST_SKIP() << "run by SeedFromEnvironmentAcrossProcesses";
-    ShotVector shot{};
-    lib.create_shot({2.375f, 4.88f, 1, {}}, &shot);
-    for (int i = 0; i < 5; ++i) {
-        GameState s{};
-        lib.simulation(&s, shot, 0.145f, nullptr, -1);
-        std::printf("SHOT %a %a\n", s.stones[0].x, s.stones[0].y);
-    }
-}
-
 namespace {
 
-// Runs this test binary's child case with CURLING_SIM_SEED set (or unset) and
-// returns its SHOT lines.
+// Runs the helper program, which loads the library afresh, with
+// CURLING_SIM_SEED set to `seed` (or unset) and returns its SHOT lines.
 std::string child_shots(const char* seed) {
-    std::string cmd = "PHYSICS_SEED_CHILD=1 ";
-    cmd += seed ? std::string("CURLING_SIM_SEED=") + seed : std::string("env -u CURLING_SIM_SEED");
-    cmd += " /proc/self/exe --gtest_filter=PhysicsCLayer.ChildPrintsSeededShots 2>&1";
-    // /proc/self/exe would name the shell inside popen: resolve it here.
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0) return "";
-    self[len] = 0;
-    cmd.replace(cmd.find("/proc/self/exe"), 14, std::string("'") + self + "'");
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe))
-        if (std::strncmp(line, "SHOT ", 5) == 0) out += line;
-    pclose(pipe);
-    return out;
+    test_process::Spawn spawn;
+    spawn.args = {PHYSICS_SEED_CHILD, CURLING_SIMULATOR_PATH};
+    if (seed)
+        spawn.set_env = {std::string("CURLING_SIM_SEED=") + seed};
+    else
+        spawn.unset_env = {"CURLING_SIM_SEED"};
+    test_process::Finished done = test_process::run(spawn, std::chrono::seconds(60));
+    EXPECT_EQ(done.status, 0) << done.err;
+    return done.out;
 }
 
 } // namespace
@@ -285,18 +245,8 @@ TEST_F(PhysicsCLayer, SeedFromEnvironmentAcrossProcesses) {
     EXPECT_EQ(child_shots("+12345"), a);
     EXPECT_NE(child_shots("12346"), a);
     // The seed in the environment is the seed SetSimulationSeed takes.
-    ShotVector shot{};
-    lib.create_shot({2.375f, 4.88f, 1, {}}, &shot);
     lib.set_seed(12345);
-    std::string here;
-    for (int i = 0; i < 5; ++i) {
-        GameState s{};
-        lib.simulation(&s, shot, 0.145f, nullptr, -1);
-        char line[64];
-        std::snprintf(line, sizeof line, "SHOT %a %a\n", s.stones[0].x, s.stones[0].y);
-        here += line;
-    }
-    EXPECT_EQ(here, a);
+    EXPECT_EQ(test_library::seeded_shots(lib), a);
     // Without a usable seed, each process draws its own.
     EXPECT_NE(child_shots(nullptr), child_shots(nullptr));
     EXPECT_NE(child_shots("12x"), child_shots("12x"));

@@ -1,14 +1,10 @@
 // Runs the built curling-player over pipes, with a test double of the
 // simulator library beside it, and checks what crosses its streams.
+#include "child_process.h"
 #include "model/game_state.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -78,11 +72,7 @@ struct PlayerFolder {
     }
 };
 
-struct Finished {
-    std::string out;
-    std::string err;
-    int status; // exit status, or -1 when the process did not exit normally
-};
+using test_process::Finished;
 
 // One running player process with pipes on its three standard streams.
 class Player {
@@ -94,143 +84,68 @@ class Player {
         bool close_stdin = false;
     };
 
-    Player(const PlayerFolder& folder, Options options) {
-        int in[2], out[2], err[2];
-        EXPECT_EQ(pipe(in), 0);
-        EXPECT_EQ(pipe(out), 0);
-        EXPECT_EQ(pipe(err), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (options.close_stdin)
-            posix_spawn_file_actions_addclose(&actions, 0);
-        else
-            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        for (int fd : {in[1], out[0], err[0]})
-            posix_spawn_file_actions_addclose(&actions, fd);
-        if (!options.cwd.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-
-        std::string log = "CURLING_DOUBLE_LOG=" + (folder.dir / "calls.log").string();
-        std::vector<std::string> env{log};
-        env.insert(env.end(), options.env.begin(), options.env.end());
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
-        std::vector<std::string> args;
-        if (const char* launcher = std::getenv("CURLING_E2E_LAUNCHER")) args.push_back(launcher);
-        args.push_back(folder.player.string());
-        args.insert(args.end(), options.args.begin(), options.args.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        EXPECT_EQ(posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-
-        stdin_read_end_ = in[0]; // kept, so a test can see what was never read
-        close(out[1]);
-        close(err[1]);
-        in_ = in[1];
-        out_ = out[0];
-        err_ = err[0];
-    }
-
-    ~Player() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {in_, out_, err_, stdin_read_end_})
-            if (fd >= 0) close(fd);
+    Player(const PlayerFolder& folder, const Options& options) : child_(spawn(folder, options)) {
+        EXPECT_TRUE(child_.started()) << folder.player;
     }
 
     // Writes `text` in one write and waits until the player has logged it,
     // so that every send is one read of the player's.
     void send(const std::string& text) {
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_TRUE(child_.write(text));
         ++sends_;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (count_received() < sends_) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
                 << "no received line for " << text;
-            pump(100);
+            child_.pump(100);
         }
     }
 
     // Ends standard input and collects everything up to the process's exit.
     Finished finish() {
-        close(in_);
-        in_ = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (out_ >= 0 || err_ >= 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the player did not end";
-                break;
-            }
-            pump(100);
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return {out_text_, err_text_, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+        child_.close_input();
+        Finished done = child_.finish(std::chrono::seconds(20));
+        if (done.timed_out) ADD_FAILURE() << "the player did not end";
+        return done;
     }
 
     // Closes the reading end of the player's standard output, as a server
     // that has gone away would.
-    void close_output() {
-        close(out_);
-        out_ = -1;
-    }
+    void close_output() { child_.close_output(); }
 
     // Bytes still waiting in the player's standard input.
-    std::string unread_input() {
-        fcntl(stdin_read_end_, F_SETFL, O_NONBLOCK);
-        char buffer[4096];
-        ssize_t n = read(stdin_read_end_, buffer, sizeof buffer);
-        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    }
+    std::string unread_input() { return child_.unread_input(); }
 
     // Writes without waiting for the player (which may never read).
-    void write_ahead(const std::string& text) {
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
+    void write_ahead(const std::string& text) { ASSERT_TRUE(child_.write(text)); }
 
   private:
+    // The player under test in `folder`, run by the launcher when one is
+    // named, with the double's call log in the folder.
+    static test_process::Spawn spawn(const PlayerFolder& folder, const Options& options) {
+        test_process::Spawn spawn;
+        if (const char* launcher = std::getenv("CURLING_E2E_LAUNCHER"))
+            spawn.args.push_back(launcher);
+        spawn.args.push_back(folder.player.string());
+        spawn.args.insert(spawn.args.end(), options.args.begin(), options.args.end());
+        spawn.set_env = {"CURLING_DOUBLE_LOG=" + (folder.dir / "calls.log").string()};
+        spawn.set_env.insert(spawn.set_env.end(), options.env.begin(), options.env.end());
+        spawn.cwd = options.cwd;
+        spawn.close_stdin = options.close_stdin;
+        return spawn;
+    }
+
     int count_received() const {
         int n = 0;
-        for (size_t at = err_text_.find("recieved: "); at != std::string::npos;
-             at = err_text_.find("recieved: ", at + 1))
+        const std::string& err = child_.err();
+        for (size_t at = err.find("recieved: "); at != std::string::npos;
+             at = err.find("recieved: ", at + 1))
             ++n;
         return n;
     }
 
-    // Moves whatever the player has written into the collected texts.
-    void pump(int timeout_ms) {
-        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-        if (poll(fds, 2, timeout_ms) <= 0) return;
-        int* fd[2] = {&out_, &err_};
-        std::string* text[2] = {&out_text_, &err_text_};
-        for (int i = 0; i < 2; ++i) {
-            if (*fd[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            ssize_t n = read(*fd[i], buffer, sizeof buffer);
-            if (n > 0) {
-                text[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                close(*fd[i]);
-                *fd[i] = -1;
-            }
-        }
-    }
-
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1, err_ = -1, stdin_read_end_ = -1;
+    test_process::ChildProcess child_;
     int sends_ = 0;
-    std::string out_text_, err_text_;
 };
 
 TEST(PlayerLoading, ABrokenOrMissingLibraryEndsWithStatus1) {

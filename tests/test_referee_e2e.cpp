@@ -1,5 +1,6 @@
 // curling-match as a user runs it: whole games of the built player, replays,
 // exit statuses, the command line, and an interrupted referee.
+#include "record_clock.h"
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,6 @@
 
 using namespace referee_test;
 using nlohmann::json;
-
-namespace {
-
-// The record without what the clock decides.
-json without_times(json record) {
-    record.erase("time_used");
-    for (json& end : record["ends"]) {
-        for (json& shot : end["shots"])
-            shot.erase("seconds");
-    }
-    return record;
-}
-
-} // namespace
 
 #ifdef PLAYER_EXE
 TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
@@ -69,7 +56,7 @@ TEST(RefereeEndToEnd, FullGameOfTheBuiltPlayerAndItsReplay) {
     EXPECT_NE(first.out.find("Result: " + (winner == "draw" ? "draw" : winner + " wins")),
               std::string::npos);
 
-    EXPECT_EQ(without_times(json::parse(line2)), without_times(r));
+    EXPECT_EQ(without_clock_fields(json::parse(line2)), without_clock_fields(r));
     EXPECT_EQ(first.out, again.out);
     fs::remove(record_path);
 }
@@ -91,6 +78,18 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out.rfind("Result: void, A could not be started", 0), 0u) << failed.out;
     fs::remove(broken);
+
+    // A log that cannot be written: the result stands, the exit status says so.
+    fs::path log_dir = temp_path("full_log");
+    fs::create_directories(log_dir);
+    fs::create_symlink("/dev/full", log_dir / "protocol.log");
+    MatchRun full = run_match({"--seed", "1", "--ends", "1", "--log", log_dir.string(),
+                               scripted("good"), scripted("good")});
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.out.find("Result: "), std::string::npos) << full.out;
+    EXPECT_NE(full.err.find("protocol.log: No space left on device"), std::string::npos)
+        << full.err;
+    fs::remove_all(log_dir);
 
     struct Case {
         std::vector<std::string> args;
@@ -143,6 +142,19 @@ TEST(RefereeEndToEnd, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(lost.err.find("curling-match: --record /dev/full: No space left on device"),
               std::string::npos)
         << lost.err;
+
+    // A diagram that cannot take its place: a folder stands where it goes.
+    fs::path svg = temp_path("svg");
+    fs::create_directories(svg / "end-01.svg");
+    game.erase(game.begin(), game.begin() + 2);
+    game.insert(game.begin(), {"--svg", svg.string()});
+    MatchRun blocked = run_match(game);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("curling-match: " + (svg / "end-01.svg").string()),
+              std::string::npos)
+        << blocked.err;
+    EXPECT_NE(blocked.out.find("Result: "), std::string::npos) << "the game is still reported";
+    fs::remove_all(svg);
 }
 
 TEST(RefereeEndToEnd, HelpExplainsEveryOption) {
@@ -156,24 +168,33 @@ TEST(RefereeEndToEnd, HelpExplainsEveryOption) {
     }
 }
 
+// Ctrl-C, a closed terminal and a plain kill end the players before the
+// referee exits; a referee killed outright leaves them to their keepers,
+// which end them as soon as it is gone.
 TEST(RefereeEndToEnd, InterruptedRefereeEndsItsPlayersFirst) {
-    fs::path pids = temp_path("pids");
-    fs::remove(pids);
-    setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
-    fs::path log_dir = temp_path("log");
-    // Once both players and the stubborn one's child have started, the game
-    // is under way: the stubborn player hangs on its first GO.
-    MatchRun r = run_match(
-        {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"), scripted("good")},
-        [&] { return noted_pids(pids).size() == 3; });
-    unsetenv("REFEREE_TEST_PID_FILE");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
-    std::vector<int> started = noted_pids(pids);
-    for (int pid : started)
-        EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
-    EXPECT_EQ(started.size(), 3u); // the stubborn player and its child, the good player
-    EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
-    fs::remove(pids);
-    fs::remove_all(log_dir);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        fs::path pids = temp_path("pids");
+        fs::remove(pids);
+        setenv("REFEREE_TEST_PID_FILE", pids.c_str(), 1);
+        fs::path log_dir = temp_path("log");
+        // Once both players and the stubborn one's child have started, the
+        // game is under way: the stubborn player hangs on its first GO.
+        MatchRun r = run_match(
+            {"--shot-limit", "30", "--log", log_dir.string(), scripted("stubborn"),
+             scripted("good")},
+            [&] { return noted_pids(pids).size() == 3; }, "", sig);
+        unsetenv("REFEREE_TEST_PID_FILE");
+        if (sig != SIGKILL) {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.out.find("Result: void, interrupted"), std::string::npos) << r.out;
+        }
+        std::vector<int> started = noted_pids(pids);
+        for (int pid : started)
+            EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
+        EXPECT_EQ(started.size(), 3u); // the stubborn player and its child, the good player
+        EXPECT_TRUE(fs::exists(log_dir / "protocol.log"));
+        fs::remove(pids);
+        fs::remove_all(log_dir);
+    }
 }

@@ -1,6 +1,7 @@
 // Whole games between scripted players: a well-behaved game, each way a
 // player can misbehave, and the referee's own ways to stop a game. After
 // every game no process of it may be left running.
+#include "record_clock.h"
 #include "referee/game/game_record_json.h"
 #include "referee/game/play_game.h"
 #include "referee_test_support.h"
@@ -172,14 +173,8 @@ TEST_F(RefereeGame, GamesOnSeveralThreadsAtOnceAreTheGamesPlayedAlone) {
     for (std::thread& t : threads)
         t.join();
     // Equal but for the time each reply took.
-    auto strip_times = [](std::string line) {
-        auto j = nlohmann::ordered_json::parse(line);
-        j.erase("time_used");
-        for (auto& end : j["ends"]) {
-            for (auto& shot : end["shots"])
-                shot.erase("seconds");
-        }
-        return j.dump();
+    auto strip_times = [](const std::string& line) {
+        return without_clock_fields(nlohmann::ordered_json::parse(line)).dump();
     };
     for (const std::string& line : lines)
         EXPECT_EQ(strip_times(line), strip_times(alone));
@@ -199,6 +194,53 @@ TEST_F(RefereeGame, TracesAreKeptWhenAsked) {
                 EXPECT_EQ(shot.trace.back().stones[k].y, shot.stones[k].y);
         }
     }
+}
+
+// A shot so fast that the library reports a billion frames: the trace stays
+// small, from the release to where the stones lay, and the game goes on.
+TEST_F(RefereeGame, TracesStaySmallWhateverTheLibraryReports) {
+    GameSetup s = setup("huge", "good", 1);
+    s.rules.extra_ends = 0;
+    s.keep_traces = true;
+    GameRecord r = play_game(s, 3);
+    ASSERT_EQ(r.ended_by, EndedBy::score) << r.faults.size();
+    ASSERT_EQ(r.ends.size(), 1u);
+    for (const ShotRecord& shot : r.ends[0].shots) {
+        SCOPED_TRACE(shot.number);
+        ASSERT_GE(shot.trace.size(), 2u);
+        EXPECT_LE(shot.trace.size(), 256u);
+        EXPECT_EQ(shot.trace.front().t, 0.0f);
+        for (size_t i = 1; i < shot.trace.size(); ++i)
+            EXPECT_GT(shot.trace[i].t, shot.trace[i - 1].t);
+        if (!shot.free_guard_zone_restored) {
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(shot.trace.back().stones[k].y, shot.stones[k].y);
+        }
+    }
+}
+
+// Python's print("READYOK", flush=True), and a line break that comes apart
+// from its reply: both are replies like any other.
+TEST_F(RefereeGame, RepliesFollowedByOneLineBreakArePlayed) {
+    for (const char* mode : {"python", "crlf_late"}) {
+        SCOPED_TRACE(mode);
+        GameSetup s = setup(mode, "good", 1);
+        s.rules.extra_ends = 0;
+        GameRecord r = play_game(s, 4);
+        EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+        ASSERT_EQ(r.ends.size(), 1u);
+        EXPECT_EQ(r.ends[0].shots.size(), 16u);
+    }
+}
+
+// Children that left the player's process group, one of them orphaned, all
+// end with the game.
+TEST_F(RefereeGame, EveryProcessOfAPlayerEndsWithTheGame) {
+    GameSetup s = setup("escape", "escape", 1);
+    s.rules.extra_ends = 0;
+    GameRecord r = play_game(s, 4);
+    EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+    expect_nothing_left(6);
 }
 
 // Each way of misbehaving costs the misbehaving player (A, who throws first)
@@ -225,7 +267,17 @@ TEST_F(RefereeGame, MisbehavingPlayerLosesForTheRightReason) {
         {"garbage", FaultKind::illegal_reply, "", "hello, referee", 10.0, 0.0, 4.0},
         {"nan", FaultKind::illegal_reply, "", "BESTSHOT nan 0 0", 10.0, 0.0, 4.0},
         {"spin7", FaultKind::illegal_reply, "spin", "BESTSHOT 0.05 -2.1 7", 10.0, 0.0, 4.0},
-        {"newline", FaultKind::illegal_reply, "", "BESTSHOT 0.05 -2.1 0\\n", 10.0, 0.0, 4.0},
+        // A digit after a whole reply belongs to the next, and spoils it.
+        {"late_digit", FaultKind::illegal_reply, "bytes before GO", "1", 10.0, 0.0, 4.0},
+        // A reply written before its GO is none.
+        {"early", FaultKind::illegal_reply, "bytes before GO", "BESTSHOT 0.030000 -2.100000 0",
+         10.0, 0.0, 4.0},
+        // The turn's time runs from POSITION.
+        {"sleep_before_go", FaultKind::shot_time_limit, "SETSTATE", "", 1.0, 1.0, 4.0},
+        // A player that reads nothing, or stops reading, costs only itself
+        // its limit: the other is not kept waiting for it.
+        {"deaf", FaultKind::no_readyok, "NEWGAME", "", 1.0, 1.0, 4.0},
+        {"deaf_after_8", FaultKind::shot_time_limit, "SCORE", "", 1.0, 1.0, 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -242,6 +294,10 @@ TEST_F(RefereeGame, MisbehavingPlayerLosesForTheRightReason) {
         EXPECT_EQ(r.faults[0].side, Side::A);
         EXPECT_EQ(r.faults[0].kind, c.kind);
         EXPECT_NE(r.faults[0].detail.find(c.detail), std::string::npos) << r.faults[0].detail;
+        if (c.kind == FaultKind::illegal_reply) {
+            EXPECT_NE(r.faults[0].detail.find("expected BESTSHOT x y spin"), std::string::npos)
+                << r.faults[0].detail;
+        }
         EXPECT_EQ(r.faults[0].received, c.received);
         EXPECT_GE(took, c.min_s);
         EXPECT_LE(took, c.max_s);
@@ -302,6 +358,38 @@ TEST_F(RefereeGame, FloodOfStandardErrorDoesNotDisturbTheGame) {
         }
         fs::remove_all(dir);
     }
+}
+
+// A log stops at its cap with a note where it was cut; a log that cannot be
+// written is reported, and the game goes on to its result all the same.
+TEST_F(RefereeGame, LogsAreCappedAndTheirFailuresKept) {
+    fs::path dir = temp_path("capped");
+    fs::create_directories(dir);
+    GameSetup s = setup("flood", "good", 1);
+    s.rules.extra_ends = 0;
+    s.log_dir = dir;
+    s.log_cap = 1024 * 1024;
+    GameRecord r = play_game(s, 11);
+    EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+    EXPECT_EQ(r.log_error, "");
+    std::string log = read_file(dir / "A.stderr");
+    EXPECT_LE(log.size(), s.log_cap + 200);
+    EXPECT_NE(log.find("cut here"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "B.stderr").find("cut here"), std::string::npos);
+    fs::remove_all(dir);
+
+    // A disk that is full, for player A's file only.
+    fs::create_directories(dir);
+    fs::create_symlink("/dev/full", dir / "A.stderr");
+    s = setup("good", "good", 1);
+    s.rules.extra_ends = 0;
+    s.log_dir = dir;
+    r = play_game(s, 11);
+    EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+    EXPECT_NE(r.log_error.find("A.stderr: No space left on device"), std::string::npos)
+        << r.log_error;
+    EXPECT_NE(read_file(dir / "protocol.log").find("game over"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST_F(RefereeGame, CancelStopsTheGameAndEndsThePlayers) {

@@ -2,12 +2,16 @@
 // resumed match playing only the games it lacks, records of other matches
 // refused, the sequential test stopping a match, void games, and every
 // player of every running game ended on an interrupt.
+#include "record_clock.h"
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/file.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -30,12 +34,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 std::map<int, json> games_of(const fs::path& p) {
     std::map<int, json> games;
     for (const std::string& line : lines_of(p)) {
-        json g = json::parse(line);
-        g.erase("time_used");
-        for (json& end : g["ends"]) {
-            for (json& shot : end["shots"])
-                shot.erase("seconds");
-        }
+        json g = without_clock_fields(json::parse(line));
         int index = g["index"];
         EXPECT_TRUE(games.emplace(index, g).second) << "game " << index << " twice";
     }
@@ -46,6 +45,16 @@ std::map<int, json> games_of(const fs::path& p) {
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
     return at == std::string::npos ? "" : out.substr(at);
+}
+
+// The games of several records together, as one record would hold them.
+std::map<int, json> games_of(const std::vector<fs::path>& records) {
+    std::map<int, json> all;
+    for (const fs::path& p : records) {
+        for (auto& [index, game] : games_of(p))
+            EXPECT_TRUE(all.emplace(index, game).second) << "game " << index << " in two shards";
+    }
+    return all;
 }
 
 struct Files {
@@ -100,9 +109,9 @@ TEST(RefereeMatch, SameRecordAtAnyConcurrencyAndResumePlaysOnlyMissingGames) {
     // seed comes from the record.
     fs::path partial = files.make("partial");
     std::ofstream(partial) << lines[0] << "\n" << lines[3] << "\n";
-    std::vector<std::string> resume = {"--games",       "4",        "--ends",   "1",
-                                       "--concurrency", "2",        "--record", partial.string(),
-                                       "--resume",      PLAYER_EXE, PLAYER_EXE};
+    std::vector<std::string> resume = {"--games",       "4",         "--ends",   "1",
+                                       "--concurrency", "2",         "--record", partial.string(),
+                                       "--resume",      "--verbose", PLAYER_EXE, PLAYER_EXE};
     MatchRun resumed = run_match(resume);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(resumed.out.find("Game 1 of"), std::string::npos) << resumed.out;
@@ -180,7 +189,20 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
     EXPECT_NE(faults.out.find("fault of B: illegal_reply           4      0      -"),
               std::string::npos)
         << faults.out;
-    EXPECT_NE(faults.out.find("Elo A-B: +inf"), std::string::npos) << faults.out;
+    EXPECT_NE(faults.out.find("Elo A-B: A took every point, too few pairs for a bound"),
+              std::string::npos)
+        << faults.out;
+
+    // Every pair won 2-0: the test decides after a run of them (20 pairs for
+    // elo1 5, where the regularised variance lets it), not after one, and
+    // the Elo is a bound.
+    MatchRun sweep = run_match({"--games", "100", "--ends", "1", "--quiet", "--sprt", "0", "5",
+                                "0.05", "0.05", scripted("good"), scripted("garbage")});
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_NE(sweep.out.find("20 pairs: H1 accepted"), std::string::npos) << sweep.out;
+    EXPECT_NE(sweep.out.find("match stopped after 40 of 100 games"), std::string::npos);
+    EXPECT_NE(sweep.out.find("Elo A-B: above +"), std::string::npos) << sweep.out;
+    EXPECT_EQ(sweep.out.find("inf"), std::string::npos) << sweep.out;
 
     // Executable, but no program the system can run: it fails at its start.
     Files files;
@@ -244,4 +266,190 @@ TEST(RefereeMatch, InterruptEndsThePlayersOfEveryRunningGame) {
         EXPECT_TRUE(process_ended(pid)) << "process " << pid << " left behind";
     EXPECT_EQ(started.size(),
               4u * 3); // per game the stubborn player, its child and the good player
+}
+
+#ifdef PLAYER_EXE
+// A match of 10 games in 3 shards: the shards' records together are the
+// one-run record game for game, and --report on them prints its table.
+TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
+    Files files;
+    std::vector<std::string> common = {"--games", "10", "--ends", "1", "--seed", "21"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = common;
+        a.insert(a.end(), more.begin(), more.end());
+        a.insert(a.end(), {PLAYER_EXE, PLAYER_EXE});
+        return a;
+    };
+    fs::path whole = files.make("whole");
+    MatchRun one = run_match(with({"--concurrency", "3", "--record", whole.string()}));
+    ASSERT_EQ(one.status, 0) << one.out << one.err;
+    std::vector<fs::path> shards;
+    for (int k = 1; k <= 3; ++k) {
+        shards.push_back(files.make("shard" + std::to_string(k)));
+        std::string shard = std::to_string(k) + "/3";
+        MatchRun r = run_match(
+            with({"--shard", shard, "--concurrency", "2", "--record", shards.back().string()}));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Shard " + std::to_string(k) + " of 3"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(games_of(shards[0]).size(), 4u); // pairs 1 and 4
+    EXPECT_EQ(games_of(shards[2]).size(), 2u); // pair 3
+    EXPECT_EQ(games_of(shards), games_of(whole));
+
+    MatchRun report = run_match(
+        {"--report", shards[2].string(), shards[0].string(), shards[1].string(), "--games", "10"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(table_of(report.out), table_of(one.out));
+    EXPECT_NE(report.out.find("A: " + std::string(PLAYER_EXE) + "\nB: "), std::string::npos);
+    // The whole record reports the same, and so does a shard given twice.
+    EXPECT_EQ(table_of(run_match({"--report", whole.string(), "--games", "10"}).out),
+              table_of(one.out));
+    EXPECT_EQ(table_of(run_match({"--report", whole.string(), shards[1].string()}).out),
+              table_of(one.out));
+
+    // One shard still to come: its games named, exit status 1.
+    MatchRun partial =
+        run_match({"--report", shards[0].string(), shards[2].string(), "--games", "10"});
+    EXPECT_EQ(partial.status, 1) << partial.err;
+    EXPECT_NE(partial.out.find("Games: 6 of 10"), std::string::npos) << partial.out;
+    EXPECT_NE(partial.out.find("Missing: 4 of 10 games: 3-4, 9-10\n"), std::string::npos)
+        << partial.out;
+
+    // A shard's task failed after its first pair: --resume plays only the rest.
+    std::vector<std::string> lines = lines_of(shards[0]);
+    std::ofstream(shards[0]) << lines[0] << "\n" << lines[1] << "\n";
+    MatchRun resumed = run_match(
+        with({"--shard", "1/3", "--resume", "--verbose", "--record", shards[0].string()}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.out.find("Game 1 of"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("Game 7 of"), std::string::npos) << resumed.out;
+    EXPECT_EQ(games_of(shards), games_of(whole));
+    // A shard's record is not another shard's, nor the whole match's.
+    MatchRun wrong = run_match(with({"--shard", "2/3", "--resume", "--record", whole.string()}));
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("not one of shard 2 of 3"), std::string::npos) << wrong.err;
+
+    // Records of another match, or one game with two results, are refused.
+    fs::path other_seed = files.make("other_seed"), changed = files.make("changed");
+    ASSERT_EQ(run_match({"--games", "2", "--ends", "1", "--seed", "22", "--record",
+                         other_seed.string(), PLAYER_EXE, PLAYER_EXE})
+                  .status,
+              0);
+    json flipped = json::parse(lines_of(whole)[0]);
+    flipped["result"] = flipped["result"] == "A" ? "B" : "A";
+    std::swap(flipped["score"]["A"], flipped["score"]["B"]);
+    std::ofstream(changed) << flipped.dump() << "\n";
+    struct Refused {
+        fs::path record;
+        const char* message;
+    } refused[] = {{other_seed, "seed 22, not 21"}, {changed, "different results"}};
+    for (const Refused& r : refused) {
+        MatchRun bad = run_match({"--report", whole.string(), r.record.string()});
+        EXPECT_EQ(bad.status, 2) << r.message;
+        EXPECT_NE(bad.err.find(r.message), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.out, "");
+    }
+}
+#endif
+
+#ifdef PLAYER_EXE
+// The test across shards: the report runs it on the pairs so far and says
+// when it has decided, so the remaining shards can be cancelled.
+TEST(RefereeMatch, ReportRunsTheTestOnTheShardsSoFar) {
+    Files files;
+    fs::path first = files.make("first");
+    MatchRun r =
+        run_match({"--games", "60", "--ends", "1", "--seed", "3", "--shard", "1/3", "--concurrency",
+                   "4", "--record", first.string(), PLAYER_EXE, scripted("good")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    MatchRun report = run_match(
+        {"--report", first.string(), "--games", "60", "--sprt", "0", "200", "0.05", "0.05"});
+    EXPECT_EQ(report.status, 0) << report.out << report.err;
+    EXPECT_NE(report.out.find("H1 accepted"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find("decided on 20 of 60 games: the rest need not be played"),
+              std::string::npos)
+        << report.out;
+    EXPECT_NE(report.out.find("Missing: 40 of 60 games"), std::string::npos);
+
+    MatchRun refused = run_match({"--sprt", "0", "200", "0.05", "0.05", "--games", "60", "--seed",
+                                  "3", "--shard", "1/3", PLAYER_EXE, PLAYER_EXE});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("give it to --report"), std::string::npos) << refused.err;
+}
+#endif
+
+#ifdef PLAYER_EXE
+// A record whose last line lacks its line break, or was cut off mid-line,
+// is resumed into the one-run record; a record in use is refused.
+TEST(RefereeMatch, ResumeRepairsTheRecordsEndAndALockedRecordIsRefused) {
+    Files files;
+    auto args = [](const fs::path& record, std::vector<std::string> more = {}) {
+        std::vector<std::string> a = {"--games", "4", "--ends",   "1",
+                                      "--seed",  "8", "--record", record.string()};
+        a.insert(a.end(), more.begin(), more.end());
+        a.insert(a.end(), {PLAYER_EXE, PLAYER_EXE});
+        return a;
+    };
+    fs::path whole = files.make("whole");
+    ASSERT_EQ(run_match(args(whole)).status, 0);
+    std::string bytes = read_file(whole);
+    size_t second_line = bytes.find('\n') + 1;
+    struct Case {
+        const char* name;
+        std::string start;
+        const char* message;
+    } cases[] = {
+        {"no line break", bytes.substr(0, second_line - 1), nullptr},
+        {"cut off", bytes.substr(0, second_line + 30), "last line was cut off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path record = files.make(c.name);
+        std::ofstream(record, std::ios::binary) << c.start;
+        MatchRun r = run_match(args(record, {"--resume"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_EQ(games_of(record), games_of(whole));
+    }
+
+    int fd = open(whole.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    MatchRun locked = run_match(args(whole, {"--resume"}));
+    close(fd);
+    EXPECT_EQ(locked.status, 2);
+    EXPECT_NE(locked.err.find("in use by another referee"), std::string::npos) << locked.err;
+    EXPECT_EQ(read_file(whole), bytes);
+}
+#endif
+
+// Too few open files for the concurrency asked: fewer games at once, said
+// so, and no game void; too few for one game: refused.
+TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
+    auto run_limited = [](int limit, const std::string& concurrency) {
+        fs::path out = temp_path("out"), err = temp_path("err");
+        std::string command = "ulimit -n " + std::to_string(limit) + " && exec '" + MATCH_EXE +
+                              "' --games 16 --ends 1 --quiet --concurrency " + concurrency + " \"" +
+                              scripted("good") + "\" \"" + scripted("good") + "\" >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(command.c_str());
+        MatchRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    };
+    MatchRun fitted = run_limited(128, "64");
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_NE(fitted.err.find("--concurrency 64 needs about"), std::string::npos) << fitted.err;
+    EXPECT_NE(fitted.err.find("games at once"), std::string::npos) << fitted.err;
+    EXPECT_NE(fitted.out.find("Games: 16 of 16, 16 scored, 0 void"), std::string::npos)
+        << fitted.out;
+    MatchRun refused = run_limited(40, "2");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
 }

@@ -106,6 +106,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--seed", "-1", "a", "b"}, "--seed: not a whole number from 0"},
         {{"--seed", "18446744073709551616", "a", "b"}, "--seed"},
         {{"--record", "", "a", "b"}, "--record: an empty path names no file"},
+        {{"--record=", "a", "b"}, "--record: an empty path names no file"},
         {{"--log", "", "a", "b"}, "--log: an empty path names no folder"},
         {{"--html", "", "a", "b"}, "--html: an empty path"},
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},

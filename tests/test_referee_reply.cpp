@@ -1,6 +1,4 @@
-// Reading the players' replies without line breaks, and splitting player
-// command lines as a shell would.
-#include "referee/game/command_words.h"
+// Reading the players' replies, taken as soon as they are whole.
 #include "referee/game/reply_reader.h"
 
 #include <gtest/gtest.h>
@@ -8,39 +6,54 @@
 using namespace referee;
 
 TEST(RefereeReply, BestshotFormIsJudgedOnThePrefixReceived) {
+    constexpr ReplyState I = ReplyState::incomplete, C = ReplyState::complete,
+                         X = ReplyState::illegal;
     struct Case {
         const char* bytes;
         ReplyState state;
+        size_t length; // of the reply taken, when complete
     } cases[] = {
-        {"", ReplyState::incomplete},
-        {"BEST", ReplyState::incomplete},
-        {"BESTSHOT", ReplyState::incomplete},
-        {"BESTSHOT 0.5", ReplyState::incomplete},
-        {"BESTSHOT 0.5 -1.25 ", ReplyState::incomplete},
-        {"BESTSHOT 0.", ReplyState::incomplete},
-        {"BESTSHOT -", ReplyState::incomplete},
-        {"BESTSHOT 0.500000 -1.250000 1", ReplyState::complete},
-        {"BESTSHOT 1 2 0", ReplyState::complete},
-        {"BESTSHOT +1.5 -2 7", ReplyState::complete}, // form only; the spin is judged later
-        {"BESTSHOT 1 2 10", ReplyState::complete},
-        {"bestshot 1 2 0", ReplyState::illegal},
-        {"hello", ReplyState::illegal},
-        {"BESTSHOT nan 0 0", ReplyState::illegal},
-        {"BESTSHOT inf 0 0", ReplyState::illegal},
-        {"BESTSHOT 1e3 0 0", ReplyState::illegal},
-        {"BESTSHOT  1 2 0", ReplyState::illegal},  // two blanks
-        {"BESTSHOT 1 2 0\n", ReplyState::illegal}, // a line break after it
-        {"BESTSHOT 1 2 0 ", ReplyState::illegal},
-        {"BESTSHOT 1. 2 0", ReplyState::illegal},
-        {"BESTSHOT .5 2 0", ReplyState::illegal},
-        {"BESTSHOT 1 2 1.0", ReplyState::illegal},
-        {"READYOKBESTSHOT 1 2 0", ReplyState::illegal},
+        {"", I, 0},
+        {"BEST", I, 0},
+        {"BESTSHOT", I, 0},
+        {"BESTSHOT 0.5", I, 0},
+        {"BESTSHOT 0.5 -1.25 ", I, 0},
+        {"BESTSHOT 0.", I, 0},
+        {"BESTSHOT -", I, 0},
+        {"BESTSHOT 1 2 -", I, 0},
+        {"BESTSHOT 1 2 0\r", I, 0}, // its LF may still come
+        {"BESTSHOT 0.500000 -1.250000 1", C, 29},
+        {"BESTSHOT 1 2 0", C, 14},
+        {"BESTSHOT +1.5 -2 7", C, 18}, // form only; the spin is judged later
+        {"BESTSHOT 1 2 10", C, 15},
+        {"BESTSHOT 1 2 0\n", C, 15},               // one line break, taken with it
+        {"BESTSHOT 1 2 0\r\n", C, 16},             // or CR LF
+        {"BESTSHOT 1 2 0\nBESTSHOT 3 4 1", C, 15}, // the rest is the next reply's
+        {"BESTSHOT 1 2 0\n\n", C, 15},             // and a second line break too
+        {"bestshot 1 2 0", X, 0},
+        {"hello", X, 0},
+        {"BESTSHOT nan 0 0", X, 0},
+        {"BESTSHOT inf 0 0", X, 0},
+        {"BESTSHOT 1e3 0 0", X, 0},
+        {"BESTSHOT  1 2 0", X, 0}, // two blanks
+        {"BESTSHOT 1 2 0 ", X, 0},
+        {"BESTSHOT 1 2 0\rX", X, 0},
+        {"BESTSHOT 1 2 0\t", X, 0},
+        {"BESTSHOT 1. 2 0", X, 0},
+        {"BESTSHOT .5 2 0", X, 0},
+        {"BESTSHOT 1 2 1.0", X, 0},
+        {"READYOKBESTSHOT 1 2 0", X, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(classify_bestshot(c.bytes), c.state) << '"' << c.bytes << '"';
+        ReplyScan got = scan_bestshot(c.bytes);
+        EXPECT_EQ(got.state, c.state) << '"' << c.bytes << '"';
+        if (c.state == C) {
+            EXPECT_EQ(got.length, c.length) << '"' << c.bytes << '"';
+        }
     }
     std::string endless = "BESTSHOT " + std::string(200, '1');
-    EXPECT_EQ(classify_bestshot(endless), ReplyState::illegal);
+    EXPECT_EQ(scan_bestshot(endless).state, X);
+    EXPECT_EQ(scan_bestshot("BESTSHOT 1 2 " + std::string(200, '0')).state, X);
 }
 
 TEST(RefereeReply, BestshotValues) {
@@ -50,6 +63,7 @@ TEST(RefereeReply, BestshotValues) {
     EXPECT_EQ(shot.vector.y, -1.25f);
     EXPECT_EQ(shot.vector.spin, 1);
     EXPECT_TRUE(read_bestshot("BESTSHOT +0.1 2 0").legal);
+    EXPECT_EQ(read_bestshot("BESTSHOT 0.5 -1.25 1\r\n").vector.y, -1.25f);
 
     for (const char* bad :
          {"BESTSHOT 0.1 -2.1 7", "BESTSHOT 0.1 -2.1 -1", "BESTSHOT 1 2 10",
@@ -60,38 +74,31 @@ TEST(RefereeReply, BestshotValues) {
     }
 }
 
-TEST(RefereeReply, Readyok) {
-    EXPECT_EQ(classify_readyok(""), ReplyState::incomplete);
-    EXPECT_EQ(classify_readyok("READY"), ReplyState::incomplete);
-    EXPECT_EQ(classify_readyok("READYOK"), ReplyState::complete);
-    EXPECT_EQ(classify_readyok("READYOK\n"), ReplyState::illegal);
-    EXPECT_EQ(classify_readyok("readyok"), ReplyState::illegal);
-}
-
-TEST(RefereeCommandWords, SplitsAsAShellWould) {
-    using Words = std::vector<std::string>;
+TEST(RefereeReply, ReadyokWithAtMostOneLineBreak) {
     struct Case {
-        const char* line;
-        Words words;
+        const char* bytes;
+        ReplyState state;
+        size_t length;
     } cases[] = {
-        {"./player", {"./player"}},
-        {"  ./player   --fast\t-x ", {"./player", "--fast", "-x"}},
-        {"'my player' a", {"my player", "a"}},
-        {"\"my player\" \"\"", {"my player", ""}},
-        {"a\\ b c", {"a b", "c"}},
-        {"\"say \\\"hi\\\" \\n\"", {"say \"hi\" \\n"}}, // only some escapes inside ""
-        {"'it''s'", {"its"}},
-        {"'$HOME' *", {"$HOME", "*"}}, // nothing is expanded
-        {"a\"b c\"d", {"ab cd"}},
+        {"", ReplyState::incomplete, 0},           {"READY", ReplyState::incomplete, 0},
+        {"READYOK\r", ReplyState::incomplete, 0},  {"READYOK", ReplyState::complete, 7},
+        {"READYOK\n", ReplyState::complete, 8},    {"READYOK\r\n", ReplyState::complete, 9},
+        {"READYOK\nxyz", ReplyState::complete, 8}, {"READYOK ", ReplyState::illegal, 0},
+        {"READYOKK", ReplyState::illegal, 0},      {"READYOK\r\r", ReplyState::illegal, 0},
+        {"readyok", ReplyState::illegal, 0},       {"\nREADYOK", ReplyState::illegal, 0},
     };
     for (const Case& c : cases) {
-        CommandWords got = split_command_words(c.line);
-        EXPECT_EQ(got.error, "") << c.line;
-        EXPECT_EQ(got.words, c.words) << c.line;
+        ReplyScan got = scan_readyok(c.bytes);
+        EXPECT_EQ(got.state, c.state) << '"' << c.bytes << '"';
+        EXPECT_EQ(got.length, c.length) << '"' << c.bytes << '"';
     }
-    for (const char* bad : {"", "   ", "'open", "\"open", "trailing\\"}) {
-        CommandWords got = split_command_words(bad);
-        EXPECT_NE(got.error, "") << bad;
-        EXPECT_TRUE(got.words.empty()) << bad;
-    }
+    // A line break that comes after a reply taken without one.
+    bool waiting = false;
+    EXPECT_EQ(line_break_at_start("\nBEST", &waiting), 1u);
+    EXPECT_EQ(line_break_at_start("\r\n", &waiting), 2u);
+    EXPECT_EQ(line_break_at_start("\r", &waiting), 0u);
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(line_break_at_start("\rB", &waiting), 0u);
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(line_break_at_start("BESTSHOT", &waiting), 0u);
 }

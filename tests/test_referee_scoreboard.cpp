@@ -47,8 +47,8 @@ TEST(Scoreboard, GoldenTextOfAGameWithAnExtraEnd) {
 
 TEST(Scoreboard, EndsNotPlayedAreBlankAndAnEndCutShortIsADash) {
     GameRecord r;
-    r.player_a = "a";
-    r.player_b = "b";
+    r.player_a = "./first";
+    r.player_b = "./second";
     r.rules.ends = 4;
     r.ends = {end_of(0, Side::B, 0, 3), end_of(1, Side::A, 0, 0, false)};
     r.total_b = 3;
@@ -58,7 +58,7 @@ TEST(Scoreboard, EndsNotPlayedAreBlankAndAnEndCutShortIsADash) {
     EXPECT_EQ(format_scoreboard(r), "End    1   2   3   4 | Total\n"
                                     "A     0   -*         |     0\n"
                                     "B     3*  -          |     3\n"
-                                    "* hammer   A: a   B: b\n");
+                                    "* hammer   A: ./first   B: ./second\n");
     EXPECT_EQ(format_result_line(r), "Result: B wins 3-0, A at fault: illegal reply (spin not 0 "
                                      "or 1) \"BESTSHOT 1 2 7\"\n");
 }

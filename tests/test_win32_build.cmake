@@ -28,6 +28,9 @@ add_test(NAME win32.SimulatorExportsExactlyTheFiveEntryPoints
 add_test(NAME win32.PlayerNeedsNoCompilerDlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CURLING_OBJDUMP} -DFILE=$<TARGET_FILE:curling-player>
                  ${win32_check_script})
+add_test(NAME win32.SearchPlayerNeedsNoCompilerDlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CURLING_OBJDUMP}
+                 -DFILE=$<TARGET_FILE:curling-player-search> ${win32_check_script})
 
 # The simulator's own tests, built for Windows, so the determinism signature
 # and the shot and scoring tests are checked in 32-bit SSE arithmetic too.

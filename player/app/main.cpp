@@ -1,5 +1,8 @@
 // curling-player: a computer curling player that a game server runs with its
-// standard input and output as the link.
+// standard input and output as the link. Built twice: curling-player answers
+// with the rule set unless told otherwise, curling-player-search with the
+// search (PLAYER_SEARCH_BY_DEFAULT), for servers that pass no arguments.
+#include "app/options.h"
 #include "app/transport.h"
 #include "link/dispatcher.h"
 #include "model/game_state.h"
@@ -8,6 +11,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifndef PLAYER_SEARCH_BY_DEFAULT
+#define PLAYER_SEARCH_BY_DEFAULT 0
+#endif
 
 namespace {
 
@@ -26,21 +34,36 @@ struct StandardStreams final : Output {
 GameState game_state;    // the one live record, all zero at start
 SimulatorApi simulator;  // loaded once, never unloaded
 StandardStreams streams; // the server link and the diagnostic stream
+SearchPlayer search;     // the search's state across a game's shots
 char message[1024];      // the receive buffer, reused for every read
 
 } // namespace
 
-// Loads the simulator, then reads and dispatches messages until standard
-// input ends. Arguments are ignored.
-int main() {
+// Reads the options, loads the simulator, then reads and dispatches messages
+// until standard input ends.
+int main(int argc, char** argv) {
+    PlayerOptions options;
+    options.search = PLAYER_SEARCH_BY_DEFAULT != 0;
+    std::string error;
+    if (!parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s (see --help)\n", argv[0], error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        const std::string text = options_help(argv[0], PLAYER_SEARCH_BY_DEFAULT != 0);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    search.settings = options.settings;
     if (!load_simulator(simulator)) {
         streams.diagnostic("failed to load CurlingSimulator.dll", "");
         return 1;
     }
+    SearchPlayer* searcher = options.search ? &search : nullptr;
     for (;;) {
         std::memset(message, 0, sizeof message);
         // One byte less than the buffer, so the text is always terminated.
         if (!read_message(message, sizeof message - 1)) return 0;
-        handle_message(game_state, simulator, streams, message);
+        handle_message(game_state, simulator, streams, message, searcher);
     }
 }

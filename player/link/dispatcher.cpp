@@ -55,28 +55,34 @@ bool set_score(GameState& state, const char* line) {
     return true;
 }
 
-void reply_bestshot(const GameState& state, const SimulatorApi& api, Output& out) {
+void reply_bestshot(const GameState& state, const SimulatorApi& api, Output& out,
+                    SearchPlayer* search) {
     ShotVector vec{};
-    decide_shot(api, state, vec, out);
+    if (search)
+        search_shot(api, state, *search, vec, out);
+    else
+        decide_shot(api, state, vec, out);
     char buffer[TOKEN_SIZE];
     format_bestshot(buffer, sizeof buffer, vec);
     out.reply(buffer);
 }
 
 // Carries out one line that has no line end left in it.
-bool handle_line(GameState& state, const SimulatorApi& api, Output& out, const char* line) {
+bool handle_line(GameState& state, const SimulatorApi& api, Output& out, const char* line,
+                 SearchPlayer* search) {
     char cmd[TOKEN_SIZE];
     get_token(cmd, TOKEN_SIZE, line, 0);
     if (same_word(cmd, "NEWGAME")) return true;
     if (same_word(cmd, "ISREADY")) {
         reset_game_state(state);
+        if (search) new_search_game(*search);
         out.reply("READYOK");
         return true;
     }
     if (same_word(cmd, "POSITION")) return set_position(state, line);
     if (same_word(cmd, "SETSTATE")) return set_state(state, line);
     if (same_word(cmd, "GO")) {
-        reply_bestshot(state, api, out);
+        reply_bestshot(state, api, out, search);
         return true;
     }
     if (same_word(cmd, "SCORE")) return set_score(state, line);
@@ -90,13 +96,14 @@ char* append_fixed(char* p, char* end, double value) {
 
 } // namespace
 
-bool handle_message(GameState& state, const SimulatorApi& api, Output& out, char* text) {
+bool handle_message(GameState& state, const SimulatorApi& api, Output& out, char* text,
+                    SearchPlayer* search) {
     // The received text goes out as it came, line ends and all.
     out.diagnostic("recieved: ", text);
     bool ok = true;
     for (char* line = text; line != nullptr;) {
         char* next = cut_line_end(line);
-        ok = handle_line(state, api, out, line) && ok;
+        ok = handle_line(state, api, out, line, search) && ok;
         line = next;
     }
     return ok;

@@ -6,6 +6,7 @@
 #include "model/output.h"
 #include "model/shot_records.h"
 #include "sim/simulator_api.h"
+#include "strategy/search.h"
 
 #include <cstddef>
 
@@ -13,7 +14,9 @@
 // line of `text` in order (several may arrive in one read), each reply sent
 // through `out` as soon as its command is done. `text` is terminated and
 // shortened in place. False when a command lacked one of its arguments.
-bool handle_message(GameState& state, const SimulatorApi& api, Output& out, char* text);
+// GO is answered by the search when `search` is given, else by the rule set.
+bool handle_message(GameState& state, const SimulatorApi& api, Output& out, char* text,
+                    SearchPlayer* search = nullptr);
 
 // Formats the reply to GO, "BESTSHOT %f %f %d", into `reply` of `size` bytes
 // with a point as the decimal separator whatever the locale. Never longer

@@ -1,6 +1,6 @@
 #include "sim/simulator_api.h"
 
-#include "sim/library.h"
+#include "sim/shared_library.h"
 
 namespace {
 

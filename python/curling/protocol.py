@@ -12,6 +12,28 @@ from .state import Shot
 _BESTSHOT = re.compile(r"BESTSHOT ([+-]?[0-9]+(?:\.[0-9]+)?) ([+-]?[0-9]+(?:\.[0-9]+)?) ([+-]?[0-9]+)")
 
 
+# What can still grow into a reply: the start of the word, or the word and
+# the fields so far.
+_BESTSHOT_PREFIX = re.compile(r"B(?:E(?:S(?:T(?:S(?:H(?:O(?:T(?: (?:[+-]?[0-9]*(?:\.[0-9]*)?"
+                              r"(?: (?:[+-]?[0-9]*(?:\.[0-9]*)?(?: [+-]?[0-9]*)?)?)?)?)?)?)?)?)?)?)?)?")
+
+
+def classify_reply(text, expected):
+    """How the bytes received so far stand for the reply `expected`
+    ("READYOK" or "BESTSHOT"): "whole" (if nothing more follows), "prefix"
+    (wait for more) or "illegal". A trailing line break is allowed."""
+    body = text[:-1] if text.endswith("\n") else text
+    body = body[:-1] if body.endswith("\r") else body
+    if expected == "READYOK":
+        if body == "READYOK":
+            return "whole"
+        return "prefix" if "READYOK".startswith(text) else "illegal"
+    if _BESTSHOT.fullmatch(body):
+        return "whole"  # its values are judged by parse_bestshot
+    prefix = text == "" or _BESTSHOT_PREFIX.fullmatch(text)
+    return "prefix" if prefix and len(text) <= 128 else "illegal"
+
+
 def _decimal(value):
     """The shortest plain decimal text that reads back as the same float32."""
     return np.format_float_positional(np.float32(value), unique=True, trim="-")

@@ -3,21 +3,21 @@
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
 #include "referee/match/game_outputs.h"
+#include "referee/match/record_file.h"
 #include "referee/report/scoreboard.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace referee {
 
 int run_game_command(const MatchOptions& options, int interrupt_fd) {
-    // Opened before the game, so a bad path costs no game.
-    std::FILE* record_file = nullptr;
-    std::string error;
+    // Opened and locked before the game, as a match's record is, so a bad
+    // path costs no game and no other referee adds to it meanwhile.
+    RecordFile record_file;
     if (!options.record_path.empty()) {
-        record_file = open_record(options.record_path, error);
-        if (!record_file) {
-            report_error(error);
+        record_file = open_record_file(options.record_path);
+        if (record_file.fd < 0) {
+            report_error("--record " + record_file.error);
             return 2;
         }
     }
@@ -32,6 +32,10 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     std::fflush(stdout);
 
     int status = record.result == Result::void_game ? 1 : 0;
+    if (!record.log_error.empty()) {
+        report_error("--log " + record.log_error + " (the game's result stands)");
+        status = 1;
+    }
     GameOutputs outputs = finish_game(record, picture_targets(options), 0, 1, seed);
     if (!outputs.picture_error.empty()) {
         report_error(outputs.picture_error);
@@ -43,13 +47,12 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     if (!options.quiet && !options.svg_dir.empty()) {
         std::printf("End diagrams: %s\n", options.svg_dir.c_str());
     }
-    if (record_file) {
-        const std::string& line = outputs.record_line;
-        bool written = std::fwrite(line.data(), 1, line.size(), record_file) == line.size();
-        int saved = errno;
-        if (std::fclose(record_file) != 0 && written) written = false, saved = errno;
-        if (!written) {
-            report_error("--record " + options.record_path + ": " + std::strerror(saved));
+    if (record_file.fd >= 0) {
+        std::string error = append_record_line(record_file, outputs.record_line);
+        std::string closing = close_record_file(record_file);
+        if (error.empty()) error = closing;
+        if (!error.empty()) {
+            report_error("--record " + error);
             status = 1;
         }
     }

@@ -5,6 +5,7 @@
 #include "referee/cli/match_command.h"
 #include "referee/cli/messages.h"
 #include "referee/cli/options.h"
+#include "referee/cli/report_command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,7 +32,9 @@ bool install_interrupt_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
-    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+    // A closed terminal ends the referee as Ctrl-C does, its players with it.
+    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0 &&
+           sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 // The log folder, made when missing; false with a message when unusable.
@@ -73,12 +76,16 @@ int main(int argc, char** argv) {
         std::fputs(parsed.text.c_str(), stdout);
         return referee::finish_standard_output() ? 0 : 1;
     }
+    if (!options.report_paths.empty()) {
+        int status = referee::run_report_command(options);
+        return referee::finish_standard_output() || status != 0 ? status : 1;
+    }
     if (int status = check_before_playing(options); status != 0) return status;
     if (!install_interrupt_handlers()) {
         referee::report_error("cannot install signal handlers");
         return 1;
     }
-    bool match = options.games > 1 || options.resume;
+    bool match = options.games > 1 || options.resume || options.shard.n > 1;
     int status = match ? referee::run_match_command(options, interrupt_pipe[0])
                        : referee::run_game_command(options, interrupt_pipe[0]);
     if (!referee::finish_standard_output() && status == 0) status = 1;

@@ -2,6 +2,7 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/match/fd_limit.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 
@@ -25,23 +26,59 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
     setup.game = game_setup(options, -1);
     setup.games = options.games;
+    setup.shard = options.shard;
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
-    setup.record_path = options.record_path;
     setup.interrupt_fd = interrupt_fd;
     setup.progress = isatty(2) != 0;
     setup.pictures = picture_targets(options);
-    if (!options.quiet) setup.out = stdout;
+    if (options.verbose) setup.out = stdout;
 
+    ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
+    if (fit.concurrency == 0) {
+        report_error(fit.note + "; raise it (ulimit -n) to play");
+        return 2;
+    }
+    if (!fit.note.empty()) report_error(fit.note);
+    setup.concurrency = fit.concurrency;
+
+    // Locked before it is read, so that no other referee adds to it meanwhile.
+    RecordFile record;
+    if (!options.record_path.empty()) {
+        if (!options.resume && holds_anything(options.record_path)) {
+            report_error("--record " + options.record_path +
+                         " already holds games: --resume continues the match in it, or name "
+                         "another file");
+            return 2;
+        }
+        record = open_record_file(options.record_path);
+        if (record.fd < 0) {
+            report_error("--record " + record.error);
+            return 2;
+        }
+    }
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchRecordRead read = read_match_record(
-            options.record_path, {options.player_a, options.player_b, options.rules, seed});
+        MatchRecordRead read =
+            read_match_record(options.record_path, {options.player_a, options.player_b,
+                                                    options.rules, seed, options.shard});
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
                          "; the record belongs to another match: resume it with the options it "
                          "was made with, or use another file");
             return 2;
+        }
+        if (read.cut_at >= 0 || read.no_line_break) {
+            std::string error = repair_record_end(record, read.cut_at);
+            if (!error.empty()) {
+                report_error("--resume: cannot repair " + error);
+                return 1;
+            }
+            if (read.cut_at >= 0) {
+                report_error("--resume: " + options.record_path +
+                             ": its last line was cut off (the referee stopped while writing "
+                             "it?); removed, and its game is played again");
+            }
         }
         if (!seed) seed = read.match_seed;
         int beyond = 0;
@@ -53,54 +90,47 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
                          std::to_string(options.games) + ", not counted");
         }
         setup.recorded = std::move(read.games);
-    } else if (!options.record_path.empty() && holds_anything(options.record_path)) {
-        report_error("--record " + options.record_path +
-                     " already holds games: --resume continues the match in it, or name "
-                     "another file");
-        return 2;
     }
     setup.seed = seed_or_fresh(seed);
-
-    FILE* record_file = nullptr;
-    if (!options.record_path.empty()) {
-        std::string error;
-        record_file = open_record(options.record_path, error);
-        if (!record_file) {
-            report_error(error);
-            return 2;
-        }
-    }
-    setup.record_file = record_file;
+    if (record.fd >= 0) setup.record = &record;
     if (!options.quiet) {
         unsigned long long first = setup.seed;
         std::printf("Match of %d games, seed %llu: games 1 and 2 on seed %llu, 3 and 4 on %llu, "
                     "...\n",
                     options.games, first, first, first + 1);
+        if (options.shard.n > 1) {
+            std::printf("Shard %d of %d: %d of the games, pair %d and every %d pairs on "
+                        "(--report on every shard's record gives the match's results)\n",
+                        options.shard.k, options.shard.n, shard_games(options.shard, options.games),
+                        options.shard.k, options.shard.n);
+        }
         std::fflush(stdout);
     }
 
     MatchSummary summary = run_match(setup);
 
-    if (record_file && std::fclose(record_file) != 0 && summary.error.empty()) {
-        summary.error = "--record " + options.record_path + ": " + std::strerror(errno);
-    }
+    std::string close_error = close_record_file(record);
+    if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
+    int planned = shard_games(options.shard, options.games);
     std::printf("A: %s\nB: %s\n", options.player_a.c_str(), options.player_b.c_str());
-    std::printf("%s", format_match_table(tally, options.games, summary.sprt).c_str());
+    std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,
-                    options.games);
+                    planned);
     }
     std::fflush(stdout);
     if (!summary.error.empty()) {
         report_error(summary.error + "; match stopped");
         return 1;
     }
+    if (!summary.log_error.empty())
+        report_error("--log " + summary.log_error + " (the results stand)");
     if (!summary.picture_error.empty()) {
         report_error(summary.picture_error);
         return 1;
     }
-    if (summary.interrupted) return 1;
+    if (summary.interrupted || !summary.log_error.empty()) return 1;
     bool none_scored = tally.games > 0 && tally.voids == tally.games;
     return none_scored ? 1 : 0;
 }

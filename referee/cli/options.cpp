@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #ifndef CURLING_VERSION
@@ -245,6 +246,7 @@ struct Shape {
 
 Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
     int players = 0;
+    bool report = false; // --report reads records and runs no player
     std::string extra;
     auto player = [&](const std::string& arg) {
         if (++players > 2 && extra.empty()) extra = arg;
@@ -266,6 +268,12 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
         std::string name = arg.substr(0, arg.find('='));
         const CLI::Option* option = find_option(app, name);
         if (!option) return {unknown_option(app, name), {}};
+        if (name == "--report") {
+            report = true;
+            while (i + 1 < argc && argv[i + 1][0] != '-')
+                ++i;
+            continue;
+        }
         int values = option->get_items_expected_max();
         if (values <= 0 || name.size() < arg.size()) continue;
         for (int k = 0; k < values; ++k, ++i) {
@@ -277,6 +285,7 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
             }
         }
     }
+    if (report && players == 0) return {};
     if (players == 0) return {{}, "no players given: name PLAYER_A and PLAYER_B (--help explains)"};
     if (players == 1) return {{}, "only one player given: name PLAYER_B too"};
     if (players > 2) {
@@ -286,6 +295,25 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
                     "player.exe\""};
     }
     return {};
+}
+
+// The arguments with every "--name=value" before a "--" split in two, so
+// that an empty value ("--record=") reads as the empty value it is.
+std::vector<std::string> split_inline_values(int argc, const char* const* argv) {
+    std::vector<std::string> out;
+    bool options_end = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        options_end = options_end || arg == "--";
+        size_t equals = arg.find('=');
+        if (i > 0 && !options_end && arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            out.push_back(arg.substr(0, equals));
+            out.push_back(arg.substr(equals + 1));
+        } else {
+            out.push_back(arg);
+        }
+    }
+    return out;
 }
 
 bool asks_for(int argc, const char* const* argv, std::initializer_list<std::string_view> names) {
@@ -417,6 +445,21 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                  "Continue the match in the --record file: play only the games it lacks and "
                  "count them all; a record of other players, rules or seed is refused")
         ->needs(record_option);
+    std::string shard;
+    auto* shard_option =
+        app.add_option("--shard", shard,
+                       "Play only shard K of N of the match: pair K and every N pairs on "
+                       "(counted from 1), into its own --record; the games are those of the "
+                       "whole match, so --report on every shard's record gives the match's "
+                       "results. Needs --seed")
+            ->type_name("K/N");
+    app.add_option("--report", out.report_paths,
+                   "Play nothing: merge the records of one match (its shards or resumed parts, "
+                   "in any order), say which games are missing, and print the match's table; "
+                   "with --sprt, the test on the games so far; --games gives the match's size")
+        ->type_name("RECORD...")
+        ->expected(1, -1);
+    app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted) or its output could "
@@ -424,12 +467,20 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                "included). A match: 0 when it was played (to its end or to the test's "
                "decision) with at least one game not void, 1 when every game was void, the "
                "referee was interrupted or the record could not be written, 2 for bad arguments "
-               "(a --record that belongs to another match included).");
+               "(a --record that belongs to another match included). A report: 0 when every game "
+               "is recorded or the test has decided, 1 when games are missing, 2 for a record "
+               "refused.");
 
     if (asks_for(argc, argv, {"--help", "-h"})) return {false, 0, help_text(app, examples)};
     if (asks_for(argc, argv, {"--version"})) {
         return {false, 0, std::string("curling-match ") + CURLING_VERSION + "\n"};
     }
+    std::vector<std::string> words = split_inline_values(argc, argv);
+    std::vector<const char*> split_argv;
+    for (const std::string& w : words)
+        split_argv.push_back(w.c_str());
+    argc = static_cast<int>(split_argv.size());
+    argv = split_argv.data();
     Shape shape = check_shape(app, argc, argv);
     if (!shape.error.empty()) return {false, 2, shape.error};
     try {
@@ -442,6 +493,24 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     }
     if (!shape.players_error.empty()) return {false, 2, shape.players_error};
     rules.first_hammer = hammer == "A" ? Side::A : Side::B;
+    out.games_given = app.count("--games") > 0;
+    if (shard_option->count() > 0) {
+        int k = 0, n = 0;
+        char extra = 0;
+        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 || n > 1000000 ||
+            k < 1 || k > n || shard.find_first_not_of("0123456789/") != std::string::npos) {
+            return {false, 2, "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N"};
+        }
+        out.shard = {k, n};
+        if (seed_option->count() == 0 && !out.resume) {
+            return {false, 2, "--shard: needs --seed, so that every shard plays the same match"};
+        }
+        if (sprt_option->count() > 0) {
+            return {false, 2,
+                    "--shard: --sprt runs across the shards: give it to --report, which says "
+                    "whether the test has decided on the games so far"};
+        }
+    }
     rules.free_guard_zone = !no_fgz;
     if (seed_option->count() > 0) out.seed = seed;
     if (sprt_option->count() > 0) {
@@ -454,6 +523,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
+    if (!out.report_paths.empty()) return {true, 0, {}}; // no player is run
     for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
                                      std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
         CommandWords split = split_command_words(*line);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "referee/game/game_record.h"
+#include "referee/match/match_plan.h"
 #include "referee/match/statistics.h"
 
 #include <cstdint>
@@ -24,7 +25,11 @@ struct MatchOptions {
     int games = 1; // a match: pairs on one seed, the first hammer swapped
     int concurrency = 1;
     std::optional<SprtSettings> sprt;
-    bool resume = false; // play only the games --record does not hold yet
+    bool resume = false;                   // play only the games --record does not hold yet
+    bool games_given = false;              // --games was on the command line
+    Shard shard;                           // --shard K/N: the part of the match played here
+    std::vector<std::string> report_paths; // --report: records to merge, no game played
+    bool verbose = false;                  // a line a game in a match
 };
 
 struct ParsedOptions {

@@ -10,27 +10,47 @@ namespace referee {
 
 namespace {
 
-int open_truncated(const std::string& path, std::string& error) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) error = path + ": " + std::strerror(errno);
-    return fd;
+bool open_truncated(LogFile& file, const std::string& path, std::string& error) {
+    file.path = path;
+    file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file.fd < 0) error = path + ": " + std::strerror(errno);
+    return file.fd >= 0;
 }
 
-// Writes all of `bytes`; a log that cannot be written must not stop a game,
-// so errors only stop the write.
-void write_all(int fd, std::string_view bytes) {
-    if (fd < 0) return;
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
+void fail(GameLog& log, LogFile& file, int err) {
+    if (log.error.empty()) log.error = file.path + ": " + std::strerror(err);
+    close(file.fd);
+    file.fd = -1;
+}
+
+// Writes all of `bytes`, or stops at the first failure and keeps it.
+void write_all(GameLog& log, LogFile& file, std::string_view bytes) {
+    while (!bytes.empty() && file.fd >= 0) {
+        ssize_t n = write(file.fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return fail(log, file, n < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<size_t>(n));
+        file.written += static_cast<size_t>(n);
     }
 }
 
-void close_fd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
+// Appends to a log up to its cap; the write that reaches the cap ends with
+// a note that says so.
+void append(GameLog& log, LogFile& file, std::string_view bytes) {
+    if (file.fd < 0 || file.cut) return;
+    size_t room = log.cap > file.written ? log.cap - file.written : 0;
+    if (bytes.size() <= room) return write_all(log, file, bytes);
+    write_all(log, file, bytes.substr(0, room));
+    file.cut = true;
+    write_all(log, file,
+              "\n[curling-match: this log was cut here, at its cap of " + std::to_string(log.cap) +
+                  " bytes; the rest was discarded]\n");
+}
+
+void close_file(GameLog& log, LogFile& file) {
+    if (file.fd >= 0 && close(file.fd) != 0 && log.error.empty())
+        log.error = file.path + ": " + std::strerror(errno);
+    file.fd = -1;
 }
 
 std::string elapsed(const GameLog& log) {
@@ -47,10 +67,9 @@ bool open_game_log(GameLog& log, const std::string& dir, const std::string& tag,
     log.start = std::chrono::steady_clock::now();
     if (dir.empty()) return true;
     std::string base = dir + "/" + tag;
-    log.stderr_fd[0] = open_truncated(base + "A.stderr", error);
-    if (log.stderr_fd[0] >= 0) log.stderr_fd[1] = open_truncated(base + "B.stderr", error);
-    if (log.stderr_fd[1] >= 0) log.protocol_fd = open_truncated(base + "protocol.log", error);
-    if (log.protocol_fd < 0) {
+    if (!open_truncated(log.player_stderr[0], base + "A.stderr", error) ||
+        !open_truncated(log.player_stderr[1], base + "B.stderr", error) ||
+        !open_truncated(log.protocol, base + "protocol.log", error)) {
         close_game_log(log);
         return false;
     }
@@ -58,25 +77,25 @@ bool open_game_log(GameLog& log, const std::string& dir, const std::string& tag,
 }
 
 void close_game_log(GameLog& log) {
-    close_fd(log.stderr_fd[0]);
-    close_fd(log.stderr_fd[1]);
-    close_fd(log.protocol_fd);
+    close_file(log, log.player_stderr[0]);
+    close_file(log, log.player_stderr[1]);
+    close_file(log, log.protocol);
 }
 
 void log_player_stderr(GameLog& log, int side, std::string_view bytes) {
-    write_all(log.stderr_fd[side], bytes);
+    append(log, log.player_stderr[side], bytes);
 }
 
 void log_protocol(GameLog& log, int side, char direction, std::string_view bytes) {
-    if (log.protocol_fd < 0) return;
+    if (log.protocol.fd < 0 || log.protocol.cut) return;
     std::string line =
         elapsed(log) + ' ' + (side == 0 ? 'A' : 'B') + direction + ' ' + escape_bytes(bytes) + '\n';
-    write_all(log.protocol_fd, line);
+    append(log, log.protocol, line);
 }
 
 void log_note(GameLog& log, std::string_view text) {
-    if (log.protocol_fd < 0) return;
-    write_all(log.protocol_fd, elapsed(log) + " -- " + std::string(text) + '\n');
+    if (log.protocol.fd < 0 || log.protocol.cut) return;
+    append(log, log.protocol, elapsed(log) + " -- " + std::string(text) + '\n');
 }
 
 std::string escape_bytes(std::string_view bytes) {

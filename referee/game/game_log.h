@@ -2,6 +2,9 @@
 // protocol of both directions with the time of each message. Without a log
 // folder every write here is a no-op, and the players' standard error is
 // read and thrown away, so it can never fill its pipe and block a player.
+// Each file is capped, with a note where it was cut; a file that cannot be
+// written is closed and the failure kept, for the referee to report, while
+// the game goes on.
 #pragma once
 
 #include <chrono>
@@ -10,9 +13,21 @@
 
 namespace referee {
 
+// Bytes a log file may hold before it is cut.
+inline constexpr size_t MAX_LOG_BYTES = 10 * 1024 * 1024;
+
+struct LogFile {
+    int fd = -1;
+    std::string path;
+    size_t written = 0;
+    bool cut = false; // reached the cap: the rest is discarded
+};
+
 struct GameLog {
-    int stderr_fd[2] = {-1, -1}; // per side, A then B
-    int protocol_fd = -1;
+    LogFile player_stderr[2]; // per side, A then B
+    LogFile protocol;
+    size_t cap = MAX_LOG_BYTES;
+    std::string error; // the first write that failed, "path: reason"
     std::chrono::steady_clock::time_point start;
 };
 
@@ -23,7 +38,8 @@ struct GameLog {
 bool open_game_log(GameLog& log, const std::string& dir, const std::string& tag,
                    std::string& error);
 
-// Closes whatever is open; safe to repeat.
+// Closes whatever is open, keeping a failure to close in `error`; safe to
+// repeat.
 void close_game_log(GameLog& log);
 
 // Appends bytes a player wrote to its standard error.

@@ -83,6 +83,10 @@ struct GameRecord {
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<Fault> faults;
     std::string error; // a failure of the referee's own, such as a log it cannot open
+    // A log that could not be written in full ("path: reason"). The game and
+    // its result stand, but the referee must say so and exit non-zero. Not
+    // part of the JSON record: it is about this run, not about the game.
+    std::string log_error;
 };
 
 } // namespace referee

@@ -20,6 +20,9 @@ using Seconds = std::chrono::duration<double>;
 
 // Frames asked for first when traces are kept; a longer shot is played again.
 constexpr int FIRST_TRACE_CAPACITY = 1024;
+// The most frames a shot is ever played with (4 MB), and the most kept of them.
+constexpr int MAX_PLAYED_FRAMES = 32768;
+constexpr size_t MAX_KEPT_FRAMES = 256;
 
 // A player that is gone makes writes fail with EPIPE; the signal would end
 // the referee instead. Ignoring it is process-wide, and done once.
@@ -52,10 +55,12 @@ std::string seconds_text(double s) {
 }
 
 // The fault for a failed wait on a player, `limit` seconds long, for `what`
-// ("READYOK", "its reply to GO", "it to read SCORE"); none for ok and cancelled.
+// ("READYOK", "its reply to GO", "it to read SCORE"); none for ok and
+// cancelled. `form` is the reply awaited, for a player that got it wrong, and
+// `asked` the command that asks for it.
 std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind on_timeout,
-                              double limit, const std::string& what,
-                              std::string_view received = {}) {
+                              double limit, const std::string& what, std::string_view received = {},
+                              const char* form = "", const char* asked = "") {
     switch (result) {
     case WaitResult::ok:
     case WaitResult::cancelled:
@@ -64,7 +69,13 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
         return make_fault(side, on_timeout, "waited " + seconds_text(limit) + " for " + what,
                           received);
     case WaitResult::illegal:
-        return make_fault(side, FaultKind::illegal_reply, "not a well-formed reply", received);
+        return make_fault(side, FaultKind::illegal_reply,
+                          std::string("not a well-formed reply; ") + form, received);
+    case WaitResult::early:
+        return make_fault(side, FaultKind::illegal_reply,
+                          std::string("bytes before ") + asked +
+                              ", which they would answer: a reply comes after its command; " + form,
+                          received);
     case WaitResult::closed:
         return make_fault(side, FaultKind::process_ended,
                           describe_closed(g.links.side[index_of(side)]) +
@@ -102,34 +113,22 @@ void note(Game& g, const std::string& text) {
     log_note(*g.links.log, text);
 }
 
-// NEWGAME and ISREADY to both, then READYOK from both, all within the one
-// startup limit. Waiting on one side after the other with a shared deadline
-// judges both as if at once, since the other's bytes are read all the while.
+// NEWGAME and ISREADY to both, then READYOK from both, each player on its
+// own: one that does not read or reply uses up only its own startup limit.
 bool start_game(Game& g) {
-    auto deadline = Clock::now() + to_duration(g.setup.rules.startup_limit);
-    std::optional<Fault> fault[2];
     double limit = g.setup.rules.startup_limit;
-    auto step = [&](int s, WaitResult r, const std::string& what, std::string_view got = {}) {
-        if (r == WaitResult::cancelled) return false;
-        fault[s] = fault_of(g, static_cast<Side>(s), r, FaultKind::no_readyok, limit, what, got);
-        return true;
-    };
-    for (int s = 0; s < 2; ++s) {
-        WaitResult r = send_command(g.links, s, "NEWGAME\n", deadline, true);
-        if (!step(s, r, "it to read NEWGAME")) return false;
-    }
-    for (int s = 0; s < 2; ++s) {
-        if (fault[s]) continue;
-        WaitResult r = send_command(g.links, s, "ISREADY\n", deadline, false);
-        if (!step(s, r, "it to read ISREADY")) return false;
-    }
-    for (int s = 0; s < 2; ++s) {
-        if (fault[s]) continue;
-        Reply reply = wait_reply(g.links, s, classify_readyok, deadline);
-        if (!step(s, reply.result, "READYOK", reply.bytes)) return false;
-    }
+    auto deadline = Clock::now() + to_duration(limit);
+    const std::vector<Step> steps[2] = {
+        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}},
+        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}}};
+    StepsOutcome out[2];
+    run_steps(g.links, steps, {deadline, deadline}, out);
     std::vector<Fault> faults;
-    for (auto& f : fault) {
+    for (int s = 0; s < 2; ++s) {
+        if (out[s].result == WaitResult::cancelled) return false;
+        auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::no_readyok, limit,
+                          out[s].step == 0 ? "it to read NEWGAME" : "READYOK", out[s].reply.bytes,
+                          READYOK_FORM, "ISREADY");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
@@ -137,7 +136,21 @@ bool start_game(Game& g) {
     return false;
 }
 
-// Plays the delivered vector on `state`, keeping the motion when asked.
+// Keeps `kept` frames of `trace`, spread evenly over it, the first and the
+// last among them: the pictures need no more, and a game's page stays small.
+void thin_trace(std::vector<SimFrame>& trace, size_t kept) {
+    size_t n = trace.size();
+    if (n <= kept) return;
+    for (size_t k = 0; k < kept; ++k)
+        trace[k] = trace[k * (n - 1) / (kept - 1)];
+    trace.resize(kept);
+}
+
+// Plays the delivered vector on `state`, keeping the motion when asked. The
+// library reports how many frames a shot has, which for an absurd vector is
+// far more than memory holds: a shot is played again with room for at most
+// MAX_PLAYED_FRAMES of them, and when even those are not all of it, the trace
+// ends with the stones as they came to lie.
 void play_shot(Game& g, GameState& state, ShotVector vector, ShotRecord& shot) {
     float spread = g.setup.rules.spread;
     int result;
@@ -148,13 +161,23 @@ void play_shot(Game& g, GameState& state, ShotVector vector, ShotRecord& shot) {
         result = physics::simulate(&state, vector, spread, g.rng, shot.trace.data(),
                                    FIRST_TRACE_CAPACITY);
         if (result > FIRST_TRACE_CAPACITY) {
-            // Again from the same state and draws, with room for all of it.
+            // Again from the same state and draws, with more room.
             state = state_copy;
             g.rng = rng_copy;
-            shot.trace.resize(static_cast<size_t>(result));
-            result = physics::simulate(&state, vector, spread, g.rng, shot.trace.data(), result);
+            int room = std::min(result, MAX_PLAYED_FRAMES);
+            shot.trace.resize(static_cast<size_t>(room));
+            result = physics::simulate(&state, vector, spread, g.rng, shot.trace.data(), room);
         }
-        shot.trace.resize(static_cast<size_t>(std::max(0, result)));
+        int have = std::clamp(result, 0, static_cast<int>(shot.trace.size()));
+        shot.trace.resize(static_cast<size_t>(have));
+        if (result > have && have > 0) {
+            SimFrame last = shot.trace.back();
+            float step = have > 1 ? shot.trace[1].t - shot.trace[0].t : 0.05f;
+            last.t += step;
+            std::copy(std::begin(state.stones), std::end(state.stones), last.stones);
+            shot.trace.push_back(last);
+        }
+        thin_trace(shot.trace, MAX_KEPT_FRAMES);
     } else {
         result = physics::simulate(&state, vector, spread, g.rng, nullptr, 0);
     }
@@ -166,10 +189,26 @@ void play_shot(Game& g, GameState& state, ShotVector vector, ShotRecord& shot) {
 }
 
 // One delivery: the commands, the reply, the shot. False when the game ended.
+// The turn's time runs from the write of its first command, POSITION, so a
+// player that takes its time before it reads GO pays for it.
 bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     const GameRules& rules = g.setup.rules;
     Side side = side_to_deliver(end.hammer, shot_number);
     int s = index_of(side);
+
+    double limit = std::min(rules.shot_limit, g.budget_left[s]);
+    FaultKind on_timeout =
+        rules.shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
+    std::vector<Step> steps[2];
+    steps[s] = {
+        {position_command(state), true, nullptr},
+        {setstate_command(shot_number, end.number, rules.ends, side == end.hammer), true, nullptr},
+        {"GO\n", false, scan_bestshot}};
+    auto turn_start = Clock::now();
+    auto deadline = turn_start + to_duration(limit);
+    StepsOutcome out[2];
+    run_steps(g.links, steps, {deadline, deadline}, out);
+    const StepsOutcome& o = out[s];
     auto fail = [&](std::optional<Fault> f) {
         if (f) {
             note(g, std::string("fault of ") + letter(side) + ": " + f->detail);
@@ -179,44 +218,26 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
         }
         return false;
     };
-
-    auto read_deadline = Clock::now() + to_duration(rules.shot_limit);
-    WaitResult r = send_command(g.links, s, position_command(state), read_deadline, true);
-    if (r != WaitResult::ok) {
-        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, rules.shot_limit,
-                             "it to read POSITION"));
+    if (o.result != WaitResult::ok) {
+        static const char* const what[] = {"it to read POSITION", "it to read SETSTATE",
+                                           "its reply to GO"};
+        return fail(fault_of(g, side, o.result, on_timeout, limit,
+                             what[std::min<size_t>(o.step, 2)], o.reply.bytes, BESTSHOT_FORM,
+                             "GO"));
     }
-    r = send_command(g.links, s,
-                     setstate_command(shot_number, end.number, rules.ends, side == end.hammer),
-                     read_deadline, true);
-    if (r != WaitResult::ok) {
-        return fail(fault_of(g, side, r, FaultKind::shot_time_limit, rules.shot_limit,
-                             "it to read SETSTATE"));
-    }
-
-    double limit = std::min(rules.shot_limit, g.budget_left[s]);
-    FaultKind on_timeout =
-        rules.shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
-    auto go = Clock::now();
-    r = send_command(g.links, s, "GO\n", go + to_duration(limit), false);
-    if (r != WaitResult::ok) return fail(fault_of(g, side, r, on_timeout, limit, "it to read GO"));
-    Reply reply = wait_reply(g.links, s, classify_bestshot, go + to_duration(limit));
-    if (reply.result != WaitResult::ok) {
-        return fail(
-            fault_of(g, side, reply.result, on_timeout, limit, "its reply to GO", reply.bytes));
-    }
-    double seconds = std::max(0.0, Seconds(reply.at - go).count());
+    double seconds = std::max(0.0, Seconds(o.reply.at - turn_start).count());
     g.budget_left[s] -= seconds;
     (side == Side::A ? g.record.time_used_a : g.record.time_used_b) += seconds;
-    BestShot best = read_bestshot(reply.bytes);
+    BestShot best = read_bestshot(o.reply.bytes);
     if (!best.legal) {
-        return fail(make_fault(side, FaultKind::illegal_reply, best.error, reply.bytes));
+        return fail(make_fault(side, FaultKind::illegal_reply,
+                               std::string(best.error) + "; " + BESTSHOT_FORM, o.reply.bytes));
     }
 
     ShotRecord shot;
     shot.number = shot_number;
     shot.side = side;
-    shot.reply = escape_bytes(reply.bytes);
+    shot.reply = escape_bytes(o.reply.bytes);
     shot.vector = best.vector;
     shot.seconds = seconds;
     GameState before = state;
@@ -227,23 +248,29 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     return true;
 }
 
-// SCORE to both players after an end. Mid-game a player must read it like
-// any command; after the last end nothing depends on it any more.
+// SCORE to both players after an end, each on its own deadline. Mid-game a
+// player must read it like any command; after the last end nothing depends
+// on it any more.
 bool send_scores(Game& g, const EndRecord& end, bool last) {
-    auto deadline = Clock::now() + to_duration(last ? std::min(1.0, g.setup.rules.shot_limit)
-                                                    : g.setup.rules.shot_limit);
-    std::vector<Fault> faults;
+    double limit = last ? std::min(1.0, g.setup.rules.shot_limit) : g.setup.rules.shot_limit;
+    auto deadline = Clock::now() + to_duration(limit);
+    std::vector<Step> steps[2];
     for (int s = 0; s < 2; ++s) {
         int mine = s == 0 ? end.points_a : end.points_b;
         int theirs = s == 0 ? end.points_b : end.points_a;
-        WaitResult r = send_command(g.links, s, score_command(mine, theirs), deadline, true);
-        if (last) continue;
-        if (r == WaitResult::cancelled) {
+        steps[s] = {{score_command(mine, theirs), true, nullptr}};
+    }
+    StepsOutcome out[2];
+    run_steps(g.links, steps, {deadline, deadline}, out);
+    if (last) return true;
+    std::vector<Fault> faults;
+    for (int s = 0; s < 2; ++s) {
+        if (out[s].result == WaitResult::cancelled) {
             conclude_interrupted(g.record);
             return false;
         }
-        auto f = fault_of(g, static_cast<Side>(s), r, FaultKind::shot_time_limit,
-                          g.setup.rules.shot_limit, "it to read SCORE");
+        auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::shot_time_limit, limit,
+                          "it to read SCORE");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
@@ -299,6 +326,7 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     record.rules = setup.rules;
 
     GameLog log;
+    log.cap = setup.log_cap;
     std::string log_error;
     if (!open_game_log(log, setup.log_dir, setup.log_tag, log_error)) {
         record.result = Result::void_game;
@@ -314,7 +342,8 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     const std::vector<std::string>* words[2] = {&setup.words_a, &setup.words_b};
     for (int s = 0; s < 2; ++s) {
         uint64_t sim_seed = s == 0 ? record.player_seed_a : record.player_seed_b;
-        StartResult started = start_player(*words[s], sim_seed, links.side[s].process);
+        StartResult started =
+            start_player(*words[s], sim_seed, links.side[s].process, setup.end_grace_ms);
         if (!started.started) {
             start_faults.push_back(
                 make_fault(static_cast<Side>(s), FaultKind::failed_to_start, started.error, {}));
@@ -337,8 +366,9 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     for (PlayerLink& link : links.side)
         ask_player_to_end(link.process);
     for (PlayerLink& link : links.side)
-        end_player(link.process, setup.end_grace_ms);
+        end_player(link.process);
     close_game_log(log);
+    record.log_error = log.error;
     return record;
 }
 

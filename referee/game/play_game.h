@@ -4,6 +4,7 @@
 // run at once on several threads.
 #pragma once
 
+#include "referee/game/game_log.h"
 #include "referee/game/game_record.h"
 
 #include <cstdint>
@@ -16,11 +17,12 @@ struct GameSetup {
     std::vector<std::string> words_a, words_b; // each player's program and arguments
     std::string name_a, name_b;                // their command lines, for the record
     GameRules rules;
-    std::string log_dir;      // empty: no log files, the players' standard error discarded
-    std::string log_tag;      // prefix of this game's file names in `log_dir`
-    bool keep_traces = false; // keep each shot's motion in the record
-    int cancel_fd = -1;       // when readable, the game stops as void (interrupted)
-    int end_grace_ms = 500;   // between SIGTERM and SIGKILL when a player is ended
+    std::string log_dir;            // empty: no log files, the players' standard error discarded
+    std::string log_tag;            // prefix of this game's file names in `log_dir`
+    size_t log_cap = MAX_LOG_BYTES; // bytes each log file may hold
+    bool keep_traces = false;       // keep each shot's motion in the record
+    int cancel_fd = -1;             // when readable, the game stops as void (interrupted)
+    int end_grace_ms = 500;         // between SIGTERM and SIGKILL when a player is ended
 };
 
 // Plays the game on `seed`: the same seed and the same programs give the same

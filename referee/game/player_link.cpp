@@ -109,74 +109,156 @@ void pump(GameLinks& links, Clock::duration timeout) {
     }
 }
 
-WaitResult send_command(GameLinks& links, int side, std::string_view line,
-                        Clock::time_point deadline, bool wait_read) {
-    PlayerLink& link = links.side[side];
-    if (links.log) log_protocol(*links.log, side, '<', line);
-    if (link_failed(link)) return WaitResult::closed;
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        ssize_t n = write(link.process.in_fd, rest.data(), rest.size());
-        if (n > 0) {
-            rest.remove_prefix(static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) {
-            link.in_broken = true; // EPIPE: the player closed its input or ended
-            return WaitResult::closed;
-        }
-        // Its pipe is full: the player is not reading.
-        if (Clock::now() >= deadline) return WaitResult::timeout;
-        pump(links, std::min<Clock::duration>(MAX_POLL_STEP, deadline - Clock::now()));
-        if (links.cancelled) return WaitResult::cancelled;
-    }
-    if (!wait_read) return WaitResult::ok;
-    // No poll event says a pipe has been emptied, so look again after short
-    // sleeps, starting small: a waiting player reads within microseconds.
-    auto step = std::chrono::microseconds(20);
-    while (unread_input(link) > 0) {
-        if (link_failed(link)) return WaitResult::closed;
-        if (links.cancelled) return WaitResult::cancelled;
-        auto now = Clock::now();
-        if (now >= deadline) return WaitResult::timeout;
-        pump(links, std::min<Clock::duration>(step, deadline - now));
-        step = std::min<std::chrono::microseconds>(step * 2, MAX_POLL_STEP);
-    }
-    return WaitResult::ok;
+namespace {
+
+// Where one side is in its steps.
+struct Progress {
+    enum Phase { write, wait_read, wait_reply, done } phase = write;
+    size_t step = 0;
+    size_t written = 0;        // bytes of the step's command written so far
+    bool seen_read = false;    // the command awaiting a reply was seen read
+    Clock::duration look_step; // between looks at a pipe no poll event tells about
+};
+
+// Skips the line break a reply taken without one may still have had; true
+// while a lone CR waits for its LF.
+bool skip_line_break(PlayerLink& link) {
+    if (!link.line_break_may_follow || link.inbox.empty()) return false;
+    bool waiting = false;
+    size_t n = line_break_at_start(link.inbox, &waiting);
+    if (waiting) return true;
+    link.inbox.erase(0, n);
+    link.line_break_may_follow = false;
+    return false;
 }
 
-Reply wait_reply(GameLinks& links, int side, ReplyState (*classify)(std::string_view),
-                 Clock::time_point deadline) {
+void next_step(Progress& p, const std::vector<Step>& steps) {
+    p = {Progress::write, p.step + 1, 0, false, std::chrono::microseconds(20)};
+    if (p.step == steps.size()) p.phase = Progress::done;
+}
+
+void finish(Progress& p, StepsOutcome& out, WaitResult result) {
+    out.result = result;
+    out.step = p.step;
+    p.phase = Progress::done;
+}
+
+// Takes one side as far through its steps as it can go without waiting.
+void advance(GameLinks& links, int side, const std::vector<Step>& steps, Progress& p,
+             StepsOutcome& out) {
     PlayerLink& link = links.side[side];
-    Reply reply;
-    auto finish = [&](WaitResult result) {
-        reply.result = result;
-        reply.bytes = link.inbox;
-        reply.at = link.received;
-        link.inbox.clear();
-        return reply;
-    };
+    while (p.phase != Progress::done) {
+        const Step& step = steps[p.step];
+        if (p.phase == Progress::write) {
+            if (p.written == 0) {
+                if (link_failed(link)) return finish(p, out, WaitResult::closed);
+                if (step.reply) {
+                    // Whatever the player wrote before the command that asks
+                    // for its reply is no reply to it.
+                    pump(links, Clock::duration::zero());
+                    if (!skip_line_break(link) && !link.inbox.empty()) {
+                        out.reply = {link.inbox, link.received};
+                        return finish(p, out, WaitResult::early);
+                    }
+                }
+                if (links.log) log_protocol(*links.log, side, '<', step.command);
+            }
+            std::string_view rest = std::string_view(step.command).substr(p.written);
+            ssize_t n = write(link.process.in_fd, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return; // its pipe is full: the player is not reading
+            if (n < 0) {
+                link.in_broken = true; // EPIPE: the player closed its input or ended
+                return finish(p, out, WaitResult::closed);
+            }
+            p.written += static_cast<size_t>(n);
+            if (p.written < step.command.size()) continue;
+            p.phase = step.wait_read ? Progress::wait_read
+                      : step.reply   ? Progress::wait_reply
+                                     : Progress::done;
+            if (p.phase == Progress::done) next_step(p, steps);
+        } else if (p.phase == Progress::wait_read) {
+            if (unread_input(link) > 0) {
+                if (link_failed(link)) return finish(p, out, WaitResult::closed);
+                return;
+            }
+            if (!step.reply) {
+                next_step(p, steps);
+                continue;
+            }
+            p.seen_read = true;
+            p.phase = Progress::wait_reply;
+        } else {
+            bool waiting = skip_line_break(link);
+            ReplyScan scan = waiting ? ReplyScan{} : step.reply(link.inbox);
+            if (scan.state == ReplyState::complete) {
+                out.reply = {link.inbox.substr(0, scan.length), link.received};
+                link.inbox.erase(0, scan.length);
+                link.line_break_may_follow = !out.reply.bytes.ends_with('\n');
+                next_step(p, steps);
+                continue;
+            }
+            out.reply = {link.inbox, link.received};
+            if (scan.state == ReplyState::illegal || link.inbox_dropped > 0) {
+                return finish(p, out, WaitResult::illegal);
+            }
+            // Bytes at hand while the command still sits unread in the
+            // player's pipe were written before the player read it.
+            if (!p.seen_read && !link.inbox.empty()) {
+                if (unread_input(link) > 0) return finish(p, out, WaitResult::early);
+                p.seen_read = true;
+            }
+            if (link_failed(link)) {
+                // Read what the player wrote before it went.
+                size_t had = link.inbox.size();
+                pump(links, Clock::duration::zero());
+                if (link.inbox.size() > had) continue;
+                return finish(p, out, WaitResult::closed);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void run_steps(GameLinks& links, const std::vector<Step> (&steps)[2],
+               const Clock::time_point (&deadline)[2], StepsOutcome (&out)[2]) {
+    Progress progress[2];
+    for (int s = 0; s < 2; ++s) {
+        out[s] = {};
+        progress[s].look_step = std::chrono::microseconds(20);
+        if (steps[s].empty()) progress[s].phase = Progress::done;
+    }
     for (;;) {
-        ReplyState state = link.inbox_dropped ? ReplyState::illegal : classify(link.inbox);
-        if (state == ReplyState::illegal) return finish(WaitResult::illegal);
-        if (state == ReplyState::complete) {
-            // Whole, unless more bytes follow at once.
-            size_t size = link.inbox.size();
-            pump(links, REPLY_SETTLE);
-            if (link.inbox.size() == size) return finish(WaitResult::ok);
-            continue;
-        }
-        if (links.cancelled) return finish(WaitResult::cancelled);
-        if (link_failed(link)) {
-            // Read what the player wrote before it went.
-            pump(links, Clock::duration::zero());
-            if (!link.inbox.empty() && classify(link.inbox) == ReplyState::complete) continue;
-            return finish(WaitResult::closed);
-        }
         auto now = Clock::now();
-        if (now >= deadline) return finish(WaitResult::timeout);
-        pump(links, std::min<Clock::duration>(MAX_POLL_STEP, deadline - now));
+        Clock::time_point wake = now + MAX_POLL_STEP;
+        bool busy = false;
+        for (int s = 0; s < 2; ++s) {
+            Progress& p = progress[s];
+            if (p.phase == Progress::done) continue;
+            advance(links, s, steps[s], p, out[s]);
+            if (p.phase == Progress::done) continue;
+            now = Clock::now();
+            if (links.cancelled) {
+                finish(p, out[s], WaitResult::cancelled);
+            } else if (now >= deadline[s]) {
+                if (p.phase == Progress::wait_reply) out[s].reply = {links.side[s].inbox, {}};
+                finish(p, out[s], WaitResult::timeout);
+            } else {
+                busy = true;
+                wake = std::min(wake, deadline[s]);
+                if (p.phase != Progress::wait_reply) {
+                    // No poll event says a pipe has been emptied, so look again
+                    // after short sleeps, starting small: a waiting player reads
+                    // within microseconds.
+                    wake = std::min(wake, now + p.look_step);
+                    p.look_step = std::min<Clock::duration>(p.look_step * 2, MAX_POLL_STEP);
+                }
+            }
+        }
+        if (!busy) return;
+        pump(links, wake - Clock::now());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace referee {
 
@@ -18,11 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 struct PlayerLink {
     PlayerProcess process;
-    std::string inbox;          // bytes received and not yet taken as a reply
-    size_t inbox_dropped = 0;   // bytes past the inbox's cap, thrown away
-    bool out_closed = false;    // end of file on the player's standard output
-    bool in_broken = false;     // a write to the player's standard input failed
-    Clock::time_point received; // when the last bytes reached the inbox
+    std::string inbox;                  // bytes received and not yet taken as a reply
+    size_t inbox_dropped = 0;           // bytes past the inbox's cap, thrown away
+    bool out_closed = false;            // end of file on the player's standard output
+    bool in_broken = false;             // a write to the player's standard input failed
+    bool line_break_may_follow = false; // the last reply was taken without one
+    Clock::time_point received;         // when the last bytes reached the inbox
 };
 
 // The two players of a game, A (0) and B (1), and what ends a wait early.
@@ -36,15 +38,12 @@ struct GameLinks {
 // Bytes of a player's output kept beyond the reply's own cap, for the record.
 inline constexpr size_t MAX_INBOX_BYTES = 4096;
 
-// How long the referee waits after a well-formed reply for more bytes, before
-// it takes the reply as complete.
-inline constexpr std::chrono::milliseconds REPLY_SETTLE{2};
-
 enum class WaitResult {
     ok,
     timeout,   // the deadline passed
     closed,    // the player ended, closed its output or its input
     illegal,   // the bytes can never form the reply
+    early,     // bytes came before the command that asks for the reply
     cancelled, // `cancel_fd` became readable
 };
 
@@ -52,23 +51,32 @@ enum class WaitResult {
 // players' output into their inboxes and their standard error into the log.
 void pump(GameLinks& links, Clock::duration timeout);
 
-// Writes one command line to a player in one write. With `wait_read` it then
-// waits until the player has read it: the player takes one read as one
-// message, so two commands must never sit in its pipe together.
-WaitResult send_command(GameLinks& links, int side, std::string_view line,
-                        Clock::time_point deadline, bool wait_read);
+// One thing a player is to do: read a command (written in one write, since
+// the player takes one read as one message), and then, as asked, be seen to
+// have read it before anything else is written, or reply to it.
+struct Step {
+    std::string command;
+    bool wait_read = false;
+    ReplyScan (*reply)(std::string_view) = nullptr;
+};
 
 struct Reply {
-    WaitResult result = WaitResult::ok;
-    std::string bytes;    // as received, also on failure
+    std::string bytes;    // as received: the reply taken, or what was at hand when it failed
     Clock::time_point at; // when the last byte of the reply arrived
 };
 
-// Waits until the player's output forms a whole reply as judged by
-// `classify`, with nothing more following at once, or until it cannot, or
-// until `deadline`. The reply's bytes are taken out of the inbox.
-Reply wait_reply(GameLinks& links, int side, ReplyState (*classify)(std::string_view),
-                 Clock::time_point deadline);
+struct StepsOutcome {
+    WaitResult result = WaitResult::ok;
+    size_t step = 0; // the step that failed, when one did
+    Reply reply;     // of the last step that awaited one
+};
+
+// Runs each side's steps in order, both sides at once, each side against its
+// own deadline, so that a player that stops reading or replying neither stops
+// nor delays the other. A side without steps is left alone. A reply is taken
+// the moment it is complete; what follows it stays for the next reply.
+void run_steps(GameLinks& links, const std::vector<Step> (&steps)[2],
+               const Clock::time_point (&deadline)[2], StepsOutcome (&out)[2]);
 
 // Why a player's link failed, for the record: its exit status once it has
 // ended, else which stream it closed.

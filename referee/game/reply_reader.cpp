@@ -37,38 +37,47 @@ Scan scan_number(std::string_view s, size_t& pos, bool integer) {
     return fraction == 0 ? Scan::mismatch : Scan::done;
 }
 
+// A reply whose own bytes end at `end`: complete when nothing follows at
+// hand or a line break does; a lone CR at the end may still become CR LF.
+ReplyScan after_reply(std::string_view s, size_t end) {
+    if (end > MAX_REPLY_BYTES) return {ReplyState::illegal, 0};
+    if (end == s.size()) return {ReplyState::complete, end};
+    if (s[end] == '\n') return {ReplyState::complete, end + 1};
+    if (s[end] != '\r') return {ReplyState::illegal, 0};
+    if (end + 1 == s.size()) return {ReplyState::incomplete, 0};
+    if (s[end + 1] == '\n') return {ReplyState::complete, end + 2};
+    return {ReplyState::illegal, 0};
+}
+
+ReplyScan prefix_only(std::string_view s) {
+    return {s.size() > MAX_REPLY_BYTES ? ReplyState::illegal : ReplyState::incomplete, 0};
+}
+
 // The fields of a reply, as positions in its bytes.
 struct Fields {
     std::string_view x, y, spin;
 };
 
 // Scans the whole form of a BESTSHOT reply; fills `fields` when complete.
-ReplyState scan_bestshot(std::string_view s, Fields* fields) {
+ReplyScan scan_fields(std::string_view s, Fields* fields) {
     if (s.size() <= BESTSHOT.size()) {
-        return BESTSHOT.starts_with(s) ? ReplyState::incomplete : ReplyState::illegal;
+        return {BESTSHOT.starts_with(s) ? ReplyState::incomplete : ReplyState::illegal, 0};
     }
-    if (!s.starts_with(BESTSHOT)) return ReplyState::illegal;
+    if (!s.starts_with(BESTSHOT)) return {ReplyState::illegal, 0};
     size_t pos = BESTSHOT.size();
     std::string_view parts[3];
     for (int field = 0; field < 3; ++field) {
-        if (pos == s.size()) return ReplyState::incomplete;
-        if (s[pos] != ' ') return ReplyState::illegal;
+        if (pos == s.size()) return prefix_only(s);
+        if (s[pos] != ' ') return {ReplyState::illegal, 0};
         size_t start = ++pos;
         Scan scan = scan_number(s, pos, field == 2);
-        if (scan == Scan::mismatch) return ReplyState::illegal;
-        if (scan == Scan::ran_out) {
-            if (field < 2 || pos == start || !is_digit(s[pos - 1])) {
-                return s.size() > MAX_REPLY_BYTES ? ReplyState::illegal : ReplyState::incomplete;
-            }
-            parts[field] = s.substr(start, pos - start);
-            break; // the spin's digits reach the end of the bytes
-        }
+        if (scan == Scan::mismatch) return {ReplyState::illegal, 0};
+        if (scan == Scan::ran_out && (field < 2 || !is_digit(s[pos - 1]))) return prefix_only(s);
         parts[field] = s.substr(start, pos - start);
-        if (field == 2) return ReplyState::illegal; // bytes after the spin
     }
-    if (s.size() > MAX_REPLY_BYTES) return ReplyState::illegal;
-    if (fields) *fields = {parts[0], parts[1], parts[2]};
-    return ReplyState::complete;
+    ReplyScan out = after_reply(s, pos);
+    if (out.state == ReplyState::complete && fields) *fields = {parts[0], parts[1], parts[2]};
+    return out;
 }
 
 // Reads a number the scanner accepted; from_chars takes no '+'.
@@ -80,19 +89,29 @@ template <typename T> bool parse(std::string_view text, T& value) {
 
 } // namespace
 
-ReplyState classify_readyok(std::string_view bytes) {
-    if (bytes == READYOK) return ReplyState::complete;
-    return READYOK.starts_with(bytes) ? ReplyState::incomplete : ReplyState::illegal;
+ReplyScan scan_readyok(std::string_view bytes) {
+    if (bytes.size() < READYOK.size()) {
+        return {READYOK.starts_with(bytes) ? ReplyState::incomplete : ReplyState::illegal, 0};
+    }
+    if (!bytes.starts_with(READYOK)) return {ReplyState::illegal, 0};
+    return after_reply(bytes, READYOK.size());
 }
 
-ReplyState classify_bestshot(std::string_view bytes) {
-    return scan_bestshot(bytes, nullptr);
+ReplyScan scan_bestshot(std::string_view bytes) {
+    return scan_fields(bytes, nullptr);
+}
+
+size_t line_break_at_start(std::string_view bytes, bool* waiting) {
+    *waiting = bytes == "\r";
+    if (bytes.starts_with('\n')) return 1;
+    if (bytes.starts_with("\r\n")) return 2;
+    return 0;
 }
 
 BestShot read_bestshot(std::string_view bytes) {
     BestShot out;
     Fields fields;
-    if (scan_bestshot(bytes, &fields) != ReplyState::complete) {
+    if (scan_fields(bytes, &fields).state != ReplyState::complete) {
         out.error = "not a BESTSHOT reply";
         return out;
     }
@@ -101,7 +120,7 @@ BestShot read_bestshot(std::string_view bytes) {
     // Beyond the float range the conversion itself would be undefined.
     if (!parse(fields.x, x) || !parse(fields.y, y) || !(std::fabs(x) <= FLT_MAX) ||
         !(std::fabs(y) <= FLT_MAX)) {
-        out.error = "shot not finite";
+        out.error = "x or y beyond the range of a single-precision number";
         return out;
     }
     if (!parse(fields.spin, spin) || (spin != 0 && spin != 1)) {

@@ -27,6 +27,7 @@ struct FinishedGame {
     std::string record_line;
     std::string result_line;
     std::string picture_error;
+    std::string log_error;
 };
 
 // A pipe whose read end becomes readable once anything was written to it.
@@ -71,7 +72,7 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         game.cancel_fd = stop_fd;
         if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
         GameRecord record = play_game(game, match_game_seed(setup.seed, index));
-        FinishedGame done{outcome_of(record), {}, {}, {}};
+        FinishedGame done{outcome_of(record), {}, {}, {}, record.log_error};
         if (record.ended_by != EndedBy::interrupted) {
             GameOutputs outputs =
                 finish_game(record, setup.pictures, index, setup.games, setup.seed);
@@ -125,7 +126,8 @@ struct Coordinator {
             ++pairs_known;
         }
         if (!setup.sprt || stop_after_pair >= 0) return stop_after_pair >= 0;
-        SprtReport report{*setup.sprt, sprt(known_counts, *setup.sprt), pair_count(known_counts)};
+        SprtReport report{*setup.sprt, sprt(known_counts, *setup.sprt), pair_count(known_counts),
+                          true};
         summary.sprt = report;
         if (report.state.decision == SprtDecision::undecided) return false;
         stop_after_pair = pairs_known;
@@ -134,19 +136,22 @@ struct Coordinator {
 
     // Counts one game: into the summary, the record and the output.
     void count(int index, FinishedGame& game) {
-        if (setup.record_file && summary.error.empty()) {
-            const std::string& line = game.record_line;
-            if (std::fwrite(line.data(), 1, line.size(), setup.record_file) != line.size() ||
-                std::fflush(setup.record_file) != 0) {
-                summary.error = "--record " + setup.record_path + ": " + std::strerror(errno);
+        if (setup.record && summary.error.empty()) {
+            std::string error = append_record_line(*setup.record, game.record_line);
+            if (!error.empty()) {
+                // Not counted: the record holds what was counted, and a resumed match plays it.
+                summary.error = "--record " + error;
+                return;
             }
         }
         if (setup.out) {
             if (setup.progress) clear_progress();
             std::fputs(game.result_line.c_str(), setup.out);
             std::fflush(setup.out);
+            last_drawn = {}; // drawn again at once, below the game's line
         }
         if (summary.picture_error.empty()) summary.picture_error = game.picture_error;
+        if (summary.log_error.empty()) summary.log_error = game.log_error;
         summary.games[static_cast<size_t>(index)] = std::move(game.outcome);
         ++summary.played;
     }
@@ -169,19 +174,25 @@ struct Coordinator {
     }
 
     // Redrawn at most a few times a second: each drawing counts every game.
-    void draw_progress(bool force = false) {
+    // The last drawing stays, with a line break, above the table that follows.
+    void draw_progress(bool last = false) {
         if (!setup.progress) return;
         auto now = std::chrono::steady_clock::now();
-        if (!force && now - last_drawn < std::chrono::milliseconds(200)) return;
+        if (!last && now - last_drawn < std::chrono::milliseconds(200)) return;
         last_drawn = now;
         ProgressCounts c;
         for (const auto& g : summary.games)
             c.done += g.has_value();
-        c.total = setup.games;
+        c.total = shard_games(setup.shard, setup.games);
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
         c.seconds = std::chrono::duration<double>(now - start).count();
-        show_progress(format_progress(c, tally_match(summary.games)));
+        std::string line = format_progress(c, tally_match(summary.games));
+        if (last) {
+            finish_progress(line);
+        } else {
+            show_progress(line);
+        }
     }
 };
 
@@ -195,7 +206,8 @@ MatchSummary run_match(const MatchSetup& setup) {
     }
     Coordinator c{setup, summary, {}};
     for (int i = 0; i < setup.games; ++i) {
-        if (!summary.games[static_cast<size_t>(i)]) c.to_play.push_back(i);
+        if (shard_holds(setup.shard, i) && !summary.games[static_cast<size_t>(i)])
+            c.to_play.push_back(i);
     }
     if (c.advance_test() || c.to_play.empty()) return summary;
 
@@ -244,10 +256,10 @@ MatchSummary run_match(const MatchSetup& setup) {
     // they carry their index, so a resumed match skips them.
     if (summary.interrupted) {
         for (auto& [index, game] : finished) {
-            if (!game.record_line.empty()) c.count(index, game);
+            if (!game.record_line.empty() && summary.error.empty()) c.count(index, game);
         }
     }
-    if (setup.progress) clear_progress();
+    c.draw_progress(true);
     return summary;
 }
 

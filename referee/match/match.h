@@ -4,11 +4,13 @@
 // progress line. Game i is the same game however many run at once.
 #pragma once
 
-#include "referee/report/html_svg_files.h"
+#include "referee/game/play_game.h"
+#include "referee/match/match_plan.h"
 #include "referee/match/match_record.h"
 #include "referee/match/match_results.h"
-#include "referee/game/play_game.h"
+#include "referee/match/record_file.h"
 #include "referee/match/statistics.h"
+#include "referee/report/html_svg_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,13 +22,13 @@ namespace referee {
 
 struct MatchSetup {
     GameSetup game; // the players and the match's rules; the cancel fd is the match's own
-    int games = 1;  // planned
+    int games = 1;  // planned, of the whole match
+    Shard shard;    // the part of the match played here
     int concurrency = 1;
     uint64_t seed = 0; // of the match
     std::optional<SprtSettings> sprt;
     std::vector<RecordedGame> recorded; // already played, from the record being resumed
-    std::FILE* record_file = nullptr;   // each game is appended as it is counted
-    std::string record_path;            // for messages
+    const RecordFile* record = nullptr; // each game is appended as it is counted, unless null
     std::FILE* out = nullptr;           // a line per game, unless null
     bool progress = false;              // the progress line on standard error
     int interrupt_fd = -1;              // readable when the referee is interrupted
@@ -39,10 +41,11 @@ struct MatchSummary {
     bool interrupted = false;
     std::string error;         // the record could not be written; the match stopped
     std::string picture_error; // the first picture that could not be written
+    std::string log_error;     // the first log that could not be written in full
     std::optional<SprtReport> sprt;
 };
 
-// Plays the games of the match that `recorded` lacks, at most `concurrency`
+// Plays the games of the shard that `recorded` lacks, at most `concurrency`
 // at once, until all are played, the test is decided, the referee is
 // interrupted or the record cannot be written. Games cut short by a stop are
 // neither counted nor recorded, so a resumed match plays them again.

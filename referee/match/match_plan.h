@@ -16,6 +16,19 @@ namespace referee {
 // is replayed by a single game on its seed (with its hammer).
 uint64_t match_game_seed(uint64_t match_seed, int index);
 
+// A fixed part of a match, for playing one match on many machines: shard k
+// of n (from 1) holds the game pairs p with p mod n = k - 1, both games of
+// each, so a pair never straddles two shards and every shard gets early and
+// late games alike. Shard 1 of 1 is the whole match.
+struct Shard {
+    int k = 1, n = 1;
+};
+
+bool shard_holds(const Shard& shard, int index);
+
+// How many of the games 0 .. games-1 the shard holds.
+int shard_games(const Shard& shard, int games);
+
 // The rules of game `index`: the match's, with the first hammer swapped in
 // the second game of each pair.
 GameRules match_game_rules(const GameRules& match_rules, int index);

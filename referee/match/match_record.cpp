@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 namespace referee {
 
@@ -78,6 +79,22 @@ std::string difference(const json& line, const MatchIdentity& id, uint64_t match
     return {};
 }
 
+// The rules a record line was played under; throws json errors.
+GameRules parse_rules(const json& rules) {
+    GameRules out;
+    out.ends = rules.at("ends").get<int>();
+    out.extra_ends = rules.at("extra_ends").get<int>();
+    std::optional<Side> hammer = parse_side(rules.at("first_hammer").get<std::string>());
+    if (!hammer) throw std::invalid_argument("first_hammer is neither A nor B");
+    out.first_hammer = *hammer;
+    out.spread = rules.at("spread").get<float>();
+    out.free_guard_zone = rules.at("free_guard_zone").get<bool>();
+    out.startup_limit = rules.at("startup_limit").get<double>();
+    out.shot_limit = rules.at("shot_limit").get<double>();
+    out.time_budget = rules.at("time_budget").get<double>();
+    return out;
+}
+
 } // namespace
 
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed) {
@@ -96,14 +113,23 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
     std::set<int> seen;
     std::optional<uint64_t> seed = identity.match_seed;
     std::string text;
+    long long offset = 0;
     for (int number = 1; std::getline(in, text); ++number) {
+        long long line_start = offset;
+        bool last_without_break = in.eof();
+        offset += static_cast<long long>(text.size()) + (last_without_break ? 0 : 1);
         std::string where = path + " line " + std::to_string(number) + ": ";
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
         json line = json::parse(text, nullptr, false);
         if (line.is_discarded() || !line.is_object()) {
-            out.error = where + "not a line of JSON (cut short when the referee was stopped?)";
+            if (last_without_break) {
+                out.cut_at = line_start; // a line is written whole or cut off at its end
+                break;
+            }
+            out.error = where + "not a line of JSON";
             return out;
         }
+        out.no_line_break = last_without_break;
         try {
             if (!line.contains("index") || !line.contains("match_seed")) {
                 out.error = where + "a game with no index in a match; not a match record";
@@ -124,6 +150,12 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
             std::string diff = difference(line, identity, match_seed, static_cast<int>(index));
             if (!diff.empty()) {
                 out.error = where + "made by other options: " + diff;
+                return out;
+            }
+            if (!shard_holds(identity.shard, static_cast<int>(index))) {
+                out.error = where + "game " + std::to_string(index) + " is not one of shard " +
+                            std::to_string(identity.shard.k) + " of " +
+                            std::to_string(identity.shard.n);
                 return out;
             }
             std::optional<GameOutcome> outcome = parse_outcome(line);
@@ -148,6 +180,52 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
     }
     out.match_seed = seed;
     return out;
+}
+
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::string where = path + " line " + std::to_string(number) + ": ";
+        json line = json::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object()) {
+            if (in.eof()) break; // cut off: as if not there
+            error = where + "not a line of JSON";
+            return std::nullopt;
+        }
+        try {
+            if (!line.contains("index") || !line.contains("match_seed")) {
+                error = where + "a game with no index in a match; not a match record";
+                return std::nullopt;
+            }
+            MatchIdentity id;
+            id.player_a = line.at("players").at("A").get<std::string>();
+            id.player_b = line.at("players").at("B").get<std::string>();
+            int64_t index = line.at("index").get<int64_t>();
+            if (index < 0 || index > INT_MAX) {
+                error = where + "index " + std::to_string(index) + " out of range";
+                return std::nullopt;
+            }
+            // The swap of the first hammer undone for an odd game.
+            id.rules = match_game_rules(parse_rules(line.at("rules")), static_cast<int>(index));
+            id.match_seed = line.at("match_seed").get<uint64_t>();
+            return id;
+        } catch (const std::exception& e) {
+            error = where + "not a game record of this referee (" + e.what() + ")";
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        error = path + ": " + std::strerror(errno);
+    } else {
+        error = path + ": holds no game";
+    }
+    return std::nullopt;
 }
 
 } // namespace referee

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "referee/game/game_record.h"
+#include "referee/match/match_plan.h"
 #include "referee/match/match_results.h"
 
 #include <cstdint>
@@ -17,11 +18,13 @@ namespace referee {
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed);
 
 // What a match is, as far as its record must agree: the players and the
-// rules (the first hammer that of even games); the seed when one was given.
+// rules (the first hammer that of even games); the seed when one was given;
+// the shard whose games alone the record may hold.
 struct MatchIdentity {
     std::string player_a, player_b;
     GameRules rules;
     std::optional<uint64_t> match_seed;
+    Shard shard;
 };
 
 struct RecordedGame {
@@ -33,14 +36,23 @@ struct MatchRecordRead {
     std::string error;                  // empty when the record could be taken
     std::optional<uint64_t> match_seed; // of its games; none for an empty record
     std::vector<RecordedGame> games;    // in the order of the file, none interrupted
+    long long cut_at = -1;              // where a last line cut off mid-way begins
+    bool no_line_break = false;         // the last line is whole but lacks its line break
 };
 
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
-// players, match seed, and at its index the game's seed and rules. A game
-// the referee was interrupted in is left out, to be played again; an index
-// recorded twice, a line that is not a game record, or a game of another
-// match is an error, so that two matches are never mixed.
+// players, match seed, and at its index the game's seed and rules, and the
+// shard. A game the referee was interrupted in is left out, to be played
+// again, and so is a last line with no line break that is not whole (the
+// referee stopped while writing it: `cut_at`); an index recorded twice, any
+// other line that is not a game record, or a game of another match is an
+// error, so that two matches are never mixed.
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
+
+// The match the first game of the record at `path` belongs to: its players,
+// rules and match seed, for reading records without the match's options.
+// None, with `error` set, when the record holds no game or is unreadable.
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error);
 
 } // namespace referee

@@ -24,8 +24,8 @@ const GameOutcome* scored_game(const std::vector<std::optional<GameOutcome>>& ga
 std::string elo_lines(const MatchTally& t) {
     std::string out;
     int pairs = pair_count(t.pairs);
-    out += text("Pairs (A's points 0/0.5/1/1.5/2): %d %d %d %d %d, %d pairs", t.pairs[0],
-                t.pairs[1], t.pairs[2], t.pairs[3], t.pairs[4], pairs);
+    out += text("Pairs (A's points 0/0.5/1/1.5/2): %d %d %d %d %d, %d pair%s", t.pairs[0],
+                t.pairs[1], t.pairs[2], t.pairs[3], t.pairs[4], pairs, pairs == 1 ? "" : "s");
     if (t.unpaired > 0) {
         out += text("; %d scored game%s unpaired (partner void or not played): in the counts "
                     "above, not in the Elo",
@@ -37,11 +37,12 @@ std::string elo_lines(const MatchTally& t) {
         return out + "Elo A-B: not computed; the Elo, its interval and the LOS come from pairs "
                      "of two scored games only, and there is none\n";
     }
-    out += "Elo A-B: " + format_elo(e.elo) + ", 95% [" + format_elo(e.low) + ", " +
-           format_elo(e.high) + "]" +
-           text(", LOS %.1f%% (A's score %.1f%%, from %d pair%s)\n", 100.0 * e.los, 100.0 * e.score,
-                e.pairs, e.pairs == 1 ? "" : "s");
-    return out;
+    out += "Elo A-B: " + format_elo_estimate(e);
+    if (e.interval) out += text(", LOS %.1f%%", 100.0 * e.los);
+    out += text(" (A's score %.1f%%, from %d pair%s", 100.0 * e.score, e.pairs,
+                e.pairs == 1 ? "" : "s");
+    if (!e.interval) out += text("; an interval and the LOS need %d at least", MIN_INTERVAL_PAIRS);
+    return out + ")\n";
 }
 
 std::string sprt_line(const SprtReport& r, int games_counted, int planned_games) {
@@ -62,7 +63,12 @@ std::string sprt_line(const SprtReport& r, int games_counted, int planned_games)
         break;
     }
     if (r.state.decision != SprtDecision::undecided && games_counted < planned_games) {
-        out += text(", match stopped after %d of %d games", games_counted, planned_games);
+        if (r.stopped_match) {
+            out += text(", match stopped after %d of %d games", games_counted, planned_games);
+        } else {
+            out += text(", decided on %d of %d games: the rest need not be played", games_counted,
+                        planned_games);
+        }
     }
     return out + "\n";
 }
@@ -144,6 +150,22 @@ int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair) 
 std::string format_elo(double elo) {
     if (std::isinf(elo)) return elo > 0 ? "+inf" : "-inf";
     return text("%+.1f", elo);
+}
+
+std::string format_elo_estimate(const EloEstimate& e) {
+    bool infinite = std::isinf(e.elo);
+    if (!e.interval) {
+        if (infinite)
+            return text("%c took every point, too few pairs for a bound", e.elo > 0 ? 'A' : 'B');
+        return format_elo(e.elo) + ", too few pairs for an interval";
+    }
+    // One side took every point: the Elo is beyond the curve, its bound is not.
+    if (infinite)
+        return e.elo > 0 ? "above " + format_elo(e.low) + " at 95%"
+                         : "below " + format_elo(e.high) + " at 95%";
+    if (std::isinf(e.high)) return format_elo(e.elo) + ", 95% above " + format_elo(e.low);
+    if (std::isinf(e.low)) return format_elo(e.elo) + ", 95% below " + format_elo(e.high);
+    return format_elo(e.elo) + ", 95% [" + format_elo(e.low) + ", " + format_elo(e.high) + "]";
 }
 
 std::string format_match_table(const MatchTally& t, int planned_games,

@@ -57,7 +57,8 @@ int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair);
 struct SprtReport {
     SprtSettings settings;
     SprtState state;
-    int pairs = 0; // the pairs it was run on
+    int pairs = 0;              // the pairs it was run on
+    bool stopped_match = false; // the match stopped on its decision (not so in a report)
 };
 
 // The table printed at the end of a match.
@@ -66,5 +67,10 @@ std::string format_match_table(const MatchTally& tally, int planned_games,
 
 // "+23.4", "-inf".
 std::string format_elo(double elo);
+
+// The Elo and its interval as the table and the progress line give them:
+// "+46.6, 95% [-63.1, +166.8]", "above +188.2 at 95%" when one side took
+// every point, "+12.0, too few pairs for an interval".
+std::string format_elo_estimate(const EloEstimate& estimate);
 
 } // namespace referee

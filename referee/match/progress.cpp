@@ -37,10 +37,7 @@ std::string format_progress(const ProgressCounts& c, const MatchTally& t) {
                   t.side[0].wins + 0.5 * t.side[0].draws, t.side[1].wins + 0.5 * t.side[1].draws);
     std::string out = buf;
     EloEstimate e = estimate_elo(t.pairs);
-    if (e.valid) {
-        out += ", Elo " + format_elo(e.elo) + " [" + format_elo(e.low) + ", " + format_elo(e.high) +
-               "]";
-    }
+    if (e.valid) out += ", Elo " + format_elo_estimate(e);
     if (c.played > 0 && c.to_play > c.played) {
         out += ", " + format_duration(c.seconds / c.played * (c.to_play - c.played)) + " left";
     }
@@ -49,6 +46,10 @@ std::string format_progress(const ProgressCounts& c, const MatchTally& t) {
 
 void show_progress(const std::string& line) {
     write_all("\r" + line + "\033[K");
+}
+
+void finish_progress(const std::string& line) {
+    write_all("\r" + line + "\033[K\n");
 }
 
 void clear_progress() {

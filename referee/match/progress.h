@@ -15,15 +15,17 @@ struct ProgressCounts {
     double seconds = 0.0;        // since this run began
 };
 
-// "12/30 games, A 6.5 - B 5.5, Elo +29.0 [-80.4, +140.2], 0:42 left".
+// "12/30 games, A 6.5 - B 5.5, Elo +29.0, 95% [-80.4, +140.2], 0:42 left".
 std::string format_progress(const ProgressCounts& counts, const MatchTally& tally);
 
 // "0:42", "1:02:03".
 std::string format_duration(double seconds);
 
-// The line written over the previous one on standard error, and the line
-// cleared, so that other output can follow; both plain writes, no buffering.
+// The line written over the previous one on standard error; the line
+// cleared, so that other output can follow; and the line written for the
+// last time, left standing with its line break. Plain writes, no buffering.
 void show_progress(const std::string& line);
 void clear_progress();
+void finish_progress(const std::string& line);
 
 } // namespace referee

@@ -28,10 +28,13 @@ PairScore pair_score(const Pentanomial& counts) {
     if (out.pairs == 0) return out;
     for (int k = 0; k < 5; ++k)
         out.mean += counts[k] * (k / 4.0) / out.pairs;
+    // The pseudo-pair, half at 0 and half at 1, adds (mean - 1/2)^2 + 1/4.
+    double spread = (out.mean - 0.5) * (out.mean - 0.5) + 0.25;
     for (int k = 0; k < 5; ++k) {
         double d = k / 4.0 - out.mean;
-        out.variance += counts[k] * d * d / out.pairs;
+        spread += counts[k] * d * d;
     }
+    out.variance = spread / (out.pairs + 1);
     return out;
 }
 
@@ -54,15 +57,12 @@ EloEstimate estimate_elo(const Pentanomial& counts) {
     out.valid = true;
     out.score = s.mean;
     out.elo = elo_of_score(s.mean);
-    double error = std::sqrt(s.variance / s.pairs);
+    if (s.pairs < MIN_INTERVAL_PAIRS) return out;
+    out.interval = true;
+    double error = std::sqrt(s.variance / s.pairs); // never 0: the variance is regularised
     out.low = elo_of_score(s.mean - Z95 * error);
     out.high = elo_of_score(s.mean + Z95 * error);
-    if (error > 0.0) {
-        out.los = normal_cdf((s.mean - 0.5) / error);
-    } else {
-        // Every pair alike: certain, unless every pair was even.
-        out.los = s.mean > 0.5 ? 1.0 : s.mean < 0.5 ? 0.0 : 0.5;
-    }
+    out.los = normal_cdf((s.mean - 0.5) / error);
     return out;
 }
 
@@ -71,7 +71,7 @@ SprtState sprt(const Pentanomial& counts, const SprtSettings& settings) {
     out.lower = std::log(settings.beta / (1.0 - settings.alpha));
     out.upper = std::log((1.0 - settings.beta) / settings.alpha);
     PairScore s = pair_score(counts);
-    if (s.variance <= 0.0) return out;
+    if (s.pairs == 0) return out;
     double s0 = score_of_elo(settings.elo0), s1 = score_of_elo(settings.elo1);
     out.llr = s.pairs * (s1 - s0) * (2.0 * s.mean - s0 - s1) / (2.0 * s.variance);
     if (out.llr >= out.upper) {

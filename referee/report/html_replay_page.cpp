@@ -2,6 +2,7 @@
 
 #include "curling/sheet.h"
 #include "referee/game/game_record_json.h"
+#include "referee/report/palette.h"
 #include "referee/report/replay_page_text.h"
 #include "referee/report/scoreboard.h"
 #include "referee/report/svg_end_diagram.h"
@@ -43,8 +44,13 @@ json motion_json(const std::vector<SimFrame>& trace) {
     return {{"t", std::move(times)}, {"paths", std::move(paths)}};
 }
 
+// The sheet's measures, and the delivering end mirrored from the playing
+// end: its tee as far behind the release (its hog line) as the playing
+// tee is before the near hog line, and the hack 12 feet behind its tee.
 json sheet_json() {
     using namespace physics;
+    const double far_tee = RELEASE_Y + (HOG_LINE_Y - TEE_Y);
+    const double tee_to_back = TEE_Y - BACK_LINE_Y;
     return {{"width", SHEET_WIDTH},
             {"tee", {TEE_X, TEE_Y}},
             {"house_radius", HOUSE_RADIUS},
@@ -52,8 +58,25 @@ json sheet_json() {
             {"back_line", BACK_LINE_Y},
             {"hog_line", HOG_LINE_Y},
             {"release", {RELEASE_X, RELEASE_Y}},
+            {"far_tee", far_tee},
+            {"far_back_line", far_tee + tee_to_back},
+            {"hack", far_tee + 2 * tee_to_back},
             {"stone_radius", STONE_RADIUS},
             {"view_past_hog", VIEW_PAST_HOG}};
+}
+
+json colours_json() {
+    return {{"ice", ICE_COLOUR},
+            {"rings", RING_COLOURS},
+            {"ring_edge", RING_EDGE_COLOUR},
+            {"line", LINE_COLOUR},
+            {"A", STONE_A_COLOUR},
+            {"B", STONE_B_COLOUR},
+            {"band", STONE_BAND_COLOUR},
+            {"band_share", STONE_BAND_SHARE},
+            {"label_A", LABEL_ON_A},
+            {"label_B", LABEL_ON_B},
+            {"counting", COUNTING_COLOUR}};
 }
 
 } // namespace
@@ -98,6 +121,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
         {"seed", r.seed},
         {"rules", {{"ends", r.rules.ends}, {"free_guard_zone", r.rules.free_guard_zone}}},
         {"sheet", sheet_json()},
+        {"colours", colours_json()},
         {"ends", std::move(ends)},
         {"score", {{"A", r.total_a}, {"B", r.total_b}}},
         {"result", result_name(r.result)},

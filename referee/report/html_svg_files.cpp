@@ -56,6 +56,12 @@ bool prepare_picture_targets(const PictureTargets& targets, std::string& error) 
             error = "--html " + targets.html_path + ": names a folder, not a file";
             return false;
         }
+        // The page is renamed into place: never over a device, a pipe or a
+        // socket, which a rename would replace.
+        if (fs::exists(page, ec) && !fs::is_regular_file(page, ec)) {
+            error = "--html " + targets.html_path + ": not a regular file";
+            return false;
+        }
         std::string folder = page.parent_path().empty() ? "." : page.parent_path().string();
         if (!writable_dir(folder, false, error)) {
             error = "--html " + targets.html_path + ": " + error;

@@ -12,8 +12,14 @@ const COLOUR = {
     A : 'red',
     B : 'yellow'
 };
-const HOUSE_BOTTOM = sheet.hog_line + sheet.view_past_hog;
-const SHEET_END = sheet.release[1] + 1.5;
+const PAINT = data.colours;
+// The house view runs from just behind the back line to just past the hog
+// line, so the stones and their numbers are as large as the screen allows;
+// the overview shows the whole sheet down to the hack.
+const HOUSE_TOP = sheet.back_line - 0.45;
+const HOUSE_BOTTOM = sheet.hog_line + 0.45;
+const SHEET_END = sheet.hack + 0.6;
+const BAND = PAINT.band_share * R; // the dark granite band around each stone
 
 // Every shot of the game in the order played.
 const shots = [];
@@ -27,6 +33,7 @@ let animation = null; // { raf, timer } while a shot is moving
 let playing = false;
 let playTimer = null;
 let shown = emptyStones(); // what the sheet shows now, 16 [x, y]
+let revealed = false;      // the result and every end shown before the replay reaches them
 
 function emptyStones() {
     const out = [];
@@ -66,55 +73,120 @@ function swatch(side, parent) { return html('span', null, parent, 'swatch ' + si
 
 function sideName(side) { return side + ' (' + COLOUR[side] + ')'; }
 
-// The ice, the rings and the lines of the sheet from its back to `bottom`,
-// with a circle per slot for the stones; returns the view's parts.
-function drawSheet(svg, bottom, labels) {
-    const pad = 0.12;
-    svg.setAttribute('viewBox', [ -pad, -pad, sheet.width + 2 * pad, bottom + 2 * pad ].join(' '));
-    el('rect', {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom}, svg);
-    const fills = [ '#3a6ea5', '#ffffff', '#c0392b', '#ffffff' ];
+// The rings of a house centred at `tee_y`, in the pictures' colours.
+function drawRings(svg, teeY, cls) {
     sheet.rings.forEach(function(r, i) {
         el('circle', {
-            class : 'ring',
+            class : cls,
+            'data-ring' : i,
             cx : sheet.tee[0],
-            cy : sheet.tee[1],
+            cy : teeY,
             r : r,
-            fill : fills[i],
-            stroke : '#555',
-            'stroke-width' : 0.01
+            fill : PAINT.rings[i],
+            stroke : PAINT.ring_edge,
+            'stroke-width' : 0.012
         },
            svg);
     });
-    const line = function(cls, x1, y1, x2, y2, w) {
-        el('line', {class : 'line ' + cls, x1 : x1, y1 : y1, x2 : x2, y2 : y2, 'stroke-width' : w},
+}
+
+// The ice, the rings and the lines of the sheet from `top` to `bottom`, with
+// a circle per slot for the stones; returns the view's parts. `labels`: the
+// house view, with the lines named and the stones numbered.
+function drawSheet(svg, top, bottom, labels) {
+    const pad = 0.12;
+    svg.setAttribute('viewBox',
+                     [ -pad, top - pad, sheet.width + 2 * pad, bottom - top + 2 * pad ].join(' '));
+    el('rect', {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom, fill : PAINT.ice},
+       svg);
+    drawRings(svg, sheet.tee[1], 'ring');
+    if (bottom > sheet.far_tee) drawRings(svg, sheet.far_tee, 'far-ring');
+    const line = function(cls, y, w, name) {
+        el('line', {
+            class : 'line ' + cls,
+            x1 : 0,
+            y1 : y,
+            x2 : sheet.width,
+            y2 : y,
+            stroke : PAINT.line,
+            'stroke-width' : w
+        },
            svg);
+        if (labels && name) {
+            el('text', {class : 'line-label', x : sheet.width - 0.05, y : y - 0.06}, svg)
+                .textContent = name;
+        }
     };
-    line('centre-line', sheet.tee[0], 0, sheet.tee[0], bottom, 0.015);
-    line('tee-line', 0, sheet.tee[1], sheet.width, sheet.tee[1], 0.015);
-    line('back-line', 0, sheet.back_line, sheet.width, sheet.back_line, 0.015);
-    line('hog-line', 0, sheet.hog_line, sheet.width, sheet.hog_line, 0.1);
+    el('line', {
+        class : 'line centre-line',
+        x1 : sheet.tee[0],
+        y1 : 0,
+        x2 : sheet.tee[0],
+        y2 : bottom,
+        stroke : PAINT.line,
+        'stroke-width' : 0.015
+    },
+       svg);
+    line('back-line', sheet.back_line, 0.015, 'back line');
+    line('tee-line', sheet.tee[1], 0.015, 'tee line');
+    line('hog-line', sheet.hog_line, 0.1, 'hog line');
     if (bottom > sheet.release[1]) {
-        line('release-line', 0, sheet.release[1], sheet.width, sheet.release[1], 0.1);
+        line('release-line', sheet.release[1], 0.1, null);
+        line('far-tee-line', sheet.far_tee, 0.015, null);
+        line('far-back-line', sheet.far_back_line, 0.015, null);
+    }
+    if (bottom > sheet.hack) {
+        // The hack: two footholds either side of the centre line.
+        [ -0.23, 0.08 ].forEach(function(dx) {
+            el('rect', {
+                class : 'hack',
+                x : sheet.tee[0] + dx,
+                y : sheet.hack - 0.1,
+                width : 0.15,
+                height : 0.2,
+                fill : PAINT.line
+            },
+               svg);
+        });
     }
     const trails = el('g', {class : 'trails'}, svg);
     const group = el('g', {class : 'stones'}, svg);
     const stones = [];
     for (let slot = 0; slot < 16; ++slot) {
         const g = el('g', {visibility : 'hidden'}, group);
-        const c = el('circle', {class : 'stone', r : R, 'data-slot' : slot}, g);
+        const mark = el('circle', {
+            class : 'delivered-mark',
+            r : R + 0.06,
+            fill : 'none',
+            stroke : PAINT.line,
+            'stroke-width' : 0.03,
+            'stroke-dasharray' : '0.07 0.05',
+            visibility : 'hidden'
+        },
+                        g);
+        // The stroke is centred on the circle's edge: the stone's outer edge
+        // stays at its radius.
+        const c = el('circle', {
+            class : 'stone',
+            r : R - BAND / 2,
+            stroke : PAINT.band,
+            'stroke-width' : BAND,
+            'data-slot' : slot
+        },
+                     g);
         let t = null;
         if (labels) {
             t = el('text', {class : 'stone-label'}, g);
             t.textContent = String(slot);
         }
-        stones.push({g : g, circle : c, label : t});
+        stones.push({g : g, circle : c, label : t, mark : mark});
     }
     return {svg : svg, trails : trails, stones : stones};
 }
 
 const views = [
-    drawSheet(document.getElementById('house'), HOUSE_BOTTOM, true),
-    drawSheet(document.getElementById('overview'), SHEET_END, false),
+    drawSheet(document.getElementById('house'), HOUSE_TOP, HOUSE_BOTTOM, true),
+    drawSheet(document.getElementById('overview'), 0, SHEET_END, false),
 ];
 
 // Puts the stones of `end` at `positions`, the delivered one marked.
@@ -125,6 +197,8 @@ function render(end, positions, delivered) {
             const p = positions[slot];
             const visible = !(p[0] === 0 && p[1] === 0);
             s.g.setAttribute('visibility', visible ? 'visible' : 'hidden');
+            // A child's own "visible" would show through a hidden group.
+            s.mark.setAttribute('visibility', visible && slot === delivered ? 'visible' : 'hidden');
             if (!visible) return;
             const side = sideOfSlot(end, slot);
             s.circle.setAttribute('cx', p[0]);
@@ -132,11 +206,15 @@ function render(end, positions, delivered) {
             s.circle.setAttribute('data-x', p[0]);
             s.circle.setAttribute('data-y', p[1]);
             s.circle.setAttribute('data-side', side);
+            s.circle.setAttribute('fill', PAINT[side]);
             s.circle.setAttribute('class',
                                   'stone ' + side + (slot === delivered ? ' delivered' : ''));
+            s.mark.setAttribute('cx', p[0]);
+            s.mark.setAttribute('cy', p[1]);
             if (s.label) {
                 s.label.setAttribute('x', p[0]);
                 s.label.setAttribute('y', p[1]);
+                s.label.setAttribute('fill', PAINT['label_' + side]);
             }
         });
     });
@@ -287,8 +365,12 @@ function showDetails() {
     const reply = document.createElement('code');
     reply.textContent = shot.reply;
     row('Reply', reply);
-    row('Shot asked for',
-        'x ' + shot.vector.x + ', y ' + shot.vector.y + ', spin ' + shot.vector.spin);
+    const v = shot.vector;
+    const speed = Math.hypot(v.x, v.y);
+    row('Shot asked for', 'release speed ' + speed.toFixed(3) + ' m/s: ' + v.x +
+                              ' m/s across (x), ' + v.y + ' m/s along the sheet (y)');
+    row('Spin', v.spin + (v.spin === 0 ? ': clockwise, curls toward -x'
+                                       : ': counter-clockwise, curls toward +x'));
     row('Time', shot.seconds.toFixed(3) + ' s');
     if (shot.free_guard_zone_restored) {
         row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +
@@ -303,6 +385,19 @@ function showDetails() {
     }
     const score = scoreSoFar(entry);
     row('Score so far', 'A ' + score.A + ', B ' + score.B);
+}
+
+// Whether the replay has reached the end of the game, or the viewer asked
+// to see it all.
+function resultKnown() { return revealed || current < 0 || current === shots.length - 1; }
+
+// Whether the score of end `e` (an index into data.ends) is known at the
+// shot shown: its last stone has been reached.
+function endKnown(e) {
+    if (resultKnown()) return true;
+    const at = shots[current];
+    if (e !== at.endIndex) return e < at.endIndex;
+    return at.shot === at.end.shots[at.end.shots.length - 1];
 }
 
 function buildScoreboard() {
@@ -320,21 +415,40 @@ function buildScoreboard() {
         name.appendChild(document.createTextNode(' ' + side));
         for (let e = 0; e < columns; ++e) {
             const end = data.ends[e];
-            let text = '';
-            if (end) {
-                text = end.complete ? String(end.score[side]) : '-';
-                if (end.hammer === side) text += ' \u25cf';
-            }
-            const td = html('td', text, tr, 'end');
+            const td = html('td', '', tr, 'end');
             td.dataset.end = e;
+            td.dataset.side = side;
             if (end && end.shots.length) {
                 td.addEventListener(
                     'click',
                     function() { goTo(end.end, end.shots[end.shots.length - 1].shot, false); });
             }
         }
-        html('td', String(data.score[side]), tr, 'total');
+        html('td', '', tr, 'total').dataset.side = side;
     });
+}
+
+// Fills the scoreboard as far as the replay has come: later ends blank (a
+// hammer there would tell who scored before), the totals so far.
+function fillScoreboard() {
+    document.querySelectorAll('#scoreboard td.end').forEach(function(cell) {
+        const e = Number(cell.dataset.end);
+        const end = data.ends[e];
+        let text = '';
+        const reached = end && (resultKnown() || e <= shots[current].endIndex);
+        if (reached) {
+            text = !endKnown(e) ? '' : end.complete ? String(end.score[cell.dataset.side]) : '-';
+            if (end.hammer === cell.dataset.side) text += ' \u25cf';
+        }
+        cell.textContent = text;
+    });
+    const totals = resultKnown() ? data.score : scoreSoFar(shots[current]);
+    document.querySelectorAll('#scoreboard td.total').forEach(function(cell) {
+        cell.textContent = String(totals[cell.dataset.side]);
+    });
+    const known = resultKnown();
+    document.getElementById('result').hidden = !known;
+    document.getElementById('faults').hidden = !known;
 }
 
 function markScoreboard() {
@@ -362,6 +476,7 @@ function show(index, moving, done) {
     stopAnimation();
     current = index;
     showDetails();
+    fillScoreboard();
     markScoreboard();
     updateButtons();
     if (moving) {
@@ -433,6 +548,10 @@ function setUp() {
     document.getElementById('title').textContent =
         'A: ' + data.players.A + '  vs  B: ' + data.players.B;
     document.title = 'Curling: ' + data.players.A + ' vs ' + data.players.B;
+    const root = document.documentElement.style;
+    root.setProperty('--red', PAINT.A);
+    root.setProperty('--yellow', PAINT.B);
+    root.setProperty('--band', PAINT.band);
     const legend = document.getElementById('legend');
     ['A', 'B'].forEach(function(side) {
         const li = html('li', null, legend);
@@ -460,6 +579,15 @@ function setUp() {
     Object.keys(buttons).forEach(function(
         id) { document.getElementById(id).addEventListener('click', byHand(buttons[id])); });
     document.getElementById('play').addEventListener('click', togglePlay);
+    const reveal = document.getElementById('reveal');
+    reveal.checked = false;
+    reveal.addEventListener('change', function() {
+        revealed = reveal.checked;
+        if (current >= 0) {
+            fillScoreboard();
+            markScoreboard();
+        }
+    });
 
     const keys = {
         ArrowRight : next,
@@ -475,6 +603,8 @@ function setUp() {
     document.addEventListener('keydown', function(e) {
         if (e.altKey || e.ctrlKey || e.metaKey) return;
         if (e.target.closest && e.target.closest('select')) return;
+        // Space on the toggle is the toggle's own; the other keys still step.
+        if (e.key === ' ' && e.target.closest && e.target.closest('input')) return;
         const onButton = e.target.closest && e.target.closest('button');
         if (e.key === ' ' && !onButton) {
             e.preventDefault();
@@ -491,6 +621,7 @@ function setUp() {
     else {
         showDetails();
         updateButtons();
+        fillScoreboard();
     }
 }
 
@@ -508,6 +639,12 @@ window.replay = {
         return {end : shots[current].end.end, shot : shots[current].shot.shot};
     },
     animating : function() { return animation !== null; },
+    // Shows or hides the result and the later ends, as the toggle does.
+    reveal : function(on) {
+        const box = document.getElementById('reveal');
+        box.checked = Boolean(on);
+        box.dispatchEvent(new Event('change'));
+    },
     shotCount : function() { return shots.length; },
     // The stones in play as the sheet shows them now, in sheet metres.
     stones : function() {

@@ -1,10 +1,13 @@
 #include "referee/report/svg_end_diagram.h"
 
 #include "curling/sheet.h"
+#include "referee/report/palette.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace referee {
 
@@ -12,9 +15,7 @@ namespace {
 
 using namespace physics;
 
-constexpr const char* RED = "#d62828";
-constexpr const char* YELLOW = "#f2c12e";
-constexpr double HEADER = 1.5; // metres above the sheet for the title lines
+constexpr double HEADER = 2.0; // metres above the sheet for the title and legend lines
 
 // A number for an attribute, to a tenth of a millimetre.
 std::string num(double v) {
@@ -54,9 +55,17 @@ bool allowed_in_xml(long cp) {
     return cp != 0xfffe && cp != 0xffff;
 }
 
+const char* stone_colour(Side s) {
+    return s == Side::A ? STONE_A_COLOUR : STONE_B_COLOUR;
+}
+
+// "B (yellow)".
+std::string side_colour_name(Side s) {
+    return s == Side::A ? "A (red)" : "B (yellow)";
+}
+
 std::string side_name(const GameRecord& r, Side s) {
-    return std::string(1, letter(s)) + " (" + (s == Side::A ? "red" : "yellow") +
-           "): " + (s == Side::A ? r.player_a : r.player_b);
+    return side_colour_name(s) + ": " + (s == Side::A ? r.player_a : r.player_b);
 }
 
 // What the title says of an end's score.
@@ -72,15 +81,18 @@ std::string end_summary(const EndRecord& end) {
 void line(std::string& out, double x1, double y1, double x2, double y2, const char* cls,
           double width) {
     out += "<line class=\"" + std::string(cls) + "\" x1=\"" + num(x1) + "\" y1=\"" + num(y1) +
-           "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\" stroke=\"#1d3557\" stroke-width=\"" +
-           num(width) + "\"/>\n";
+           "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\" stroke=\"" + LINE_COLOUR +
+           "\" stroke-width=\"" + num(width) + "\"/>\n";
 }
 
 void text(std::string& out, double x, double y, double size, const std::string& body,
-          const char* cls) {
+          const char* cls, const char* anchor = "start") {
     out += "<text class=\"" + std::string(cls) + "\" x=\"" + num(x) + "\" y=\"" + num(y) +
-           "\" font-family=\"sans-serif\" font-size=\"" + num(size) + "\" fill=\"#222\">" +
-           xml_text(body) + "</text>\n";
+           "\" font-family=\"sans-serif\" font-size=\"" + num(size) + "\" fill=\"#222\"";
+    if (std::string_view(anchor) != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
+    out += ">";
+    out += xml_text(body);
+    out += "</text>\n";
 }
 
 } // namespace
@@ -115,14 +127,16 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     std::array<StonePos, 16> stones{};
     if (!end.shots.empty()) stones = end.shots.back().stones;
 
-    // The sheet from its back to a little past the hog line, longer when a
-    // stone lies further out.
-    double bottom = HOG_LINE_Y + VIEW_PAST_HOG;
+    // The house fills the picture: from just behind the back line to a
+    // little in front of the house, further when a stone lies beyond it.
+    const double view_top = BACK_LINE_Y - 0.5;
+    double bottom = TEE_Y + RING_RADII[0] + 0.5;
     for (const StonePos& p : stones) {
         if (in_play(p)) bottom = std::max(bottom, p.y + STONE_RADIUS + 0.2);
     }
-    double left = -0.1, top = -HEADER, width = SHEET_WIDTH + 0.2, height = bottom - top;
-    const double px_per_metre = 60;
+    const double left = -0.1, width = SHEET_WIDTH + 0.2;
+    const double top = view_top - HEADER, height = bottom - top;
+    const double px_per_metre = 120;
 
     int total_a = 0, total_b = 0;
     for (size_t e = 0; e <= end_index; ++e) {
@@ -138,42 +152,91 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     out += "<title>" + xml_text(title) + "</title>\n";
     out += "<desc>Sheet coordinates in metres: a stone at (x, y) is drawn at cx = x, cy = y; "
            "data-x and data-y hold its position exactly.</desc>\n";
-    out += "<rect class=\"sheet\" x=\"0\" y=\"0\" width=\"" + num(SHEET_WIDTH) + "\" height=\"" +
-           num(bottom) + "\" fill=\"#f4f8fb\" stroke=\"#888\" stroke-width=\"0.02\"/>\n";
-    static constexpr const char* ring_fill[4] = {"#3a6ea5", "#ffffff", "#c0392b", "#ffffff"};
+    out += "<rect class=\"paper\" x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
+           num(width) + "\" height=\"" + num(height) + "\" fill=\"#ffffff\"/>\n";
+    out += "<rect class=\"sheet\" x=\"0\" y=\"" + num(view_top) + "\" width=\"" + num(SHEET_WIDTH) +
+           "\" height=\"" + num(bottom - view_top) + "\" fill=\"" + ICE_COLOUR +
+           "\" stroke=\"#888\" stroke-width=\"0.02\"/>\n";
     for (int i = 0; i < 4; ++i) {
         out += "<circle class=\"ring\" cx=\"" + num(TEE_X) + "\" cy=\"" + num(TEE_Y) + "\" r=\"" +
-               num(RING_RADII[i]) + "\" fill=\"" + ring_fill[i] +
-               "\" stroke=\"#555\" stroke-width=\"0.01\"/>\n";
+               num(RING_RADII[i]) + "\" fill=\"" + RING_COLOURS[i] + "\" stroke=\"" +
+               RING_EDGE_COLOUR + "\" stroke-width=\"0.012\"/>\n";
     }
-    line(out, TEE_X, 0, TEE_X, bottom, "centre-line", 0.015);
+    line(out, TEE_X, view_top, TEE_X, bottom, "centre-line", 0.015);
     line(out, 0, TEE_Y, SHEET_WIDTH, TEE_Y, "tee-line", 0.015);
     line(out, 0, BACK_LINE_Y, SHEET_WIDTH, BACK_LINE_Y, "back-line", 0.015);
-    line(out, 0, HOG_LINE_Y, SHEET_WIDTH, HOG_LINE_Y, "hog-line", 0.1);
+    text(out, SHEET_WIDTH - 0.05, BACK_LINE_Y - 0.06, 0.16, "back line", "line-label", "end");
+    text(out, SHEET_WIDTH - 0.05, TEE_Y - 0.06, 0.16, "tee line", "line-label", "end");
+    if (bottom > HOG_LINE_Y) {
+        line(out, 0, HOG_LINE_Y, SHEET_WIDTH, HOG_LINE_Y, "hog-line", 0.1);
+        text(out, SHEET_WIDTH - 0.05, HOG_LINE_Y - 0.08, 0.16, "hog line", "line-label", "end");
+    }
 
+    // The stones that count: the scoring side's nearest to the tee, as many
+    // as it scored.
+    Side scorer = end.points_a > 0 ? Side::A : Side::B;
+    int points = std::max(end.points_a, end.points_b);
+    std::vector<std::pair<double, int>> nearest;
+    for (int slot = 0; slot < 16; ++slot) {
+        const StonePos& p = stones[slot];
+        if (in_play(p) && side_to_deliver(end.hammer, slot) == scorer) {
+            nearest.push_back({std::hypot(p.x - TEE_X, p.y - TEE_Y), slot});
+        }
+    }
+    std::sort(nearest.begin(), nearest.end());
+    if (static_cast<int>(nearest.size()) > points) nearest.resize(static_cast<size_t>(points));
+
+    const double band = STONE_BAND_SHARE * STONE_RADIUS;
     for (int slot = 0; slot < 16; ++slot) {
         const StonePos& p = stones[slot];
         if (!in_play(p)) continue;
         Side side = side_to_deliver(end.hammer, slot);
         const char* s = side == Side::A ? "a" : "b";
+        bool counts = std::any_of(nearest.begin(), nearest.end(),
+                                  [slot](const auto& n) { return n.second == slot; });
+        if (counts) {
+            out += "<circle class=\"counting\" data-slot=\"" + std::to_string(slot) + "\" cx=\"" +
+                   num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"" + num(STONE_RADIUS + 0.075) +
+                   "\" fill=\"none\" stroke=\"" + COUNTING_COLOUR + "\" stroke-width=\"0.04\"/>\n";
+        }
+        // The band is a stroke centred on the circle's edge, so the stone's
+        // outer edge stays at its radius.
         out += "<circle class=\"stone side-" + std::string(s) + "\" data-slot=\"" +
                std::to_string(slot) + "\" data-x=\"" + exact(p.x) + "\" data-y=\"" + exact(p.y) +
                "\" data-side=\"" + letter(side) + "\" cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) +
-               "\" r=\"" + num(STONE_RADIUS) + "\" fill=\"" + (side == Side::A ? RED : YELLOW) +
-               "\" stroke=\"#333\" stroke-width=\"0.02\"/>\n";
+               "\" r=\"" + num(STONE_RADIUS - band / 2) + "\" fill=\"" + stone_colour(side) +
+               "\" stroke=\"" + STONE_BAND_COLOUR + "\" stroke-width=\"" + num(band) + "\"/>\n";
     }
 
-    text(out, 0, top + 0.35, 0.28, title, "score");
-    text(out, 0, top + 0.7, 0.2,
-         "Game after this end: A " + std::to_string(total_a) + ", B " + std::to_string(total_b) +
-             "; hammer: " + letter(end.hammer),
+    double y = top + 0.34;
+    text(out, 0, y, 0.28, title, "score");
+    text(out, 0, y += 0.3, 0.2,
+         "Game after end " + std::to_string(end.number + 1) + ": A " + std::to_string(total_a) +
+             ", B " + std::to_string(total_b),
          "total");
+    std::string hammer =
+        "Hammer in end " + std::to_string(end.number + 1) + ": " + side_colour_name(end.hammer);
+    if (end_index + 1 < r.ends.size()) {
+        Side next = next_hammer(end.hammer, end.points_a, end.points_b);
+        hammer += "; in end " + std::to_string(end.number + 2) + ": " + side_colour_name(next);
+    }
+    text(out, 0, y += 0.28, 0.2, hammer, "hammer");
     for (Side side : {Side::A, Side::B}) {
-        double y = top + (side == Side::A ? 1.0 : 1.25);
-        out += "<circle class=\"swatch\" cx=\"0.08\" cy=\"" + num(y - 0.055) +
-               "\" r=\"0.08\" fill=\"" + (side == Side::A ? RED : YELLOW) +
-               "\" stroke=\"#333\" stroke-width=\"0.01\"/>\n";
-        text(out, 0.22, y, 0.16, side_name(r, side), side == Side::A ? "legend-a" : "legend-b");
+        y += 0.3;
+        out += "<circle class=\"swatch\" cx=\"0.1\" cy=\"" + num(y - 0.07) + "\" r=\"" +
+               num(0.1 - 0.015) + "\" fill=\"" + stone_colour(side) + "\" stroke=\"" +
+               STONE_BAND_COLOUR + "\" stroke-width=\"0.03\"/>\n";
+        text(out, 0.28, y, 0.2, side_name(r, side), side == Side::A ? "legend-a" : "legend-b");
+    }
+    if (points > 0) {
+        y += 0.3;
+        out += "<circle class=\"swatch-counting\" cx=\"0.1\" cy=\"" + num(y - 0.07) +
+               "\" r=\"0.09\" fill=\"none\" stroke=\"" + COUNTING_COLOUR +
+               "\" stroke-width=\"0.03\"/>\n";
+        text(out, 0.28, y, 0.2,
+             std::string("ringed: the stone") + (points == 1 ? "" : "s") + " that count for " +
+                 letter(scorer),
+             "legend-counting");
     }
     out += "</svg>\n";
     return out;

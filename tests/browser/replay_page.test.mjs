@@ -183,5 +183,138 @@ test('details, scoreboard and legend show the game, markup as plain text', async
     assert.ok(fs.statSync(screenshotPath).size > 10000);
 });
 
+test('later ends and the result stay hidden until the replay reaches them', async () => {
+    // The cells' text without the hammer's mark.
+    const board = () => page.$$eval('#scoreboard td',
+                                    (n) => n.map((c) => c.textContent.replace('\u25cf', '').trim()));
+    await page.keyboard.press('Home');
+    assert.deepEqual(await position(), {end : 0, shot : 0});
+    assert.equal(await page.isVisible('#result'), false);
+    // Row A: end 1, end 2, total; row B the same. Nothing scored yet, no
+    // hammer shown for the second end.
+    const first = await board();
+    assert.deepEqual(first, [ '', '', '0', '', '', '0' ]);
+    const hammers = await page.$$eval('#scoreboard td', (n) => n.map((c) => c.textContent));
+    assert.ok(!hammers[1].includes('\u25cf') && !hammers[4].includes('\u25cf'),
+              'the second end shows no hammer yet');
+
+    await page.evaluate(() => window.replay.goTo(0, 15));
+    const afterEnd1 = await board();
+    const e1 = record.ends[0].score;
+    assert.equal(afterEnd1[0], String(e1.A));
+    assert.equal(afterEnd1[3], String(e1.B));
+    assert.deepEqual([ afterEnd1[2], afterEnd1[5] ], [ String(e1.A), String(e1.B) ]);
+    assert.equal(afterEnd1[1] + afterEnd1[4], '', 'end 2 not yet shown');
+    assert.equal(await page.isVisible('#result'), false);
+
+    await page.click('#reveal');
+    assert.equal(await page.isVisible('#result'), true);
+    const all = await board();
+    assert.deepEqual([ all[2], all[5] ], [ String(record.score.A), String(record.score.B) ]);
+    await page.click('#reveal');
+    assert.equal(await page.isVisible('#result'), false);
+
+    await page.keyboard.press('End');
+    assert.equal(await page.isVisible('#result'), true);
+    assert.match(await page.textContent('#result'), /Result: /);
+});
+
+// WCAG's contrast ratio of two "rgb(r, g, b)" colours.
+function contrastInPage() {
+    const luminance = (css) => {
+        const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
+            const c = Number(v) / 255;
+            return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    window.contrast = (a, b) => {
+        const [hi, lo] = [ luminance(a), luminance(b) ].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+    };
+}
+
+test('every stone stands out on every ring it lies on, and its number on it', async () => {
+    await page.evaluate(contrastInPage);
+    const low = await page.evaluate(() => {
+        const found = [];
+        const rings = [...document.querySelectorAll('#house circle.ring') ].map((n) => ({
+            r : Number(n.getAttribute('r')),
+            cx : Number(n.getAttribute('cx')),
+            cy : Number(n.getAttribute('cy')),
+            fill : getComputedStyle(n).fill,
+        }));
+        const ice = getComputedStyle(document.querySelector('#house .ice')).fill;
+        const shots = window.replay.shotCount();
+        for (let i = 0; i < shots; ++i) {
+            window.replay.next();
+            for (const c of document.querySelectorAll('#house circle.stone')) {
+                if (c.parentNode.getAttribute('visibility') !== 'visible') continue;
+                const style = getComputedStyle(c);
+                const x = Number(c.getAttribute('cx')), y = Number(c.getAttribute('cy'));
+                const outer = Number(c.getAttribute('r')) + Number(style.strokeWidth) / 2;
+                // The ice and each painted band the stone's disc reaches into.
+                const under = [ ice ];
+                rings.forEach((ring, k) => {
+                    const d = Math.hypot(x - ring.cx, y - ring.cy);
+                    const inner = k + 1 < rings.length ? rings[k + 1].r : 0;
+                    if (d - outer < ring.r && d + outer > inner) under.push(ring.fill);
+                });
+                for (const fill of under) {
+                    const ratio = window.contrast(style.stroke, fill);
+                    if (ratio < 4.5) found.push(`slot ${c.dataset.slot} band ${ratio.toFixed(2)}`);
+                }
+                if (Number(style.strokeWidth) < 0.15 * outer) found.push('band too thin');
+                const label = c.parentNode.querySelector('.stone-label');
+                const ratio = window.contrast(getComputedStyle(label).fill, style.fill);
+                if (ratio < 4.5) found.push(`slot ${c.dataset.slot} number ${ratio.toFixed(2)}`);
+            }
+        }
+        return found;
+    });
+    assert.deepEqual(low, []);
+    // And every side's stone against every ring, wherever the game put them.
+    const table = await page.evaluate(() => {
+        const bands = new Set([...document.querySelectorAll('#house circle.stone') ].map(
+            (c) => getComputedStyle(c).stroke));
+        const fills = [...document.querySelectorAll('#house circle.ring, #house .ice') ].map(
+            (n) => getComputedStyle(n).fill);
+        const out = [];
+        for (const band of bands) {
+            for (const fill of fills) out.push(window.contrast(band, fill));
+        }
+        return out;
+    });
+    assert.ok(table.length >= 5 && table.every((ratio) => ratio >= 4.5), JSON.stringify(table));
+});
+
+test('stone numbers are legible on a large and on a small window', async () => {
+    for (const [width, height] of [[ 1400, 900 ], [ 800, 600 ]]) {
+        await page.setViewportSize({width, height});
+        await page.evaluate(() => window.replay.goTo(1, 15));
+        const sizes = await page.$$eval(
+            '#house .stone-label',
+            (nodes) => nodes.filter((n) => n.parentNode.getAttribute('visibility') === 'visible')
+                           .map((n) => n.getBoundingClientRect().height));
+        assert.ok(sizes.length > 0);
+        for (const h of sizes) assert.ok(h >= 10, `${width}x${height}: a number ${h} px high`);
+    }
+    await page.setViewportSize({width : 1280, height : 900});
+    assert.match(await page.textContent('.keys'), /Keys: .*shot.*end.*Space/s);
+});
+
+test('the details give the shot in units and the sheet names its lines and hack', async () => {
+    await page.evaluate(() => window.replay.goTo(0, 3));
+    const details = await page.innerText('#details');
+    const v = record.ends[0].shots[3].vector;
+    assert.ok(details.includes(`${v.x} m/s across`), details);
+    assert.ok(details.includes(`${v.y} m/s along`), details);
+    assert.match(details, /Spin\s+[01]: (counter-)?clockwise/);
+    const names = await page.$$eval('#house .line-label', (n) => n.map((t) => t.textContent));
+    assert.deepEqual(names, [ 'back line', 'tee line', 'hog line' ]);
+    assert.equal(await page.$$eval('#overview .hack', (n) => n.length), 2);
+    assert.match(await page.textContent('.overview-figure figcaption'), /hack/);
+});
+
 test('no console error, page error or request left the page',
      () => { assert.deepEqual(problems, []); });

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,34 @@ std::string good_shot(int shot) {
 }
 
 int shot_index = 0;
+int replies = 0;
+
+// A child that leaves the player's process group for a session of its own and
+// ignores SIGTERM, as a badly written helper might. With `orphan` it is a
+// daemon: the child between exits at once, so the one left has no parent in
+// the player's tree.
+void leave_behind(bool orphan) {
+    int noted[2];
+    if (pipe(noted) != 0) return;
+    pid_t child = fork();
+    if (child != 0) {
+        // On only once the one left behind has noted its id.
+        close(noted[1]);
+        char byte;
+        ssize_t ignored = read(noted[0], &byte, 1);
+        (void)ignored;
+        close(noted[0]);
+        if (orphan) waitpid(child, nullptr, 0);
+        return;
+    }
+    close(noted[0]);
+    setsid();
+    std::signal(SIGTERM, SIG_IGN);
+    if (orphan && fork() != 0) _exit(0);
+    note_pid(getpid());
+    close(noted[1]);
+    hang();
+}
 
 void on_go() {
     if (mode == "hang_go" || mode == "stubborn") hang();
@@ -67,7 +96,17 @@ void on_go() {
     if (mode == "garbage") return reply("hello, referee");
     if (mode == "nan") return reply("BESTSHOT nan 0 0");
     if (mode == "spin7") return reply("BESTSHOT 0.05 -2.1 7");
-    if (mode == "newline") return reply("BESTSHOT 0.05 -2.1 0\n");
+    if (mode == "python") return reply(good_shot(shot_index) + "\n");
+    if (mode == "crlf_late" || mode == "late_digit") {
+        reply(good_shot(shot_index));
+        usleep(50000);
+        return reply(mode == "late_digit" ? "1" : "\r\n");
+    }
+    if (mode == "huge") return reply("BESTSHOT 0 7863340619999999615273863512397447168 1");
+    if (mode == "deaf_after_8" && ++replies == 8) {
+        reply(good_shot(shot_index));
+        hang(); // reads nothing more
+    }
     if (mode == "half") {
         reply("BESTSHOT 0.05");
         hang();
@@ -79,7 +118,16 @@ void on_go() {
 
 void handle(const std::string& line) {
     if (line == "ISREADY") {
+        if (mode == "python") return reply("READYOK\n");
+        if (mode == "crlf_late") {
+            reply("READYOK");
+            usleep(50000);
+            return reply("\r\n");
+        }
         if (mode != "silent_ready") reply("READYOK");
+    } else if (line.rfind("POSITION ", 0) == 0) {
+        if (mode == "early") reply(good_shot(0));
+        if (mode == "sleep_before_go") usleep(1500000);
     } else if (line.rfind("SETSTATE ", 0) == 0) {
         shot_index = std::atoi(line.c_str() + 9);
     } else if (line == "GO") {
@@ -105,6 +153,11 @@ int main(int argc, char** argv) {
         note_pid(child);
     }
     if (mode == "flood") flood_stderr(4 * 1024 * 1024);
+    if (mode == "deaf") hang(); // never reads a command
+    if (mode == "escape") {
+        leave_behind(false);
+        leave_behind(true);
+    }
     std::string pending;
     char buf[4096];
     for (;;) {

@@ -1,4 +1,4 @@
-#include "sim/library.h"
+#include "sim/shared_library.h"
 
 #include <string.h>
 #include <windows.h>

@@ -1,0 +1,105 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The whole of `text` as a finite number.
+bool read_number(std::string_view text, double& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, value);
+    return r.ec == std::errc{} && r.ptr == end && std::isfinite(value);
+}
+
+bool read_count(std::string_view text, uint64_t& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, value);
+    return r.ec == std::errc{} && r.ptr == end;
+}
+
+} // namespace
+
+bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // Only as the first argument: a server's own arguments after it may
+        // hold a --help that is not meant for the player.
+        if (i == 1 && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+            continue;
+        }
+        // --name VALUE or --name=VALUE, for the four options that take one.
+        std::string_view name = arg, value;
+        bool has_value = false;
+        if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread")
+            continue;
+        if (!has_value) {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        const std::string shown = std::string(name) + " " + std::string(value);
+        if (name == "--strategy") {
+            if (value == "rules")
+                options.search = false;
+            else if (value == "search")
+                options.search = true;
+            else {
+                error = shown + ": the strategy is rules or search";
+                return false;
+            }
+        } else if (name == "--think") {
+            double seconds;
+            if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 3600.0) {
+                error = shown + ": the time to think is a number of seconds above 0";
+                return false;
+            }
+            options.settings.think_seconds = seconds;
+        } else if (name == "--nodes") {
+            uint64_t nodes;
+            if (!read_count(value, nodes) || nodes == 0) {
+                error = shown + ": the work per shot is a whole number of simulations above 0";
+                return false;
+            }
+            options.settings.nodes = nodes;
+        } else {
+            double spread;
+            if (!read_number(value, spread) || spread < 0.0 || spread > 10.0) {
+                error = shown + ": the spread is a number of metres from 0 to 10";
+                return false;
+            }
+            options.settings.spread = static_cast<float>(spread);
+        }
+    }
+    return true;
+}
+
+std::string options_help(const char* program, bool search_by_default) {
+    std::string text = std::string("Usage: ") + program + " [options]\n";
+    text += "A computer curling player. A game server runs it with its standard input and\n"
+            "output as the link; it loads CurlingSimulator.dll from its own folder.\n\n"
+            "Options:\n";
+    text += search_by_default ? "  --strategy rules|search  how to choose shots (default: search)\n"
+                              : "  --strategy rules|search  how to choose shots (default: rules, "
+                                "the fixed rule set)\n";
+    text += "  --think SECONDS          the search's time per shot (default 1)\n"
+            "  --nodes N                the search's work per shot in simulations instead of a\n"
+            "                           time: with CURLING_SIM_SEED the same input gives the\n"
+            "                           same shot\n"
+            "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
+            "  --help                   this text (as the first argument)\n"
+            "Other arguments are ignored.\n";
+    return text;
+}

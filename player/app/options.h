@@ -1,0 +1,22 @@
+// The program's command line: which strategy answers GO and how hard the
+// search works. A server may pass arguments of its own, so any argument that
+// is not one of these is ignored.
+#pragma once
+
+#include "strategy/search.h"
+
+#include <string>
+
+struct PlayerOptions {
+    bool search = false; // false: the rule set
+    bool help = false;
+    SearchSettings settings;
+};
+
+// Reads `argv[1..argc)` into `options`, which holds the defaults on entry.
+// False, with `error` set to a line for the user, when one of the options
+// has a missing or bad value. --help counts only as the first argument.
+bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+
+// The text of --help for the program named `program`.
+std::string options_help(const char* program, bool search_by_default);

@@ -1,0 +1,204 @@
+#include "strategy/search.h"
+
+#include "strategy/end_rules.h"
+#include "strategy/search_rollout.h"
+#include "strategy/shot_decision.h"
+#include "strategy/win_table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The referee's defaults, which a server's own limits are assumed to match.
+constexpr double GAME_BUDGET_SECONDS = 600.0;
+constexpr double SHOT_LIMIT_SECONDS = 60.0;
+// Held back from the game budget for the links' own delays.
+constexpr double GAME_RESERVE_SECONDS = 30.0;
+// A bound on any one shot, even with --nodes, far inside the shot limit.
+constexpr double HARD_SHOT_SECONDS = 45.0;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A seed for the search's own choices from the position alone, so that the
+// same input gives the same shot.
+uint64_t position_seed(const GameState& state) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(&state.shot_index, sizeof state.shot_index);
+    mix(&state.current_end, sizeof state.current_end);
+    mix(state.stones, sizeof state.stones);
+    return h;
+}
+
+double mean(const Candidate& c) {
+    return c.samples ? c.sum / c.samples : -1.0;
+}
+
+// Regular ends of the game as the server gave them, or 10 when that is
+// missing or absurd.
+int32_t game_ends(const GameState& state) {
+    const int32_t ends = regular_ends(state);
+    return ends >= 1 && ends <= 30 ? ends : 10;
+}
+
+} // namespace
+
+void new_search_game(SearchPlayer& player) {
+    player.game_seconds = 0.0;
+}
+
+GameOutlook game_outlook(const GameState& state) {
+    const int32_t ends = game_ends(state);
+    const int32_t end = std::max(state.current_end, 0);
+    GameOutlook o{};
+    // The last stone of every end is odd: the side with odd stones has it.
+    o.hammer = (state.shot_index & 1) == 1;
+    if (end >= ends) {
+        // An extra end is only played from a tie.
+        o.diff = 0;
+        o.ends_left_after = 0;
+        o.extra_left_after = std::max(0, ends + WIN_TABLE_EXTRA_ENDS - end - 1);
+        return o;
+    }
+    for (int32_t e = 0; e < end && e < 10; ++e)
+        o.diff += std::clamp(state.end_scores[e], -END_POINTS_MAX, END_POINTS_MAX);
+    o.ends_left_after = ends - end - 1;
+    o.extra_left_after = WIN_TABLE_EXTRA_ENDS;
+    return o;
+}
+
+double outlook_value(const GameOutlook& o, int32_t points) {
+    // The side that scores throws first in the next end; a blank keeps the hammer.
+    const bool next_hammer = points > 0 ? false : points < 0 ? true : o.hammer;
+    return win_probability(o.diff + points, o.ends_left_after, o.extra_left_after, next_hammer);
+}
+
+SearchResult run_search(const SimulatorApi& api, const GameState& state,
+                        const SearchLimits& limits) {
+    const Clock::time_point start = Clock::now();
+    const GameOutlook outlook = game_outlook(state);
+    const int32_t parity = state.shot_index & 1;
+    SearchRng rng{position_seed(state)};
+
+    std::vector<Candidate> cands;
+    cands.reserve(1024);
+    generate_candidates(api, state, cands);
+
+    SearchResult result{};
+    uint64_t& sims = result.simulations;
+    const double time_limit = limits.nodes ? HARD_SHOT_SECONDS : limits.seconds;
+    auto spent = [&] {
+        if (limits.nodes && sims >= limits.nodes) return true;
+        return seconds_since(start) >= time_limit;
+    };
+    auto sample = [&](Candidate& c) {
+        GameState s;
+        std::memcpy(&s, &state, sizeof s);
+        play_shot(api, s, c.vec, limits.spread, sims);
+        play_out_end(api, s, limits.spread, rng, sims);
+        c.sum += outlook_value(outlook, end_points(s, parity));
+        ++c.samples;
+        ++result.samples;
+    };
+
+    // Plan the first round's samples so that the halving reaches its last
+    // rounds within the budget.
+    const double per_sample = 16.0 - state.shot_index;
+    const double budget =
+        limits.nodes ? static_cast<double>(limits.nodes) : limits.expected_rate * limits.seconds;
+    const double count = static_cast<double>(cands.size());
+    // Halving rounds down to the last two, counted without the maths library
+    // so that every platform plans the same.
+    double rounds = 1.0;
+    for (size_t left = cands.size(); left > 2; left = (left + 1) / 2)
+        rounds += 1.0;
+    uint32_t target = static_cast<uint32_t>(
+        std::clamp(budget / (per_sample * count * (1.0 + rounds / 2.0)), 2.0, 1e6));
+
+    std::vector<size_t> alive(cands.size());
+    for (size_t i = 0; i < alive.size(); ++i)
+        alive[i] = i;
+    bool refined = false, stopped = false;
+    while (!stopped) {
+        for (size_t i : alive) {
+            while (cands[i].samples < target && !(stopped = spent()))
+                sample(cands[i]);
+            if (stopped) break;
+        }
+        if (stopped) break;
+        std::stable_sort(alive.begin(), alive.end(),
+                         [&](size_t a, size_t b) { return mean(cands[a]) > mean(cands[b]); });
+        alive.resize(std::max<size_t>(2, (alive.size() + 1) / 2));
+        if (!refined && alive.size() <= 8) {
+            refined = true;
+            const size_t top = std::min<size_t>(3, alive.size());
+            for (size_t k = 0; k < top; ++k) {
+                const size_t first = cands.size();
+                const Candidate c = cands[alive[k]];
+                append_variants(api, c, c.power > 0.0f ? 0.04f : 0.1f, cands);
+                for (size_t j = first; j < cands.size(); ++j)
+                    alive.push_back(j);
+            }
+        }
+        target *= 2;
+    }
+
+    // The best by its mean among the candidates still in the running.
+    size_t best = alive.front();
+    for (size_t i : alive)
+        if (mean(cands[i]) > mean(cands[best])) best = i;
+    result.best = cands[best];
+    result.win = std::max(0.0, mean(cands[best]));
+    result.candidates = static_cast<uint32_t>(cands.size());
+    result.seconds = seconds_since(start);
+    return result;
+}
+
+void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& player,
+                 ShotVector& out, Output& diagnostics) {
+    if (state.shot_index < 0 || state.shot_index > 15) {
+        // No end to search: the rule set still answers.
+        decide_shot(api, state, out, diagnostics);
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    // The shots this side may still deliver in the game, extra ends included.
+    const GameOutlook o = game_outlook(state);
+    const double own_left =
+        (o.ends_left_after + o.extra_left_after) * 8.0 + (16 - state.shot_index + 1) / 2;
+    const double budget_left = GAME_BUDGET_SECONDS - GAME_RESERVE_SECONDS - player.game_seconds;
+    double seconds = std::min(player.settings.think_seconds * 0.95, SHOT_LIMIT_SECONDS * 0.75);
+    seconds = std::min(seconds, std::max(0.01, budget_left / own_left));
+
+    SearchLimits limits{player.settings.nodes, seconds, player.simulations_per_second,
+                        player.settings.spread};
+    const SearchResult r = run_search(api, state, limits);
+    out = r.best.vec;
+    if (!limits.nodes && r.seconds > 0.05)
+        player.simulations_per_second = std::max(1e3, r.simulations / r.seconds);
+    player.game_seconds += seconds_since(start);
+
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, %" PRIu32
+                  " candidates, %" PRIu64 " samples, %" PRIu64 " simulations, %.3f s",
+                  shot_kind_name(r.best.kind), static_cast<unsigned>(r.best.target.spin),
+                  static_cast<double>(r.best.target.x), static_cast<double>(r.best.target.y),
+                  static_cast<double>(r.best.power), r.win, r.candidates, r.samples, r.simulations,
+                  r.seconds);
+    diagnostics.diagnostic(line);
+}

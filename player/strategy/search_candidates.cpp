@@ -1,0 +1,171 @@
+#include "strategy/search_candidates.h"
+
+#include "strategy/end_rules.h"
+
+#include "curling/sheet.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
+constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
+constexpr float R = static_cast<float>(physics::STONE_RADIUS);
+
+void add(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x, float y,
+         uint8_t spin, float power) {
+    // Targets off the sheet or behind the back line only waste samples.
+    if (!(x > R && x < physics::SHEET_WIDTH - R && y > physics::BACK_LINE_Y - R &&
+          y < physics::HOG_LINE_Y))
+        return;
+    Candidate c{};
+    c.kind = kind;
+    c.target.x = x;
+    c.target.y = y;
+    c.target.spin = spin;
+    c.power = power;
+    make_shot(api, c);
+    out.push_back(c);
+}
+
+void add_both_spins(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x,
+                    float y, float power) {
+    add(api, out, kind, x, y, 0, power);
+    add(api, out, kind, x, y, 1, power);
+}
+
+bool in_house(const StonePos& p) {
+    return physics::in_house(p.x, p.y);
+}
+
+// The point a shot must pass through so that the line of centres at contact
+// carries stone `a` toward `toward`: two radii beyond `a`, away from it.
+bool contact_point(const StonePos& a, float tx, float ty, float& x, float& y) {
+    const float dx = a.x - tx, dy = a.y - ty;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0.05f)) return false;
+    x = a.x + 2.0f * R * dx / len;
+    y = a.y + 2.0f * R * dy / len;
+    // The shooter comes from the far end: it cannot reach a point behind `a`.
+    return y > a.y - R;
+}
+
+} // namespace
+
+const char* shot_kind_name(ShotKind kind) {
+    switch (kind) {
+    case ShotKind::draw:
+        return "draw";
+    case ShotKind::guard:
+        return "guard";
+    case ShotKind::come_around:
+        return "come-around";
+    case ShotKind::freeze:
+        return "freeze";
+    case ShotKind::take_out:
+        return "take-out";
+    case ShotKind::hit_and_roll:
+        return "hit-and-roll";
+    case ShotKind::hit_and_stay:
+        return "hit-and-stay";
+    case ShotKind::peel:
+        return "peel";
+    case ShotKind::raise:
+        return "raise";
+    case ShotKind::double_take_out:
+        return "double";
+    }
+    return "shot";
+}
+
+void make_shot(const SimulatorApi& api, Candidate& c) {
+    c.vec = ShotVector{};
+    if (c.power > 0.0f)
+        api.CreateHitShot(c.target, c.power, &c.vec);
+    else
+        api.CreateShot(c.target, &c.vec);
+    c.vec.spin = c.target.spin;
+}
+
+void generate_candidates(const SimulatorApi& api, const GameState& state,
+                         std::vector<Candidate>& out) {
+    // Draws over the house on a 0.4 m grid, and guards across the zone.
+    for (int32_t iy = -4; iy <= 4; ++iy) {
+        for (int32_t ix = -4; ix <= 4; ++ix) {
+            const float x = TEE_XF + 0.4f * static_cast<float>(ix);
+            const float y = TEE_YF + 0.4f * static_cast<float>(iy);
+            if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
+            add_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
+        }
+    }
+    for (float y : {7.2f, 8.0f, 9.0f})
+        for (int32_t ix = -2; ix <= 2; ++ix)
+            add_both_spins(api, out, ShotKind::guard, TEE_XF + 0.45f * static_cast<float>(ix), y,
+                           0.0f);
+
+    const int32_t parity = state.shot_index & 1;
+    const int32_t n = state.shot_index > 16 ? 16 : state.shot_index;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!stone_in_play(state, i)) continue;
+        const StonePos& s = state.stones[i];
+        if (!(s.y < physics::HOG_LINE_Y)) continue;
+        const bool own = (i & 1) == parity;
+        const bool house = in_house(s);
+        // Freezes just in front, and come-arounds tucked behind a guard.
+        add_both_spins(api, out, ShotKind::freeze, s.x, s.y + 2.0f * R + 0.02f, 0.0f);
+        if (!house) {
+            for (float behind : {0.6f, 1.2f, 1.8f})
+                add_both_spins(api, out, ShotKind::come_around, s.x, s.y - behind, 0.0f);
+        }
+        if (guard_is_protected(state, i)) continue;
+        // Hits: head-on at three weights, and off centre for a roll.
+        const ShotKind heavy = own ? ShotKind::raise : house ? ShotKind::take_out : ShotKind::peel;
+        add_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_stay, s.x, s.y, 1.0f);
+        add_both_spins(api, out, heavy, s.x, s.y, 3.0f);
+        add_both_spins(api, out, heavy, s.x, s.y, 8.0f);
+        for (float off : {-0.12f, 0.12f}) {
+            add_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_roll, s.x + off, s.y,
+                           3.0f);
+        }
+        // A raise of a stone short of the tee onto the button.
+        float x, y;
+        if (s.y > TEE_YF + 0.3f && contact_point(s, TEE_XF, TEE_YF, x, y)) {
+            const float dist = std::sqrt(static_cast<float>(physics::dist2_to_tee(s.x, s.y)));
+            add_both_spins(api, out, ShotKind::raise, x, y, dist * 1.15f);
+        }
+        // Stone i driven into another of the opponent's stones: a double,
+        // or a raise take-out when stone i is our own.
+        for (int32_t j = 1 - parity; j < n; j += 2) {
+            if (j == i || !stone_in_play(state, j)) continue;
+            const StonePos& t = state.stones[j];
+            const float dx = t.x - s.x, dy = t.y - s.y;
+            if (dx * dx + dy * dy > 2.5f * 2.5f || !in_house(t)) continue;
+            if (contact_point(s, t.x, t.y, x, y))
+                add_both_spins(api, out, own ? ShotKind::raise : ShotKind::double_take_out, x, y,
+                               5.0f);
+        }
+    }
+}
+
+void append_variants(const SimulatorApi& api, const Candidate& c, float step,
+                     std::vector<Candidate>& out) {
+    auto variant = [&](float dx, float dy, float power) {
+        Candidate v = c;
+        v.target.x += dx;
+        v.target.y += dy;
+        v.power = power;
+        v.sum = 0.0;
+        v.samples = 0;
+        make_shot(api, v);
+        out.push_back(v);
+    };
+    variant(-step, 0.0f, c.power);
+    variant(step, 0.0f, c.power);
+    if (c.power > 0.0f) {
+        variant(0.0f, 0.0f, c.power * 0.75f);
+        variant(0.0f, 0.0f, c.power * 1.33f);
+    } else {
+        variant(0.0f, -step, 0.0f);
+        variant(0.0f, step, 0.0f);
+    }
+}

@@ -1,0 +1,106 @@
+#include "strategy/search_rollout.h"
+
+#include "strategy/end_rules.h"
+
+#include "curling/sheet.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
+constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
+
+ShotVector draw(const SimulatorApi& api, float x, float y, uint8_t spin) {
+    ShotTarget t{};
+    t.x = x;
+    t.y = y;
+    t.spin = spin;
+    ShotVector v{};
+    api.CreateShot(t, &v);
+    v.spin = spin;
+    return v;
+}
+
+ShotVector hit(const SimulatorApi& api, const StonePos& s, float dx, float power, uint8_t spin) {
+    ShotTarget t{};
+    t.x = s.x + dx;
+    t.y = s.y;
+    t.spin = spin;
+    ShotVector v{};
+    api.CreateHitShot(t, power, &v);
+    v.spin = spin;
+    return v;
+}
+
+// The stone of parity `side` (or of either side when -1) nearest the tee
+// inside the house, or -1.
+int32_t nearest_in_house(const GameState& state, int32_t side) {
+    const double house2 = physics::HOUSE_RADIUS * physics::HOUSE_RADIUS;
+    double best = house2;
+    int32_t found = -1;
+    for (int32_t i = 0; i < 16; ++i) {
+        if (side >= 0 && (i & 1) != side) continue;
+        if (!stone_in_play(state, i)) continue;
+        const double d2 = physics::dist2_to_tee(state.stones[i].x, state.stones[i].y);
+        if (d2 < best) best = d2, found = i;
+    }
+    return found;
+}
+
+} // namespace
+
+uint64_t SearchRng::next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+float SearchRng::uniform() {
+    return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f);
+}
+
+void play_shot(const SimulatorApi& api, GameState& state, const ShotVector& vec, float spread,
+               uint64_t& simulations) {
+    ++simulations;
+    if (state.shot_index >= 0 && state.shot_index <= 4) {
+        GameState before;
+        std::memcpy(&before, &state, sizeof before);
+        api.Simulation(&state, vec, spread, nullptr, -1);
+        apply_free_guard_zone(before, state);
+        return;
+    }
+    api.Simulation(&state, vec, spread, nullptr, -1);
+}
+
+ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchRng& rng) {
+    const int32_t own = state.shot_index & 1;
+    const int32_t shot_stone = nearest_in_house(state, -1);
+    const float r = rng.uniform();
+    const uint8_t spin = static_cast<uint8_t>(rng.next() & 1);
+    const float jx = rng.uniform() - 0.5f, jy = rng.uniform() - 0.5f;
+    if (shot_stone >= 0 && (shot_stone & 1) != own) {
+        if (r < 0.75f) return hit(api, state.stones[shot_stone], 0.1f * jx, 4.5f + 4.0f * jy, spin);
+        return draw(api, TEE_XF + 0.8f * jx, TEE_YF + 0.8f * jy, spin);
+    }
+    if (shot_stone >= 0) {
+        const int32_t theirs = nearest_in_house(state, 1 - own);
+        if (theirs >= 0 && r < 0.35f) return hit(api, state.stones[theirs], 0.1f * jx, 4.0f, spin);
+        if (r < 0.65f && state.shot_index < 12)
+            return draw(api, state.stones[shot_stone].x + 0.4f * jx, TEE_YF + 3.2f + 1.6f * jy,
+                        spin);
+        return draw(api, TEE_XF + 1.2f * jx, TEE_YF + 1.2f * jy, spin);
+    }
+    if (state.shot_index < 6 && r < 0.4f)
+        return draw(api, TEE_XF + 0.8f * jx, TEE_YF + 3.3f + 1.4f * jy, spin);
+    return draw(api, TEE_XF + 1.0f * jx, TEE_YF + 1.0f * jy, spin);
+}
+
+void play_out_end(const SimulatorApi& api, GameState& state, float spread, SearchRng& rng,
+                  uint64_t& simulations) {
+    while (state.shot_index >= 0 && state.shot_index < 16) {
+        const ShotVector vec = rollout_shot(api, state, rng);
+        play_shot(api, state, vec, spread, simulations);
+    }
+}

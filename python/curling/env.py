@@ -1,0 +1,302 @@
+"""A curling game as a learning environment, with the reset/step interface
+of Gymnasium. It needs nothing but NumPy; when Gymnasium is installed it is
+a gymnasium.Env with Gymnasium's own spaces, registered as
+"curling/Curling-v0" (import curling.env, then gymnasium.make("curling/Curling-v0")).
+
+The agent is one side of a game played by the referee's rules (ends, the
+hammer, the five-rock rule, scoring) on the project's physics, against an
+opponent: the built player's rule set (the default), a player program run
+as a child process (any command line that speaks the protocol), or a
+curling.player.Player object.
+
+Observation, a dict (`observation_space`, a Dict):
+  "stones"  (16, 2) float32: x, y of each slot of the end, (0, 0) for no stone.
+            The side without the hammer owns the even slots, the hammer the odd ones.
+  "shot"    stones delivered so far in the end: the agent's stone goes in this slot
+            (16 once the game is over).
+  "end"     the end, from 0 (extra ends go on from `ends`).
+  "hammer"  1 when the agent has the last stone of this end, else 0.
+  "score"   (2,) int64: the agent's and the opponent's points so far.
+
+Action (`action_space`, a Box of shape (3,)): x, y, spin of the shot, the
+stone's velocity at release in m/s and its turn; the spin is 1
+(counter-clockwise) when the third value is 0.5 or more, else 0. The box
+spans the shots that matter (a draw to the tee is about (±0.085, -2.125));
+any finite action is played as given.
+
+Reward, by `reward`: "end" (default), the agent's points minus the
+opponent's in each end that the step completed; "game", at the game's end
++1 for a win, -1 for a loss, 0 for a draw. An episode is one game:
+`terminated` when it is over, `truncated` never.
+"""
+
+import numpy as np
+
+from . import _physics, rules
+from .player import Player
+from .program import PlayerError, ProgramPlayer
+from .protocol import parse_bestshot, position_command, score_command, setstate_command
+from .ruleset import RuleSetPlayer
+from .simulator import DEFAULT_SPREAD, Simulator
+from .state import Shot
+
+try:
+    import gymnasium
+    from gymnasium import spaces
+    _Base = gymnasium.Env
+except ImportError:
+    gymnasium = None
+    from . import spaces
+
+    class _Base:
+        """What the environment needs of gymnasium.Env: its seeding."""
+
+        metadata = {}
+        render_mode = None
+        _np_random = None
+
+        @property
+        def np_random(self):
+            if self._np_random is None:
+                self._np_random = np.random.default_rng()
+            return self._np_random
+
+        def reset(self, *, seed=None, options=None):
+            if seed is not None or self._np_random is None:
+                self._np_random = np.random.default_rng(seed)
+
+        def close(self):
+            pass
+
+        @property
+        def unwrapped(self):
+            return self
+
+ENV_ID = "curling/Curling-v0"
+AGENT, OPPONENT = 0, 1
+MAX_END_POINTS = 8
+FAR_BACK_LINE_Y = 41.456
+
+
+class CurlingEnv(_Base):
+    metadata = {"render_modes": ["ansi"]}
+
+    def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
+                 spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None):
+        if reward not in ("end", "game"):
+            raise ValueError(f'reward must be "end" or "game", not {reward!r}')
+        if hammer not in ("agent", "opponent", "random"):
+            raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+        if not (isinstance(ends, int) and ends >= 1 and isinstance(extra_ends, int) and extra_ends >= 0):
+            raise ValueError("ends must be 1 or more and extra_ends 0 or more")
+        if render_mode not in (None, "ansi"):
+            raise ValueError(f'render_mode must be None or "ansi", not {render_mode!r}')
+        self.opponent = _opponent(opponent)
+        self.ends, self.extra_ends = ends, extra_ends
+        self.hammer, self.spread = hammer, float(spread)
+        self.free_guard_zone, self.reward_mode = free_guard_zone, reward
+        self.render_mode = render_mode
+        most_ends = ends + extra_ends
+        self.observation_space = spaces.Dict({
+            "stones": spaces.Box(low=np.zeros((16, 2), np.float32),
+                                 high=np.tile(np.array([4.75, FAR_BACK_LINE_Y + 0.145], np.float32),
+                                              (16, 1)),
+                                 dtype=np.float32),
+            "shot": spaces.Discrete(17),
+            "end": spaces.Discrete(most_ends),
+            "hammer": spaces.Discrete(2),
+            "score": spaces.Box(low=0, high=MAX_END_POINTS * most_ends, shape=(2,), dtype=np.int64),
+        })
+        self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
+                                       high=np.array([0.5, -1.5, 1.0], np.float32),
+                                       dtype=np.float32)
+        self._sim = Simulator(0)
+        self._state = None
+        self._over = True
+
+    # The interface ------------------------------------------------------------
+
+    def reset(self, *, seed=None, options=None):
+        """Starts a new game. `options` may hold "hammer" ("agent",
+        "opponent" or "random") for this game's first end."""
+        super().reset(seed=seed)
+        sim_seed, opponent_seed, coin = (int(v) for v in self.np_random.integers(0, 2**63, 3))
+        self._sim.seed(sim_seed)
+        self._start_opponent(opponent_seed)
+        hammer = (options or {}).get("hammer", self.hammer)
+        if hammer not in ("agent", "opponent", "random"):
+            raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+        if hammer == "random":
+            hammer = "agent" if coin % 2 else "opponent"
+        self._hammer = AGENT if hammer == "agent" else OPPONENT
+        self._totals = [0, 0]
+        self._ends_played = []
+        self._over = False
+        self._opponent_says("NEWGAME")
+        if self._opponent_says("ISREADY") != "READYOK":
+            raise PlayerError("the opponent did not reply READYOK")
+        self._new_end(0)
+        step_points = self._play_opponent()
+        return self._observation(), self._info([], step_points)
+
+    def step(self, action):
+        if self._over:
+            raise RuntimeError("the game is over: call reset() to start another")
+        shot = _action_shot(action)
+        restored = self._deliver(shot, AGENT)
+        points = self._after_delivery()
+        points += self._play_opponent()
+        info = self._info([restored], points)
+        reward = float(sum(a - b for a, b in points))
+        if self.reward_mode == "game":
+            reward = 0.0 if not self._over else float(np.sign(self._totals[0] - self._totals[1]))
+        return self._observation(), reward, self._over, False, info
+
+    def render(self):
+        if self.render_mode != "ansi":
+            return None
+        lines = [f"end {self._state.end}, shot {self._state.shot}, score "
+                 f"agent {self._totals[0]} opponent {self._totals[1]}, "
+                 f"hammer {'agent' if self._hammer == AGENT else 'opponent'}"]
+        for i in np.flatnonzero(self._state.in_play()):
+            owner = "agent" if rules.side_to_deliver(self._hammer, int(i)) == AGENT else "opponent"
+            x, y = self._state.stones[i]
+            lines.append(f"  stone {i:2d} ({owner}): {x:.3f} {y:.3f}")
+        return "\n".join(lines) + "\n"
+
+    def close(self):
+        if hasattr(self.opponent, "close"):
+            self.opponent.close()
+
+    def record(self):
+        """The game so far in the referee's record format (the parts that
+        apply: rules, ends with their shots and scores, the result)."""
+        side = "AB"
+        ends = []
+        for e in self._ends_played:
+            ends.append({"end": e["end"], "hammer": side[e["hammer"]], "complete": e["complete"],
+                         "shots": e["shots"],
+                         "score": {"A": e["points"][0], "B": e["points"][1]} if e["complete"] else None})
+        a, b = self._totals
+        result = ("A" if a > b else "B" if b > a else "draw") if self._over else None
+        return {"players": {"A": "agent", "B": _describe(self.opponent)},
+                "rules": {"ends": self.ends, "extra_ends": self.extra_ends,
+                          "first_hammer": side[self._first_hammer], "spread": self.spread,
+                          "free_guard_zone": self.free_guard_zone},
+                "ends": ends, "score": {"A": a, "B": b}, "result": result,
+                "ended_by": "score" if self._over else None}
+
+    # The game -----------------------------------------------------------------
+
+    def _start_opponent(self, seed):
+        if isinstance(self.opponent, ProgramPlayer):
+            self.opponent.seed = seed
+            self.opponent.start()
+        elif isinstance(getattr(self.opponent, "simulator", None), Simulator):
+            self.opponent.simulator.seed(seed)
+
+    def _opponent_says(self, line):
+        return self.opponent.handle(line)
+
+    def _new_end(self, end):
+        if not self._ends_played:
+            self._first_hammer = self._hammer
+        self._state = rules.empty_end(end)
+        self._ends_played.append({"end": end, "hammer": self._hammer, "shots": [],
+                                  "complete": False, "points": (0, 0)})
+
+    def _to_deliver(self):
+        return rules.side_to_deliver(self._hammer, self._state.shot)
+
+    def _deliver(self, shot, side):
+        """Plays `shot` for `side` and applies the five-rock rule."""
+        before = self._state
+        after = self._sim.simulate(before, shot, self.spread)
+        restored = self.free_guard_zone and rules.apply_free_guard_zone(before, after)
+        self._state = after
+        self._ends_played[-1]["shots"].append({
+            "shot": before.shot, "side": "AB"[side],
+            "vector": {"x": _physics.short_float(shot[0]), "y": _physics.short_float(shot[1]),
+                       "spin": int(shot[2])},
+            "free_guard_zone_restored": bool(restored), "stones": after.to_record()})
+        return bool(restored)
+
+    def _after_delivery(self):
+        """Scores the end when its last stone is played; the points of the
+        ends completed, as (agent, opponent) pairs."""
+        if self._state.shot < 16:
+            return []
+        points = rules.end_points(self._state, self._hammer)
+        end = self._ends_played[-1]
+        end["complete"], end["points"] = True, points
+        self._totals[0] += points[0]
+        self._totals[1] += points[1]
+        self._over = rules.game_is_over(self.ends, self.extra_ends, len(self._ends_played),
+                                        self._totals)
+        self._opponent_says(score_command(points[1] - points[0]))
+        if not self._over:
+            self._hammer = rules.next_hammer(self._hammer, points)
+            self._new_end(self._state.end + 1)
+        return [points]
+
+    def _play_opponent(self):
+        """The opponent's deliveries up to the agent's next one (or the game's end)."""
+        points = []
+        while not self._over and self._to_deliver() == OPPONENT:
+            s = self._state
+            self._opponent_says(position_command(s))
+            self._opponent_says(setstate_command(s.shot, s.end, self.ends, self._hammer == OPPONENT))
+            reply = self._opponent_says("GO")
+            shot = parse_bestshot(reply) if isinstance(reply, str) else None
+            if shot is None:
+                raise PlayerError(f"the opponent's reply to GO is not a legal shot: {reply!r}")
+            self._deliver(shot, OPPONENT)
+            points += self._after_delivery()
+        return points
+
+    def _observation(self):
+        s = self._state
+        return {"stones": s.stones.copy(), "shot": np.int64(s.shot), "end": np.int64(s.end),
+                "hammer": np.int64(1 if self._hammer == AGENT else 0),
+                "score": np.array(self._totals, np.int64)}
+
+    def _info(self, restored, points):
+        info = {"score": tuple(self._totals), "end_points": points,
+                "free_guard_zone_restored": bool(restored and restored[0])}
+        if self._over:
+            a, b = self._totals
+            info["result"] = "win" if a > b else "loss" if b > a else "draw"
+        return info
+
+
+def _opponent(opponent):
+    if isinstance(opponent, str) and opponent == "rules":
+        return RuleSetPlayer()
+    if isinstance(opponent, (str, list, tuple)):
+        return ProgramPlayer(opponent)
+    if isinstance(opponent, (Player, ProgramPlayer)) or hasattr(opponent, "handle"):
+        return opponent
+    raise TypeError('opponent must be "rules", a command line, or a Player, '
+                    f"not {type(opponent).__name__}")
+
+
+def _describe(opponent):
+    if isinstance(opponent, ProgramPlayer):
+        return " ".join(opponent.words)
+    return type(opponent).__name__
+
+
+def _action_shot(action):
+    try:
+        a = np.asarray(action, dtype=np.float64).reshape(-1)
+    except (TypeError, ValueError):
+        raise TypeError(f"an action is 3 numbers (x, y, spin), not {action!r}") from None
+    if a.shape != (3,):
+        raise ValueError(f"an action is 3 numbers (x, y, spin), not shape {np.shape(action)}")
+    if not np.isfinite(a).all():
+        raise ValueError(f"an action must be finite, not {a.tolist()}")
+    return Shot(float(a[0]), float(a[1]), 1 if a[2] >= 0.5 else 0)
+
+
+if gymnasium is not None and ENV_ID not in gymnasium.registry:
+    gymnasium.register(id=ENV_ID, entry_point="curling.env:CurlingEnv")

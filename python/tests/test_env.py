@@ -1,0 +1,219 @@
+"""The environment: the referee's rules replayed from a referee game, whole
+episodes against each kind of opponent, seeding, rewards, spaces, errors,
+and its registration with Gymnasium."""
+
+import json
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+from conftest import BIN_DIR
+from curling import GameState, Simulator
+from curling import rules
+from curling.env import CurlingEnv
+from curling.player import Player
+from curling.program import PlayerError
+
+
+def test_rules_replay_a_referee_game_shot_for_shot(tmp_path):
+    """The referee's generator is seeded with the game's seed: playing the
+    record's shots on Simulator(seed) with the Python rules must give every
+    stone, five-rock restoration, end score and hammer of the record."""
+    record = tmp_path / "game.jsonl"
+    player = str(BIN_DIR / "curling-player")
+    subprocess.run([str(BIN_DIR / "curling-match"), "--seed", "3", "--quiet", "--record",
+                    str(record), player, player], check=True, capture_output=True, timeout=120)
+    game = json.loads(record.read_text())
+    sim = Simulator(game["seed"])
+    hammer, totals, restorations = 1 if game["rules"]["first_hammer"] == "B" else 0, [0, 0], 0
+    for end in game["ends"]:
+        assert "AB"[hammer] == end["hammer"]
+        state = rules.empty_end(end["end"])
+        for shot in end["shots"]:
+            assert shot["side"] == "AB"[rules.side_to_deliver(hammer, state.shot)]
+            v = shot["vector"]
+            after = sim.simulate(state, (v["x"], v["y"], v["spin"]), game["rules"]["spread"])
+            restored = rules.apply_free_guard_zone(state, after)
+            assert restored == shot["free_guard_zone_restored"]
+            assert after.to_record() == shot["stones"], (end["end"], shot["shot"])
+            restorations += restored
+            state = after
+        points = rules.end_points(state, hammer)
+        assert {"A": points[0], "B": points[1]} == end["score"]
+        totals = [totals[0] + points[0], totals[1] + points[1]]
+        hammer = rules.next_hammer(hammer, points)
+    assert {"A": totals[0], "B": totals[1]} == game["score"]
+    assert restorations > 0  # this seed's game has the five-rock rule at work
+
+
+FGZ_CASES = [
+    # name, shot, stones before (slot: x, y), stones after, restored
+    ("guard of the other side removed", 1, {0: (2.4, 8.0)}, {0: (0, 0), 1: (2.4, 6.0)}, True),
+    ("own guard removed", 2, {0: (2.4, 8.0), 1: (1.0, 9.0)}, {0: (0, 0), 1: (1.0, 9.0), 2: (2, 5)}, False),
+    ("stone in the house removed", 1, {0: (2.4, 5.0)}, {0: (0, 0), 1: (2.4, 6.0)}, False),
+    ("guard moved but in play", 1, {0: (2.4, 8.0)}, {0: (2.0, 7.0), 1: (2.4, 6.0)}, False),
+    ("fifth stone delivered", 5, {0: (2.4, 8.0)}, {0: (0, 0), 5: (2.4, 6.0)}, False),
+]
+
+
+@pytest.mark.parametrize("shot,before,after,restored", [c[1:] for c in FGZ_CASES],
+                         ids=[c[0] for c in FGZ_CASES])
+def test_five_rock_rule(shot, before, after, restored):
+    def state(stones, n):
+        s = GameState(shot=n)
+        for i, xy in stones.items():
+            s.stones[i] = xy
+        return s
+    b, a = state(before, shot), state(after, shot + 1)
+    expected = b.stones.copy() if restored else a.stones.copy()
+    assert rules.apply_free_guard_zone(b, a) == restored
+    if restored:
+        expected[shot] = 0
+    np.testing.assert_array_equal(a.stones, expected)
+
+
+def play(env, seed, actions=None):
+    """A whole episode; the observations, rewards and the last info."""
+    obs, info = env.reset(seed=seed)
+    observations, rewards = [obs], []
+    env.action_space.seed(seed)
+    done = False
+    while not done:
+        action = env.action_space.sample() if actions is None else actions(obs)
+        obs, reward, done, truncated, info = env.step(action)
+        assert not truncated
+        observations.append(obs)
+        rewards.append(reward)
+    return observations, rewards, info
+
+
+def test_a_whole_game_against_the_rule_set():
+    env = CurlingEnv(ends=4, extra_ends=1)
+    observations, rewards, info = play(env, seed=1)
+    assert all(env.observation_space.contains(o) for o in observations)
+    record = env.record()
+    assert all(e["complete"] for e in record["ends"]) and len(record["ends"]) >= 4
+    assert len(rewards) == 8 * len(record["ends"])  # the agent delivers half of each end
+    agent, opponent = info["score"]
+    assert sum(rewards) == agent - opponent
+    assert {"A": agent, "B": opponent} == record["score"]
+    assert info["result"] == ("win" if agent > opponent else "loss" if opponent > agent else "draw")
+    assert observations[-1]["shot"] == 16
+    # Each end's hammer follows from the one before.
+    for prev, end in zip(record["ends"], record["ends"][1:]):
+        h = "AB".index(prev["hammer"])
+        assert end["hammer"] == "AB"[rules.next_hammer(h, (prev["score"]["A"], prev["score"]["B"]))]
+    with pytest.raises(RuntimeError, match="reset"):
+        env.step(env.action_space.sample())
+
+
+def test_the_same_seed_gives_the_same_game_and_game_rewards_come_at_the_end():
+    a, b = CurlingEnv(ends=2), CurlingEnv(ends=2, reward="game")
+    obs_a, rewards_a, _ = play(a, seed=9)
+    obs_b, rewards_b, info_b = play(b, seed=9)
+    assert len(obs_a) == len(obs_b)
+    for x, y in zip(obs_a, obs_b):
+        np.testing.assert_array_equal(x["stones"], y["stones"])
+    assert rewards_b[:-1] == [0.0] * (len(rewards_b) - 1)
+    assert rewards_b[-1] == {"win": 1.0, "loss": -1.0, "draw": 0.0}[info_b["result"]]
+    obs_c, _, _ = play(a, seed=10)
+    assert not all(np.array_equal(x["stones"], y["stones"]) for x, y in zip(obs_a, obs_c))
+
+
+def test_hammer_option_decides_who_throws_first():
+    env = CurlingEnv(ends=1)
+    obs, _ = env.reset(seed=1, options={"hammer": "opponent"})
+    assert obs["hammer"] == 0 and obs["shot"] == 0  # the agent throws first
+    obs, _ = env.reset(seed=1, options={"hammer": "agent"})
+    assert obs["hammer"] == 1 and obs["shot"] == 1  # the opponent's first stone is already played
+    assert np.count_nonzero(obs["stones"].any(axis=1)) <= 1
+
+
+def test_a_whole_game_against_the_built_player_program():
+    env = CurlingEnv(opponent=str(BIN_DIR / "curling-player"), ends=2, extra_ends=0)
+    tee_draw = Simulator.create_shot(2.375, 4.88, 0)
+    _, rewards, info = play(env, seed=4, actions=lambda obs: tee_draw)
+    env.close()
+    assert len(rewards) == 16 and sum(rewards) == info["score"][0] - info["score"][1]
+
+
+def test_a_program_may_end_its_replies_with_a_line_break():
+    code = ("import sys\nfor l in sys.stdin:\n    r = {'ISREADY': 'READYOK\\n', 'GO': "
+            "'BESTSHOT 0.085 -2.125 0\\r\\n'}.get(l.strip())\n"
+            "    if r: sys.stdout.write(r); sys.stdout.flush()")
+    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], ends=1, extra_ends=0)
+    play(env, seed=3)
+    env.close()
+    shots = [s["vector"] for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
+    assert shots == [{"x": 0.085, "y": -2.125, "spin": 0}] * 8
+
+
+class TeeDrawer(Player):
+    def go(self, state):
+        return self.simulator.create_shot(2.375, 4.88, 1)
+
+
+def test_a_player_object_as_the_opponent():
+    env = CurlingEnv(opponent=TeeDrawer(), ends=1, extra_ends=0)
+    _, _, info = play(env, seed=2)
+    shots = [s for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
+    assert len(shots) == 8 and all(s["vector"]["spin"] == 1 for s in shots)
+
+
+BAD_PROGRAMS = [
+    ("illegal spin", "import sys\nfor l in sys.stdin:\n    r = {'ISREADY': 'READYOK', 'GO': 'BESTSHOT 0.1 -2.1 7'}.get(l.strip())\n    if r: sys.stdout.write(r); sys.stdout.flush()", "BESTSHOT 0.1 -2.1 7"),
+    ("garbage", "import sys\nfor l in sys.stdin:\n    r = {'ISREADY': 'READYOK', 'GO': 'shoot!'}.get(l.strip())\n    if r: sys.stdout.write(r); sys.stdout.flush()", "not a BESTSHOT"),
+    ("exits", "import sys\nsys.stdout.write(sys.stdin.readline() and '')\n", "ended"),
+]
+
+
+@pytest.mark.parametrize("code,words", [p[1:] for p in BAD_PROGRAMS], ids=[p[0] for p in BAD_PROGRAMS])
+def test_a_program_that_breaks_the_protocol_raises(code, words):
+    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], hammer="agent")
+    with pytest.raises(PlayerError, match=words):
+        env.reset(seed=1)
+    env.close()
+
+
+@pytest.mark.parametrize("action,error", [([0.1, -2.0], ValueError), ([np.nan, -2.0, 0], ValueError),
+                                          ("abc", TypeError), ([1e300, -2.0, 0], ValueError)])
+def test_bad_actions_raise(action, error):
+    env = CurlingEnv(ends=1)
+    env.reset(seed=1)
+    with pytest.raises(error):
+        env.step(action)
+
+
+def test_bad_options_raise():
+    with pytest.raises(ValueError, match="reward"):
+        CurlingEnv(reward="points")
+    with pytest.raises(ValueError, match="hammer"):
+        CurlingEnv().reset(options={"hammer": "me"})
+    with pytest.raises(TypeError, match="opponent"):
+        CurlingEnv(opponent=42)
+
+
+def test_registers_itself_with_gymnasium_when_installed(tmp_path):
+    """A stand-in gymnasium package records the registration."""
+    fake = tmp_path / "gymnasium"
+    fake.mkdir()
+    (fake / "__init__.py").write_text(textwrap.dedent("""
+        registry = {}
+        class Env:
+            def reset(self, *, seed=None, options=None):
+                import numpy as np
+                self.np_random = np.random.default_rng(seed)
+        def register(id, entry_point):
+            registry[id] = entry_point
+    """))
+    (fake / "spaces.py").write_text("from curling.spaces import Box, Discrete, Dict\n")
+    code = ("import gymnasium, curling.env as e; print(gymnasium.registry); "
+            "env = e.CurlingEnv(ends=1); env.reset(seed=1); print(isinstance(env, gymnasium.Env))")
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
+                         env={**__import__("os").environ,
+                              "PYTHONPATH": f"{tmp_path}:{__import__('os').environ['PYTHONPATH']}"})
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv'}", "True"]

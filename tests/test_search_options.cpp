@@ -1,0 +1,74 @@
+// The player's command line.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    PlayerOptions options;
+    std::string error;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "curling-player");
+    Parsed p{};
+    p.ok = parse_options(static_cast<int>(args.size()), args.data(), p.options, p.error);
+    return p;
+}
+
+TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
+    for (auto args : {std::vector<const char*>{}, {"-x", "server-arg", "--verbose", "7"}}) {
+        const Parsed p = parse(args);
+        EXPECT_TRUE(p.ok);
+        EXPECT_FALSE(p.options.search);
+        EXPECT_FALSE(p.options.help);
+        EXPECT_EQ(p.options.settings.think_seconds, 1.0);
+        EXPECT_EQ(p.options.settings.nodes, 0u);
+        EXPECT_EQ(p.options.settings.spread, 0.145f);
+    }
+}
+
+TEST(Options, ReadsEveryOptionInBothForms) {
+    Parsed p = parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread",
+                      "0.2", "ignored"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.search);
+    EXPECT_EQ(p.options.settings.think_seconds, 0.4);
+    EXPECT_EQ(p.options.settings.nodes, 5000u);
+    EXPECT_EQ(p.options.settings.spread, 0.2f);
+    p = parse({"--help", "--strategy=rules", "--think=2", "--spread=0"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_FALSE(p.options.search);
+    EXPECT_TRUE(p.options.help);
+    EXPECT_EQ(p.options.settings.think_seconds, 2.0);
+    EXPECT_EQ(p.options.settings.spread, 0.0f);
+    // A server's arguments after the first may hold a --help of their own.
+    EXPECT_FALSE(parse({"ignored", "--help"}).options.help);
+}
+
+TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},   {"--think", "-1"},
+        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"}, {"--nodes", "0"},
+        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},      {"--think"},
+    };
+    for (const auto& args : bad) {
+        const Parsed p = parse(args);
+        EXPECT_FALSE(p.ok) << args[0];
+        EXPECT_NE(p.error.find(std::string(args[0]).substr(0, 7)), std::string::npos) << p.error;
+    }
+}
+
+TEST(Options, HelpNamesTheProgramAndEveryOption) {
+    const std::string text = options_help("curling-player-search", true);
+    for (const char* word : {"curling-player-search", "--strategy", "--think", "--nodes",
+                             "--spread", "--help", "default: search"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+} // namespace
