@@ -226,7 +226,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, runner_up, list.budget);
+        advance(e, st, NEVER, list.budget);
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
