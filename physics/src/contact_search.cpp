@@ -31,6 +31,18 @@ double time_for_path(double v, double h) {
     return 2.0 * h / (v + std::sqrt(left));
 }
 
+// Moves a search on by h. Where times are so large that the step no longer
+// changes t (a stone sent at an absurd speed), the search can make no
+// progress: its budget is spent at once, which ends the shot as the guard does.
+bool step(double& t, double h, long& budget) {
+    if (t + h == t) {
+        budget = 0;
+        return false;
+    }
+    t += h;
+    return true;
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -80,7 +92,7 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             h = std::max(safe_advance(g, g_rate, accel_bound), by_paths);
         }
         if (h >= NEVER) break;
-        t += h;
+        if (!step(t, h, budget)) return false;
     }
     t = NEVER;
     return false;
@@ -106,8 +118,11 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         const double along = (dx * s.vx + dy * s.vy) / v; // d|dz|/d(path) times |dz|
         if (g <= CONTACT_GAP) {
             if (along < 0) return true;
-            t +=
-                std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), along / dist * v, m.accel));
+            if (!step(t,
+                      std::max(MIN_TOUCH_STEP,
+                               safe_advance(std::max(g, 0.0), along / dist * v, m.accel)),
+                      budget))
+                return false;
             continue;
         }
         const double left = v * v / (2.0 * DECELERATION);
@@ -131,7 +146,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(g, along / dist * v, m.accel);
-        t += std::max(time_for_path(v, h), by_time);
+        if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
     }
     t = NEVER;
     return false;
@@ -167,7 +182,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(aim, rate * v, m.accel);
-        t += std::max(time_for_path(v, h), by_time);
+        if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
     }
     t = NEVER;
     return false;

@@ -206,25 +206,30 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 }
 
 // The earliest event among the searches: the first of those whose time is
-// least. A search that has not found its event yet is carried on to it (or
-// to none), and the choice made again; a search's result does not depend on
-// where it was interrupted, so how far it is carried changes no outcome.
-// Returns its index, -1 when there is none, or -2 when the search budget ran
-// out.
+// least. A search that has not found its event yet is carried on just past
+// the runner-up's time, and the choice made again: never further, so that no
+// search is carried into times the shot does not reach (a search's result
+// does not depend on where it was interrupted). Returns its index, -1 when
+// there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         int first = -1;
-        double least = NEVER;
-        for (int k = 0; k < list.size; ++k)
-            if (list.items[k].time < least) {
-                least = list.items[k].time;
+        double least = NEVER, runner_up = NEVER;
+        for (int k = 0; k < list.size; ++k) {
+            const double time = list.items[k].time;
+            if (time < least) {
+                runner_up = least;
+                least = time;
                 first = k;
+            } else if (time < runner_up) {
+                runner_up = time;
             }
+        }
         if (first < 0) return -1;
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, NEVER, list.budget);
+        advance(e, st, runner_up, list.budget);
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
