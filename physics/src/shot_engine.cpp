@@ -16,6 +16,12 @@ constexpr double RIGHT_LINE = SHEET_WIDTH - STONE_RADIUS;
 constexpr double BACK_LIMIT = BACK_LINE_Y - STONE_RADIUS;
 constexpr double FAR_LIMIT = FAR_BACK_LINE_Y + STONE_RADIUS;
 constexpr long long MAX_SAMPLES = 1000000000LL;
+// A search chosen to go on is carried at least this far (s) past its time:
+// longer than a stone in play can slide (about 32 s from the far back line),
+// so that a search once chosen mostly runs to its event in one go instead of
+// taking turns with the others, yet never into the absurd times of a stone
+// sent at a speed that leaves the sheet within a nanosecond.
+constexpr double SEARCH_STRIDE = 100.0;
 
 // What the event search knows of one stone's current stretch of motion. The
 // rest of its path lies inside the ellipse with foci at its start and its
@@ -206,11 +212,10 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 }
 
 // The earliest event among the searches: the first of those whose time is
-// least. A search that has not found its event yet is carried on just past
-// the runner-up's time, and the choice made again: never further, so that no
-// search is carried into times the shot does not reach (a search's result
-// does not depend on where it was interrupted). Returns its index, -1 when
-// there is none, or -2 when the search budget ran out.
+// least. A search that has not found its event yet is carried on past the
+// runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
+// search's result does not depend on where it was interrupted). Returns its
+// index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         int first = -1;
@@ -229,7 +234,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, runner_up, list.budget);
+        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
