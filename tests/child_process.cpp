@@ -42,6 +42,7 @@ std::vector<char*> c_array(std::vector<std::string>& words) {
     return out;
 }
 
+// Closes `fd` once: it reads -1 afterwards.
 void close_fd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -114,7 +115,7 @@ std::string ChildProcess::unread_input() {
 }
 
 void ChildProcess::signal(int signal) {
-    if (pid_ > 0 && status_ < 0 && !reap(false)) kill(pid_, signal);
+    if (pid_ > 0 && !reap(false)) kill(pid_, signal); // never a reaped pid, reused maybe
 }
 
 void ChildProcess::pump(int timeout_ms) {

@@ -100,9 +100,17 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
 }
 
 void settle(StoneMotion& m, double t) {
+    if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
     m = start_motion(t, s.x, s.y, 0.0, 0.0, m.sigma);
 }
+
+// The slots of the stones in play at the start of the shot, in slot order:
+// the loops of the search run over these only.
+struct Roster {
+    int ids[MAX_STONES];
+    int count = 0;
+};
 
 // Lines of the sheet, as the second member of a search entry.
 constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
@@ -144,7 +152,8 @@ double time_to_slide(double v, double g) {
 // Replaces every search that involves stone s, whose stretch of motion
 // starts at t. Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
-void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, int s, double t) {
+void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster,
+                    const Reach* reach, int s, double t) {
     list.drop_stone(s);
     if (!st.active[s]) return;
     const Reach& r = reach[s];
@@ -158,7 +167,8 @@ void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, 
         if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
         if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR);
     }
-    for (int k = 0; k < MAX_STONES; ++k) {
+    for (int n = 0; n < roster.count; ++n) {
+        const int k = roster.ids[n];
         if (k == s || !st.active[k]) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
@@ -237,14 +247,17 @@ long long samples_before(double end) {
 ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     ShotOutcome out;
     double t = 0.0;
-    Reach reach[MAX_STONES];
+    Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) reach[i] = reach_of(st.motion[i]);
+        if (st.active[i]) roster.ids[roster.count++] = i;
+    Reach reach[MAX_STONES];
+    for (int n = 0; n < roster.count; ++n)
+        reach[roster.ids[n]] = reach_of(st.motion[roster.ids[n]]);
     SearchList list;
-    for (int i = 0; i < MAX_STONES; ++i) {
-        if (!st.active[i] || !reach[i].moving) continue;
+    for (int n = 0; n < roster.count; ++n) {
+        const int i = roster.ids[n];
         // Pairs of two stones at rest need no search.
-        renew_searches(list, st, reach, i, t);
+        if (reach[i].moving) renew_searches(list, st, roster, reach, i, t);
     }
     for (;;) {
         const int k = earliest_event(list, st);
@@ -270,8 +283,8 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.collided[e.i] = st.collided[e.j] = true;
             reach[e.i] = reach_of(st.motion[e.i]);
             reach[e.j] = reach_of(st.motion[e.j]);
-            renew_searches(list, st, reach, e.i, t);
-            renew_searches(list, st, reach, e.j, t);
+            renew_searches(list, st, roster, reach, e.i, t);
+            renew_searches(list, st, roster, reach, e.j, t);
         }
         if (++out.events > MAX_EVENTS) {
             out.stopped_by_guard = true;
@@ -281,14 +294,16 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     if (!out.stopped_by_guard) {
         // No more events: the shot ends when the last stone stops.
         double last_stop = t;
-        for (int i = 0; i < MAX_STONES; ++i)
-            if (st.active[i] && moving_at(st.motion[i], t))
-                last_stop = std::max(last_stop, st.motion[i].stop);
+        for (int n = 0; n < roster.count; ++n) {
+            const StoneMotion& m = st.motion[roster.ids[n]];
+            if (st.active[roster.ids[n]] && moving_at(m, t))
+                last_stop = std::max(last_stop, m.stop);
+        }
         sample_until(st, trace, last_stop);
         t = last_stop;
     }
-    for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) settle(st.motion[i], t);
+    for (int n = 0; n < roster.count; ++n)
+        if (st.active[roster.ids[n]]) settle(st.motion[roster.ids[n]], t);
     out.end_time = t;
     return out;
 }
