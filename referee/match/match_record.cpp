@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -105,7 +106,9 @@ GameRules parse_rules(const json& rules) {
     if (!hammer) throw std::invalid_argument("first_hammer is neither A nor B");
     out.first_hammer = *hammer;
     double spread = rules.at("spread").get<double>();
-    if (!(spread >= 0 && spread <= 10)) throw std::out_of_range("spread out of range");
+    if (!(std::abs(spread) <= std::numeric_limits<float>::max())) {
+        throw std::out_of_range("spread out of range");
+    }
     out.spread = static_cast<float>(spread);
     out.free_guard_zone = rules.at("free_guard_zone").get<bool>();
     out.startup_limit = rules.at("startup_limit").get<double>();
