@@ -463,21 +463,24 @@ TEST(RefereeMatch, ResumeRepairsTheRecordsEndAndALockedRecordIsRefused) {
 #endif
 
 // Too few open files for the concurrency asked: fewer games at once, said
-// so, and no game void; too few for one game: refused.
+// so, and no game void; too few for one game: refused, a single game too.
 TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
-    auto run_limited = [](int limit, const std::string& concurrency) {
+    auto run_limited = [](int limit, const std::string& options) {
         return run_match_in_shell("ulimit -n " + std::to_string(limit),
-                                  "--games 16 --ends 1 --quiet --concurrency " + concurrency +
-                                      " \"" + scripted("good") + "\" \"" + scripted("good") + "\"");
+                                  "--ends 1 --quiet " + options + " \"" + scripted("good") +
+                                      "\" \"" + scripted("good") + "\"");
     };
-    MatchRun fitted = run_limited(128, "64");
+    MatchRun fitted = run_limited(128, "--games 16 --concurrency 64");
     EXPECT_EQ(fitted.status, 0) << fitted.err;
     EXPECT_NE(fitted.err.find("--concurrency 64 needs about"), std::string::npos) << fitted.err;
     EXPECT_NE(fitted.err.find("games at once"), std::string::npos) << fitted.err;
     EXPECT_NE(fitted.out.find("Games: 16 of 16, 16 scored, 0 void"), std::string::npos)
         << fitted.out;
-    MatchRun refused = run_limited(40, "2");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.out, "");
+    for (const char* options : {"--games 16 --concurrency 2", ""}) {
+        SCOPED_TRACE(options);
+        MatchRun refused = run_limited(40, options);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
 }
