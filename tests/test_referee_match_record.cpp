@@ -7,6 +7,7 @@
 #include "referee/match/match_report.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,16 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
         {"other seed", line_of(0), {"a", "b", match_rules(), 41, {}}, "on seed 40, not 41"},
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
+        // Numbers a plain conversion would turn into undefined behaviour.
+        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(), "in range"},
+        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(), "in range"},
+        {"huge score",
+         [] {
+             auto line = nlohmann::json::parse(line_of(0));
+             line["score"]["A"] = 1e300;
+             return line.dump() + "\n";
+         }(),
+         identity(), "in range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/match/fd_limit.h"
 #include "referee/match/game_outputs.h"
 #include "referee/match/record_file.h"
 #include "referee/report/scoreboard.h"
@@ -11,6 +12,13 @@
 namespace referee {
 
 int run_game_command(const MatchOptions& options, int interrupt_fd) {
+    // Too few open files would void the game at its start: as in a match,
+    // the soft limit is raised, or the game refused before it is played.
+    ConcurrencyFit fit = fit_concurrency_to_file_limit(1);
+    if (fit.concurrency == 0) {
+        report_error(fit.note + "; raise it (ulimit -n) to play");
+        return 2;
+    }
     // Opened and locked before the game, as a match's record is, so a bad
     // path costs no game and no other referee adds to it meanwhile.
     RecordFile record_file;
