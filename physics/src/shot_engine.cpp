@@ -16,6 +16,12 @@ constexpr double RIGHT_LINE = SHEET_WIDTH - STONE_RADIUS;
 constexpr double BACK_LIMIT = BACK_LINE_Y - STONE_RADIUS;
 constexpr double FAR_LIMIT = FAR_BACK_LINE_Y + STONE_RADIUS;
 constexpr long long MAX_SAMPLES = 1000000000LL;
+// A search chosen to go on is carried at least this far (s) past its time:
+// longer than a stone in play can slide (about 32 s from the far back line),
+// so that a search once chosen mostly runs to its event in one go instead of
+// taking turns with the others, yet never into the absurd times of a stone
+// sent at a speed that leaves the sheet within a nanosecond.
+constexpr double SEARCH_STRIDE = 100.0;
 
 // What the event search knows of one stone's current stretch of motion. The
 // rest of its path lies inside the ellipse with foci at its start and its
@@ -205,28 +211,30 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
-// The earliest event among the searches: the one whose time is least. A
-// search that has not found its event yet is carried on just past the
-// runner-up's time, and the choice made again. Returns its index, -1 when
-// there is none, or -2 when the search budget ran out.
+// The earliest event among the searches: the first of those whose time is
+// least. A search that has not found its event yet is carried on past the
+// runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
+// search's result does not depend on where it was interrupted). Returns its
+// index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         int first = -1;
-        double runner_up = NEVER;
+        double least = NEVER, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
             const double time = list.items[k].time;
-            if (first < 0 || time < list.items[first].time) {
-                if (first >= 0) runner_up = list.items[first].time;
+            if (time < least) {
+                runner_up = least;
+                least = time;
                 first = k;
             } else if (time < runner_up) {
                 runner_up = time;
             }
         }
-        if (first < 0 || list.items[first].time >= NEVER) return -1;
+        if (first < 0) return -1;
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, runner_up, list.budget);
+        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
@@ -253,6 +261,19 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     Reach reach[MAX_STONES];
     for (int n = 0; n < roster.count; ++n)
         reach[roster.ids[n]] = reach_of(st.motion[roster.ids[n]]);
+    if (roster.count == 1) {
+        // A stone alone whose path reaches no line just comes to rest.
+        const int i = roster.ids[0];
+        const Reach& r = reach[i];
+        if (!r.moving || (r.min_x > LEFT_LINE && r.max_x < RIGHT_LINE && r.min_y > BACK_LIMIT &&
+                          r.max_y < FAR_LIMIT)) {
+            const double end = r.moving ? st.motion[i].stop : 0.0;
+            sample_until(st, trace, end);
+            settle(st.motion[i], end);
+            out.end_time = end;
+            return out;
+        }
+    }
     SearchList list;
     for (int n = 0; n < roster.count; ++n) {
         const int i = roster.ids[n];
