@@ -235,10 +235,14 @@ TEST_F(RefereeGame, RepliesFollowedByOneLineBreakArePlayed) {
 }
 
 // Children that left the player's process group, one of them orphaned, all
-// end with the game.
+// end with the game. The limits are generous: what is checked is that the
+// game is played out and its processes end, not how fast a loaded machine
+// starts them.
 TEST_F(RefereeGame, EveryProcessOfAPlayerEndsWithTheGame) {
     GameSetup s = setup("escape", "escape", 1);
     s.rules.extra_ends = 0;
+    s.rules.startup_limit = 30.0;
+    s.rules.shot_limit = 30.0;
     GameRecord r = play_game(s, 4);
     EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
     expect_nothing_left(6);
