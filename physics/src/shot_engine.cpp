@@ -28,10 +28,35 @@ constexpr double SEARCH_STRIDE = 100.0;
 // rest point whose distances sum to the path length, v^2 / (2a); that stays
 // true for every later instant of the stretch.
 struct Reach {
+    // The box widened by half the touching distance on every side, first:
+    // two stones can touch only where their widened boxes overlap, a test of
+    // four comparisons that rejects most pairs. A stone out of play has an
+    // empty box, which overlaps nothing.
+    double lo_x, hi_x, lo_y, hi_y;
     bool moving;
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
+
+// Half the distance at which two stones count as within reach.
+constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
+
+void widen(Reach& p) {
+    p.lo_x = p.min_x - HALF_REACH;
+    p.hi_x = p.max_x + HALF_REACH;
+    p.lo_y = p.min_y - HALF_REACH;
+    p.hi_y = p.max_y + HALF_REACH;
+}
+
+// The reach of a stone out of play.
+void empty_reach(Reach& p) {
+    p.lo_x = p.lo_y = NEVER;
+    p.hi_x = p.hi_y = -NEVER;
+}
+
+bool boxes_overlap(const Reach& a, const Reach& b) {
+    return a.lo_x <= b.hi_x && b.lo_x <= a.hi_x && a.lo_y <= b.hi_y && b.lo_y <= a.hi_y;
+}
 
 Reach reach_of(const StoneMotion& m) {
     Reach p;
@@ -46,6 +71,7 @@ Reach reach_of(const StoneMotion& m) {
         p.max_x = p.x + 1e-9;
         p.min_y = p.y - 1e-9;
         p.max_y = p.y + 1e-9;
+        widen(p);
         return p;
     }
     p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
@@ -59,6 +85,7 @@ Reach reach_of(const StoneMotion& m) {
     p.max_x = cx + hx;
     p.min_y = cy - hy;
     p.max_y = cy + hy;
+    widen(p);
     return p;
 }
 
@@ -66,11 +93,10 @@ double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// False when the two stones provably cannot touch during their current stretches.
+// False when the two stones, whose widened boxes overlap, provably cannot
+// touch during their current stretches.
 bool may_meet(const Reach& a, const Reach& b) {
     const double reach = 2.0 * STONE_RADIUS + 1e-9;
-    if (a.min_x - b.max_x > reach || b.min_x - a.max_x > reach) return false;
-    if (a.min_y - b.max_y > reach || b.min_y - a.max_y > reach) return false;
     const Reach* mover = &a;
     const Reach* still = &b;
     if (!a.moving) std::swap(mover, still);
@@ -145,10 +171,14 @@ struct SearchList {
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
 
-    void drop_stone(int s) {
+    void drop_stone(int s) { drop_stones(s, s); }
+    // Drops every search that involves stone a or stone b.
+    void drop_stones(int a, int b) {
         int n = 0;
-        for (int k = 0; k < size; ++k)
-            if (items[k].i != s && items[k].j != s) items[n++] = items[k];
+        for (int k = 0; k < size; ++k) {
+            const Search& e = items[k];
+            if (e.i != a && e.j != a && e.i != b && e.j != b) items[n++] = e;
+        }
         size = n;
     }
     void add(double t, int i, int j) { items[size++] = {t, false, i, j}; }
@@ -163,12 +193,12 @@ double time_to_slide(double v, double g) {
     return 2.0 * g / (v + std::sqrt(left));
 }
 
-// Replaces every search that involves stone s, whose stretch of motion
-// starts at t. Each search starts at the earliest time its event could
+// Adds the searches of stone s, whose stretch of motion starts at t, with
+// the lines and every other stone but `skip` (its old searches must be
+// dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
-void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster,
-                    const Reach* reach, int s, double t) {
-    list.drop_stone(s);
+void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, const Reach* reach,
+                  int s, int skip, double t) {
     if (!st.active[s]) return;
     const Reach& r = reach[s];
     const double v = st.motion[s].v0;
@@ -183,7 +213,7 @@ void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster
     }
     for (int n = 0; n < roster.count; ++n) {
         const int k = roster.ids[n];
-        if (k == s || !st.active[k]) continue;
+        if (!boxes_overlap(r, reach[k]) || k == s || k == skip) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
         if (!may_meet(r, reach[k])) continue;
@@ -286,7 +316,10 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     for (int n = 0; n < roster.count; ++n) {
         const int i = roster.ids[n];
         // Pairs of two stones at rest need no search.
-        if (reach[i].moving) renew_searches(list, st, roster, reach, i, t);
+        if (reach[i].moving) {
+            list.drop_stone(i);
+            add_searches(list, st, roster, reach, i, -1, t);
+        }
     }
     for (;;) {
         const int k = earliest_event(list, st);
@@ -297,6 +330,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         t = e.time;
         if (e.j < 0) {
             st.active[e.i] = false;
+            empty_reach(reach[e.i]);
             list.drop_stone(e.i);
         } else {
             StoneState a = motion_at(st.motion[e.i], t);
@@ -312,8 +346,10 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.collided[e.i] = st.collided[e.j] = true;
             reach[e.i] = reach_of(st.motion[e.i]);
             reach[e.j] = reach_of(st.motion[e.j]);
-            renew_searches(list, st, roster, reach, e.i, t);
-            renew_searches(list, st, roster, reach, e.j, t);
+            list.drop_stones(e.i, e.j);
+            // The pair itself is added with the second stone's searches.
+            add_searches(list, st, roster, reach, e.i, e.j, t);
+            add_searches(list, st, roster, reach, e.j, -1, t);
         }
         if (++out.events > MAX_EVENTS) {
             out.stopped_by_guard = true;
