@@ -34,6 +34,7 @@ struct Reach {
     // empty box, which overlaps nothing.
     double lo_x, hi_x, lo_y, hi_y;
     bool moving;
+    bool straight; // moving without curl: its path is the segment to its rest point
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
@@ -61,6 +62,7 @@ bool boxes_overlap(const Reach& a, const Reach& b) {
 Reach reach_of(const StoneMotion& m) {
     Reach p;
     p.moving = m.v0 > 0;
+    p.straight = p.moving && m.sigma == 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
@@ -100,6 +102,15 @@ bool may_meet(const Reach& a, const Reach& b) {
     const Reach* mover = &a;
     const Reach* still = &b;
     if (!a.moving) std::swap(mover, still);
+    if (!still->moving && mover->straight) {
+        // The resting stone must lie within 2R of the segment.
+        const double sx = mover->rest_x - mover->x, sy = mover->rest_y - mover->y;
+        const double px = still->x - mover->x, py = still->y - mover->y;
+        const double len2 = sx * sx + sy * sy;
+        const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
+        const double ex = px - f * sx, ey = py - f * sy;
+        return ex * ex + ey * ey <= reach * reach;
+    }
     if (!still->moving) {
         // A touching point on the mover's path is within 2R of the resting stone.
         const double d1 = distance(still->x - mover->x, still->y - mover->y);
