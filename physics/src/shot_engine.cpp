@@ -40,7 +40,15 @@ Reach reach_of(const StoneMotion& m) {
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
     p.rest_y = m.y0 + m.ky;
-    p.path = p.moving ? m.v0 * m.v0 / (2.0 * DECELERATION) : 0.0;
+    if (!p.moving) { // a point, with the margin
+        p.path = 0.0;
+        p.min_x = p.x - 1e-9;
+        p.max_x = p.x + 1e-9;
+        p.min_y = p.y - 1e-9;
+        p.max_y = p.y + 1e-9;
+        return p;
+    }
+    p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
     const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
