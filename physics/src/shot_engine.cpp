@@ -34,7 +34,11 @@ struct Reach {
     // empty box, which overlaps nothing.
     double lo_x, hi_x, lo_y, hi_y;
     bool moving;
-    bool straight; // moving without curl: its path is the segment to its rest point
+    // How far the path can stray from its chord, the segment from its start
+    // to its rest point: with u = 1 - s the path is z0 + K (1 - u^(2 (1 - i sigma)))
+    // and its distance from the chord |K| u^2 |sin(2 sigma ln u)|, at most
+    // |K| |sigma| / e (the most of u^2 |ln u| is 1 / 2e); 0 without curl.
+    double bend;
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
@@ -62,7 +66,7 @@ bool boxes_overlap(const Reach& a, const Reach& b) {
 Reach reach_of(const StoneMotion& m) {
     Reach p;
     p.moving = m.v0 > 0;
-    p.straight = p.moving && m.sigma == 0.0;
+    p.bend = 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
@@ -78,6 +82,9 @@ Reach reach_of(const StoneMotion& m) {
     }
     p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
+    if (m.sigma != 0.0)
+        p.bend =
+            std::sqrt(m.kx * m.kx + m.ky * m.ky) * std::fabs(m.sigma) * (1.0 / 2.718281828) + 1e-9;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
     const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
     const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
@@ -102,20 +109,16 @@ bool may_meet(const Reach& a, const Reach& b) {
     const Reach* mover = &a;
     const Reach* still = &b;
     if (!a.moving) std::swap(mover, still);
-    if (!still->moving && mover->straight) {
-        // The resting stone must lie within 2R of the segment.
+    if (!still->moving) {
+        // The resting stone must lie within 2R of the path, so within 2R
+        // and the bend of the chord.
         const double sx = mover->rest_x - mover->x, sy = mover->rest_y - mover->y;
         const double px = still->x - mover->x, py = still->y - mover->y;
         const double len2 = sx * sx + sy * sy;
         const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
         const double ex = px - f * sx, ey = py - f * sy;
-        return ex * ex + ey * ey <= reach * reach;
-    }
-    if (!still->moving) {
-        // A touching point on the mover's path is within 2R of the resting stone.
-        const double d1 = distance(still->x - mover->x, still->y - mover->y);
-        const double d2 = distance(still->x - mover->rest_x, still->y - mover->rest_y);
-        if (d1 + d2 > mover->path + 2.0 * reach) return false;
+        const double within = reach + mover->bend;
+        return ex * ex + ey * ey <= within * within;
     }
     return true;
 }
@@ -284,6 +287,9 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (e.found) return first;
         if (list.budget <= 0) return -2;
         advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
+        // Found before every other search's time: it is the earliest, and
+        // a scan of the list would choose it again.
+        if (e.found && e.time < runner_up) return first;
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
