@@ -322,7 +322,8 @@ TEST_F(RefereeGame, TimeBudgetSpentLosesTheGame) {
     EXPECT_EQ(r.faults[0].side, Side::A);
     EXPECT_EQ(r.faults[0].kind, FaultKind::time_budget);
     EXPECT_EQ(r.ends[0].shots.size(), 2u); // its second shot, shot 2, was out of time
-    EXPECT_GT(r.time_used_a, 0.29);
+    // The turn that ran out of time is charged too: the whole budget is used.
+    EXPECT_GE(r.time_used_a, 0.5);
     EXPECT_EQ(r.result, Result::b_wins);
 }
 
