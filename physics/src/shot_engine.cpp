@@ -28,11 +28,6 @@ constexpr double SEARCH_STRIDE = 100.0;
 // rest point whose distances sum to the path length, v^2 / (2a); that stays
 // true for every later instant of the stretch.
 struct Reach {
-    // The box widened by half the touching distance on every side, first:
-    // two stones can touch only where their widened boxes overlap, a test of
-    // four comparisons that rejects most pairs. A stone out of play has an
-    // empty box, which overlaps nothing.
-    double lo_x, hi_x, lo_y, hi_y;
     bool moving;
     // How far the path can stray from its chord, the segment from its start
     // to its rest point: with u = 1 - s the path is z0 + K (1 - u^(2 (1 - i sigma)))
@@ -43,25 +38,25 @@ struct Reach {
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
 
-// Half the distance at which two stones count as within reach.
-constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
+// The stones' boxes widened by half the touching distance on every side, by
+// slot: two stones can touch only where their widened boxes overlap, a test
+// of four comparisons that rejects most pairs. A stone out of play has an
+// empty box, which overlaps nothing.
+struct Boxes {
+    double lo_x[MAX_STONES], hi_x[MAX_STONES], lo_y[MAX_STONES], hi_y[MAX_STONES];
 
-void widen(Reach& p) {
-    p.lo_x = p.min_x - HALF_REACH;
-    p.hi_x = p.max_x + HALF_REACH;
-    p.lo_y = p.min_y - HALF_REACH;
-    p.hi_y = p.max_y + HALF_REACH;
-}
-
-// The reach of a stone out of play.
-void empty_reach(Reach& p) {
-    p.lo_x = p.lo_y = NEVER;
-    p.hi_x = p.hi_y = -NEVER;
-}
-
-bool boxes_overlap(const Reach& a, const Reach& b) {
-    return a.lo_x <= b.hi_x && b.lo_x <= a.hi_x && a.lo_y <= b.hi_y && b.lo_y <= a.hi_y;
-}
+    void set(int i, const Reach& p) {
+        constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
+        lo_x[i] = p.min_x - HALF_REACH;
+        hi_x[i] = p.max_x + HALF_REACH;
+        lo_y[i] = p.min_y - HALF_REACH;
+        hi_y[i] = p.max_y + HALF_REACH;
+    }
+    void clear(int i) {
+        lo_x[i] = lo_y[i] = NEVER;
+        hi_x[i] = hi_y[i] = -NEVER;
+    }
+};
 
 Reach reach_of(const StoneMotion& m) {
     Reach p;
@@ -77,7 +72,6 @@ Reach reach_of(const StoneMotion& m) {
         p.max_x = p.x + 1e-9;
         p.min_y = p.y - 1e-9;
         p.max_y = p.y + 1e-9;
-        widen(p);
         return p;
     }
     p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
@@ -94,7 +88,6 @@ Reach reach_of(const StoneMotion& m) {
     p.max_x = cx + hx;
     p.min_y = cy - hy;
     p.max_y = cy + hy;
-    widen(p);
     return p;
 }
 
@@ -212,7 +205,7 @@ double time_to_slide(double v, double g) {
 // dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
 void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, const Reach* reach,
-                  int s, int skip, double t) {
+                  const Boxes& boxes, int s, int skip, double t) {
     if (!st.active[s]) return;
     const Reach& r = reach[s];
     const double v = st.motion[s].v0;
@@ -225,9 +218,14 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
         if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR);
     }
+    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
+    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
     for (int n = 0; n < roster.count; ++n) {
         const int k = roster.ids[n];
-        if (!boxes_overlap(r, reach[k]) || k == s || k == skip) continue;
+        if (!(lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
+              boxes.lo_y[k] <= hi_y))
+            continue;
+        if (k == s || k == skip) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
         if (!may_meet(r, reach[k])) continue;
@@ -314,8 +312,12 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     for (int i = 0; i < MAX_STONES; ++i)
         if (st.active[i]) roster.ids[roster.count++] = i;
     Reach reach[MAX_STONES];
-    for (int n = 0; n < roster.count; ++n)
-        reach[roster.ids[n]] = reach_of(st.motion[roster.ids[n]]);
+    Boxes boxes;
+    for (int n = 0; n < roster.count; ++n) {
+        const int i = roster.ids[n];
+        reach[i] = reach_of(st.motion[i]);
+        boxes.set(i, reach[i]);
+    }
     if (roster.count == 1) {
         // A stone alone whose path reaches no line just comes to rest.
         const int i = roster.ids[0];
@@ -335,7 +337,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         // Pairs of two stones at rest need no search.
         if (reach[i].moving) {
             list.drop_stone(i);
-            add_searches(list, st, roster, reach, i, -1, t);
+            add_searches(list, st, roster, reach, boxes, i, -1, t);
         }
     }
     for (;;) {
@@ -347,7 +349,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         t = e.time;
         if (e.j < 0) {
             st.active[e.i] = false;
-            empty_reach(reach[e.i]);
+            boxes.clear(e.i);
             list.drop_stone(e.i);
         } else {
             StoneState a = motion_at(st.motion[e.i], t);
@@ -363,10 +365,12 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.collided[e.i] = st.collided[e.j] = true;
             reach[e.i] = reach_of(st.motion[e.i]);
             reach[e.j] = reach_of(st.motion[e.j]);
+            boxes.set(e.i, reach[e.i]);
+            boxes.set(e.j, reach[e.j]);
             list.drop_stones(e.i, e.j);
             // The pair itself is added with the second stone's searches.
-            add_searches(list, st, roster, reach, e.i, e.j, t);
-            add_searches(list, st, roster, reach, e.j, -1, t);
+            add_searches(list, st, roster, reach, boxes, e.i, e.j, t);
+            add_searches(list, st, roster, reach, boxes, e.j, -1, t);
         }
         if (++out.events > MAX_EVENTS) {
             out.stopped_by_guard = true;
