@@ -23,8 +23,10 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
 
     ShotStones st;
     int given_in_play = 0;
+    bool given[MAX_STONES] = {}; // in play when given, whatever the shot does to them
     for (int i = 0; i < slot; ++i) {
         if (!in_play(state->stones[i].x, state->stones[i].y)) continue;
+        given[i] = true;
         st.active[i] = true;
         ++given_in_play;
         st.motion[i] = start_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0, 0.0, 0.0);
@@ -66,8 +68,7 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
 
     bool took_part[MAX_STONES] = {};
     for (int i = 0; i <= slot; ++i) {
-        if (i < slot && !in_play(state->stones[i].x, state->stones[i].y))
-            continue; // never took part
+        if (i < slot && !given[i]) continue; // never took part
         took_part[i] = true;
         StonePos p = {0.0f, 0.0f};
         if (st.active[i]) {
