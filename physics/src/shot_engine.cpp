@@ -32,8 +32,10 @@ struct Reach {
     // How far the path can stray from its chord, the segment from its start
     // to its rest point: with u = 1 - s the path is z0 + K (1 - u^(2 (1 - i sigma)))
     // and its distance from the chord |K| u^2 |sin(2 sigma ln u)|, at most
-    // |K| |sigma| / e (the most of u^2 |ln u| is 1 / 2e); 0 without curl.
-    double bend;
+    // |K| |sigma| / e (the most of u^2 |ln u| is 1 / 2e). Kept as the share
+    // |sigma| / e of the chord's length, 0 without curl, so that only a pair
+    // that needs it pays its square root.
+    double bend_share;
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
@@ -61,7 +63,7 @@ struct Boxes {
 Reach reach_of(const StoneMotion& m) {
     Reach p;
     p.moving = m.v0 > 0;
-    p.bend = 0.0;
+    p.bend_share = 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
@@ -76,9 +78,7 @@ Reach reach_of(const StoneMotion& m) {
     }
     p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
-    if (m.sigma != 0.0)
-        p.bend =
-            std::sqrt(m.kx * m.kx + m.ky * m.ky) * std::fabs(m.sigma) * (1.0 / 2.718281828) + 1e-9;
+    p.bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
     // Half extents of the ellipse; the margin covers rounding in the path ends.
     const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
     const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
@@ -110,7 +110,11 @@ bool may_meet(const Reach& a, const Reach& b) {
         const double len2 = sx * sx + sy * sy;
         const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
         const double ex = px - f * sx, ey = py - f * sy;
-        const double within = reach + mover->bend;
+        // The margins cover the rounding of the chord's length.
+        const double bend = mover->bend_share > 0
+                                ? std::sqrt(len2) * mover->bend_share * (1.0 + 1e-12) + 1e-9
+                                : 0.0;
+        const double within = reach + bend;
         return ex * ex + ey * ey <= within * within;
     }
     return true;
