@@ -1,7 +1,13 @@
 // Speed of the simulator: shots per second for a draw and for a take-out,
-// shot making, a whole take-out decision as the player makes it, and the
-// same take-out stepped by a general 2D engine side by side.
+// the cost against the number of stones in the house, hard hits into packed
+// stones with the spread of their costs, shot making, a whole take-out
+// decision as the player makes it, and the same take-out stepped by a
+// general 2D engine side by side.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "bench_physics_box2d.h"
 #include "bench_physics_scenes.h"
@@ -41,6 +47,63 @@ void BM_TakeoutHouseOfEight(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TakeoutHouseOfEight)->ArgName("spin")->Arg(0)->Arg(1);
+
+// The take-out of the tee stone from a house of 1 to 15 stones.
+void BM_TakeoutHouseOf(benchmark::State& state) {
+    physics::Rng rng;
+    physics::seed_rng(rng, 1);
+    ShotVector shot{};
+    physics::create_hit_shot(tee_target(0), TAKEOUT_POWER, &shot);
+    const GameState start = house_of(int(state.range(0)));
+    for (auto _ : state) {
+        GameState s = start;
+        physics::simulate(&s, shot, SPREAD, rng, nullptr, 0);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TakeoutHouseOf)->ArgName("stones")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15);
+
+// Shots timed one by one, for the spread of their costs: the median, the
+// 99th percentile and the slowest, in microseconds, as counters. Scenes:
+// 0 the take-out in a house of eight, 1 a hard hit into fifteen touching
+// stones, 2 the same stones a millimetre apart, 3 fifteen stones given on
+// one point.
+void BM_ShotCostSpread(benchmark::State& state) {
+    const int scene = int(state.range(0));
+    physics::Rng rng;
+    physics::seed_rng(rng, 1);
+    ShotVector shot{};
+    GameState start;
+    if (scene == 0) {
+        start = house_of_eight();
+        physics::create_hit_shot(tee_target(0), TAKEOUT_POWER, &shot);
+    } else {
+        start = scene == 1   ? packed_fifteen(0.0)
+                : scene == 2 ? packed_fifteen(1e-3)
+                             : fifteen_on_one_point();
+        physics::create_hit_shot(PACK_POINT, TAKEOUT_POWER, &shot);
+    }
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    for (auto _ : state) {
+        GameState s = start;
+        const auto t0 = std::chrono::steady_clock::now();
+        physics::simulate(&s, shot, SPREAD, rng, nullptr, 0);
+        benchmark::DoNotOptimize(s);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double share) {
+        return micros[std::min(micros.size() - 1, size_t(share * double(micros.size())))];
+    };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_ShotCostSpread)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20000);
 
 void BM_TakeoutBox2D(benchmark::State& state) {
     const double dt = 1.0 / double(state.range(0));

@@ -47,7 +47,7 @@ void box2d_takeout(GameState* state, ShotVector shot, float spread, Rng& rng, do
             curls[i] = curl;
         } else {
             const StonePos p = state->stones[i];
-            if (outside(b2Vec2(p.x, p.y)) || (p.x == 0 && p.y == 0)) continue;
+            if (!in_play(p.x, p.y)) continue;
             def.position.Set(p.x, p.y);
         }
         bodies[i] = world.CreateBody(&def);

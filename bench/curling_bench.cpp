@@ -1,13 +1,17 @@
-// curling-bench: prints the simulator's determinism signature and a few
-// speed figures. The signature is the same on every platform and build; a
-// change in it means the physics changed.
+// curling-bench: prints the simulator's determinism signature, a few speed
+// figures, and the spread of the cost of hard hits into packed stones. The
+// signature is the same on every platform and build; a change in it means
+// the physics changed.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "bench_physics_scenes.h"
-#include "curling/signature.h"
 #include "curling/physics.h"
+#include "curling/signature.h"
+#include "shot_engine.h"
 
 using namespace bench_scenes;
 
@@ -30,17 +34,65 @@ double shots_per_second(const GameState& start, ShotVector shot, float spread, i
     return shots / seconds;
 }
 
+struct Spread {
+    double median_us, p99_us, max_us;
+    int most_events, guarded;
+};
+
+// Times `shots` shots from `start` one by one, with the player's error.
+Spread cost_spread(const GameState& start, ShotVector shot, int shots) {
+    physics::Rng rng;
+    physics::seed_rng(rng, 1);
+    std::vector<double> micros;
+    Spread out{0, 0, 0, 0, 0};
+    for (int i = 0; i < shots; ++i) {
+        GameState s = start;
+        physics::ShotOutcome outcome;
+        const auto t0 = std::chrono::steady_clock::now();
+        physics::simulate_reporting(&s, shot, SPREAD, rng, nullptr, 0, &outcome);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
+        out.most_events = std::max(out.most_events, outcome.events);
+        out.guarded += outcome.stopped_by_guard;
+    }
+    std::sort(micros.begin(), micros.end());
+    out.median_us = micros[micros.size() / 2];
+    out.p99_us = micros[micros.size() * 99 / 100];
+    out.max_us = micros.back();
+    return out;
+}
+
 } // namespace
 
 int main() {
-    ShotVector draw{}, hit{};
+    ShotVector draw{}, hit{}, pack_hit{};
     physics::create_shot(tee_target(0), &draw);
     physics::create_hit_shot(tee_target(0), TAKEOUT_POWER, &hit);
+    physics::create_hit_shot(PACK_POINT, TAKEOUT_POWER, &pack_hit);
     const GameState empty{};
     std::printf("draws per second (empty sheet, error %.3f):     %.0f\n", SPREAD,
                 shots_per_second(empty, draw, SPREAD, 2000000));
     std::printf("take-outs per second (house of eight, error %.3f): %.0f\n", SPREAD,
                 shots_per_second(house_of_eight(), hit, SPREAD, 200000));
+    struct Scene {
+        const char* name;
+        GameState start;
+        ShotVector shot;
+    };
+    const Scene scenes[] = {
+        {"take-out, house of eight", house_of_eight(), hit},
+        {"hard hit, 15 touching", packed_fifteen(0.0), pack_hit},
+        {"hard hit, 15 1 mm apart", packed_fifteen(1e-3), pack_hit},
+        {"hard hit, 15 on one point", fifteen_on_one_point(), pack_hit},
+    };
+    std::printf("%-26s %8s %8s %8s %7s %6s  (us, 20000 shots)\n", "", "median", "p99", "max",
+                "events", "guard");
+    for (const Scene& scene : scenes) {
+        const Spread s = cost_spread(scene.start, scene.shot, 20000);
+        std::printf("%-26s %8.1f %8.1f %8.1f %7d %6d\n", scene.name, s.median_us, s.p99_us,
+                    s.max_us, s.most_events, s.guarded);
+    }
     std::printf("signature shots: %d\n", physics::signature_shot_count());
     std::printf("signature: %016" PRIX64 "\n", physics::determinism_signature());
     return 0;

@@ -69,14 +69,15 @@ bool bestshot_prefix(std::string_view s) {
     return false;
 }
 
-// After a whole reply ending at `end`: nothing, or one line break.
+// After a whole reply ending at `end`: nothing, or one line break; a lone
+// CR is left to the bytes that follow, where its LF may still come.
 referee::ReplyScan after(std::string_view s, size_t end) {
     if (end > referee::MAX_REPLY_BYTES) return {ReplyState::illegal, 0};
     std::string_view rest = s.substr(end);
     if (rest.empty()) return {ReplyState::complete, end};
     if (rest.starts_with("\r\n")) return {ReplyState::complete, end + 2};
     if (rest[0] == '\n') return {ReplyState::complete, end + 1};
-    if (rest == "\r") return {ReplyState::incomplete, 0};
+    if (rest == "\r") return {ReplyState::complete, end};
     return {ReplyState::illegal, 0};
 }
 

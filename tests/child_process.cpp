@@ -42,6 +42,7 @@ std::vector<char*> c_array(std::vector<std::string>& words) {
     return out;
 }
 
+// Closes `fd` once: it reads -1 afterwards.
 void close_fd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -50,8 +51,11 @@ void close_fd(int& fd) {
 } // namespace
 
 ChildProcess::ChildProcess(const Spawn& spawn) {
+    // Close-on-exec, so that no other child started meanwhile holds these
+    // pipes open; the copies made onto the child's streams are not.
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (spawn.close_stdin)
@@ -64,8 +68,6 @@ ChildProcess::ChildProcess(const Spawn& spawn) {
         posix_spawn_file_actions_addopen(&actions, 1, spawn.stdout_file.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-        posix_spawn_file_actions_addclose(&actions, fd);
     if (!spawn.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, spawn.cwd.c_str());
 
     std::vector<std::string> args = spawn.args, env = child_environment(spawn);
@@ -113,7 +115,7 @@ std::string ChildProcess::unread_input() {
 }
 
 void ChildProcess::signal(int signal) {
-    if (pid_ > 0 && status_ < 0 && !reap(false)) kill(pid_, signal);
+    if (pid_ > 0 && !reap(false)) kill(pid_, signal); // never a reaped pid, reused maybe
 }
 
 void ChildProcess::pump(int timeout_ms) {

@@ -43,7 +43,12 @@ gtest_discover_tests(referee_e2e_tests)
 
 # The installed programs play a game by their bare names.
 if(TARGET curling-player)
+    set(installed curling-player curling-match CurlingSimulator.dll)
+    if(TARGET curling-player-search)
+        list(APPEND installed curling-player-search)
+    endif()
+    string(REPLACE ";" "," installed "${installed}")
     add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
-        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DINSTALLED=${installed}
             -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
 endif()

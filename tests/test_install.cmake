@@ -1,13 +1,14 @@
 # Installs the build into a fresh prefix and plays a one-end game there with
 # the bare command names, as the README's examples run them after installing.
-# -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder>
+# -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder> -DINSTALLED=<files in bin/, comma-separated>
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file curling-player curling-match CurlingSimulator.dll)
+string(REPLACE "," ";" INSTALLED "${INSTALLED}")
+foreach(file ${INSTALLED})
     if(NOT EXISTS ${PREFIX}/bin/${file})
         message(FATAL_ERROR "not installed: bin/${file}")
     endif()

@@ -220,9 +220,10 @@ TEST_F(RefereeGame, TracesStaySmallWhateverTheLibraryReports) {
 }
 
 // Python's print("READYOK", flush=True), and a line break that comes apart
-// from its reply: both are replies like any other.
+// from its reply, or whose CR and LF come apart: all are replies like any
+// other.
 TEST_F(RefereeGame, RepliesFollowedByOneLineBreakArePlayed) {
-    for (const char* mode : {"python", "crlf_late"}) {
+    for (const char* mode : {"python", "crlf_late", "cr_then_lf"}) {
         SCOPED_TRACE(mode);
         GameSetup s = setup(mode, "good", 1);
         s.rules.extra_ends = 0;
@@ -269,6 +270,10 @@ TEST_F(RefereeGame, MisbehavingPlayerLosesForTheRightReason) {
         {"spin7", FaultKind::illegal_reply, "spin", "BESTSHOT 0.05 -2.1 7", 10.0, 0.0, 4.0},
         // A digit after a whole reply belongs to the next, and spoils it.
         {"late_digit", FaultKind::illegal_reply, "bytes before GO", "1", 10.0, 0.0, 4.0},
+        // A CR with no LF is no line break: the reply before it is taken at
+        // once, and the CR spoils the next.
+        {"lone_cr", FaultKind::illegal_reply, "", "\\rBESTSHOT 0.050000 -2.120000 0\\r", 10.0, 0.0,
+         4.0},
         // A reply written before its GO is none.
         {"early", FaultKind::illegal_reply, "bytes before GO", "BESTSHOT 0.030000 -2.100000 0",
          10.0, 0.0, 4.0},

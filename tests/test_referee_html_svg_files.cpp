@@ -45,6 +45,7 @@ TEST(PictureFiles, BadTargetsAreRefusedBeforeTheGame) {
     std::string error;
     EXPECT_FALSE(prepare_picture_targets({(dir / "missing" / "r.html").string(), ""}, error));
     EXPECT_NE(error.find("--html"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing: no such folder"), std::string::npos) << error;
     error.clear();
     EXPECT_FALSE(prepare_picture_targets({dir.string(), ""}, error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
@@ -52,6 +53,7 @@ TEST(PictureFiles, BadTargetsAreRefusedBeforeTheGame) {
     error.clear();
     EXPECT_FALSE(prepare_picture_targets({"", (dir / "file").string()}, error));
     EXPECT_NE(error.find("--svg"), std::string::npos) << error;
+    EXPECT_NE(error.find("file: not a folder"), std::string::npos) << error;
     // A device is never renamed over.
     error.clear();
     EXPECT_FALSE(prepare_picture_targets({"/dev/null", ""}, error));
@@ -89,10 +91,12 @@ TEST(PictureFiles, GameWritesItsPageAndADiagramPerScoredEnd) {
         EXPECT_EQ(written[1 + e], svg.string());
         std::string text = read_file(svg);
         expect_stones_drawn(r, e, parse_xml(text));
-        if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-            std::string check = "xmllint --noout '" + svg.string() + "'";
-            EXPECT_EQ(std::system(check.c_str()), 0) << text;
-        }
+        // xmllint, a second XML reader beside the test's own, is a
+        // dependency of the tests: a missing one fails here, never skips.
+        ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0)
+            << "xmllint not found: scripts/install-deps base installs it (libxml2-utils)";
+        std::string check = "xmllint --noout '" + svg.string() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << text;
     }
     auto data = nlohmann::json::parse(page_data_text(read_file(written[0])));
     for (const auto& end : data["ends"]) {

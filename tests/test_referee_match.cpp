@@ -1,7 +1,9 @@
 // curling-match playing matches: the same record at any concurrency, a
 // resumed match playing only the games it lacks, records of other matches
-// refused, the sequential test stopping a match, void games, and every
-// player of every running game ended on an interrupt.
+// refused, the sequential test stopping a match, void games, every player
+// of every running game ended on an interrupt, shards merged by --report
+// into the match played in one run, a record's end repaired and a failed
+// write taken back, a locked record, and the limit on open files.
 #include "record_clock.h"
 #include "referee_test_support.h"
 
@@ -45,6 +47,19 @@ std::map<int, json> games_of(const fs::path& p) {
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
     return at == std::string::npos ? "" : out.substr(at);
+}
+
+// curling-match run by sh after `setup` (limits to set, signals to ignore),
+// with `args` as the shell reads them.
+MatchRun run_match_in_shell(const std::string& setup, const std::string& args) {
+    fs::path out = temp_path("out"), err = temp_path("err");
+    std::string command = setup + " && exec '" + MATCH_EXE + "' " + args + " >'" + out.string() +
+                          "' 2>'" + err.string() + "'";
+    int status = std::system(command.c_str());
+    MatchRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
 }
 
 // The games of several records together, as one record would hold them.
@@ -192,6 +207,17 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
     EXPECT_NE(faults.out.find("Elo A-B: A took every point, too few pairs for a bound"),
               std::string::npos)
         << faults.out;
+
+    // Every pair won 2-0: the test decides after a run of them (20 pairs for
+    // elo1 5, where the regularised variance lets it), not after one, and
+    // the Elo is a bound.
+    MatchRun sweep = run_match({"--games", "100", "--ends", "1", "--quiet", "--sprt", "0", "5",
+                                "0.05", "0.05", scripted("good"), scripted("garbage")});
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_NE(sweep.out.find("20 pairs: H1 accepted"), std::string::npos) << sweep.out;
+    EXPECT_NE(sweep.out.find("match stopped after 40 of 100 games"), std::string::npos);
+    EXPECT_NE(sweep.out.find("Elo A-B: above +"), std::string::npos) << sweep.out;
+    EXPECT_EQ(sweep.out.find("inf"), std::string::npos) << sweep.out;
 
     // Executable, but no program the system can run: it fails at its start.
     Files files;
@@ -405,6 +431,26 @@ TEST(RefereeMatch, ResumeRepairsTheRecordsEndAndALockedRecordIsRefused) {
         EXPECT_EQ(games_of(record), games_of(whole));
     }
 
+    // A write that fails (here a file size limit, as a full disk would)
+    // stops the match and leaves the record a whole number of games, the
+    // game it failed on not among them; --resume then completes it.
+    fs::path limited = files.make("limited");
+    MatchRun stopped =
+        run_match_in_shell("trap '' XFSZ; ulimit -f " + std::to_string(bytes.size() * 5 / 8 / 1024),
+                           "--games 4 --ends 1 --seed 8 --quiet --record '" + limited.string() +
+                               "' '" + PLAYER_EXE + "' '" + PLAYER_EXE + "'");
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.err.find("File too large; match stopped"), std::string::npos) << stopped.err;
+    std::string kept = read_file(limited);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), '\n');
+    std::map<int, json> first_games = games_of(limited), all_games = games_of(whole);
+    EXPECT_LT(first_games.size(), all_games.size());
+    for (const auto& [index, game] : first_games)
+        EXPECT_EQ(game, all_games[index]) << index;
+    ASSERT_EQ(run_match(args(limited, {"--resume"})).status, 0);
+    EXPECT_EQ(games_of(limited), games_of(whole));
+
     int fd = open(whole.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
@@ -417,28 +463,24 @@ TEST(RefereeMatch, ResumeRepairsTheRecordsEndAndALockedRecordIsRefused) {
 #endif
 
 // Too few open files for the concurrency asked: fewer games at once, said
-// so, and no game void; too few for one game: refused.
+// so, and no game void; too few for one game: refused, a single game too.
 TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
-    auto run_limited = [](int limit, const std::string& concurrency) {
-        fs::path out = temp_path("out"), err = temp_path("err");
-        std::string command = "ulimit -n " + std::to_string(limit) + " && exec '" + MATCH_EXE +
-                              "' --games 16 --ends 1 --quiet --concurrency " + concurrency + " \"" +
-                              scripted("good") + "\" \"" + scripted("good") + "\" >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
-        int status = std::system(command.c_str());
-        MatchRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+    auto run_limited = [](int limit, const std::string& options) {
+        return run_match_in_shell("ulimit -n " + std::to_string(limit),
+                                  "--ends 1 --quiet " + options + " \"" + scripted("good") +
+                                      "\" \"" + scripted("good") + "\"");
     };
-    MatchRun fitted = run_limited(128, "64");
+    MatchRun fitted = run_limited(128, "--games 16 --concurrency 64");
     EXPECT_EQ(fitted.status, 0) << fitted.err;
     EXPECT_NE(fitted.err.find("--concurrency 64 needs about"), std::string::npos) << fitted.err;
     EXPECT_NE(fitted.err.find("games at once"), std::string::npos) << fitted.err;
     EXPECT_NE(fitted.out.find("Games: 16 of 16, 16 scored, 0 void"), std::string::npos)
         << fitted.out;
-    MatchRun refused = run_limited(40, "2");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.out, "");
+    for (const char* options : {"--games 16 --concurrency 2", ""}) {
+        SCOPED_TRACE(options);
+        MatchRun refused = run_limited(40, options);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
 }

@@ -7,6 +7,7 @@
 #include "referee/match/match_report.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,16 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
         {"other seed", line_of(0), {"a", "b", match_rules(), 41, {}}, "on seed 40, not 41"},
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
+        // Numbers a plain conversion would turn into undefined behaviour.
+        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(), "in range"},
+        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(), "in range"},
+        {"huge score",
+         [] {
+             auto line = nlohmann::json::parse(line_of(0));
+             line["score"]["A"] = 1e300;
+             return line.dump() + "\n";
+         }(),
+         identity(), "in range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +169,14 @@ TEST(MatchReport, MergesPartsInAnyOrderAndNamesMissingGames) {
     EXPECT_EQ(guessed.planned, 4);
     EXPECT_EQ(guessed.notes.size(), 1u);
     EXPECT_EQ(format_missing_games(guessed.games), "Missing: 2 of 4 games: 1-2\n");
+
+    // A shard still writing its last game: the games before it count.
+    std::string running = files.write(line_of(4) + line_of(5).substr(0, 60));
+    MergedRecords live = merge_match_records({running}, 8);
+    ASSERT_EQ(live.error, "");
+    EXPECT_TRUE(live.games[4] && !live.games[5]);
+    ASSERT_EQ(live.notes.size(), 1u);
+    EXPECT_NE(live.notes[0].find("last line is not whole"), std::string::npos) << live.notes[0];
 
     struct Refused {
         const char* name;

@@ -164,6 +164,12 @@ TEST(PlayerCheck, RefusesWhatCannotRunAndFindsProgramsAlongPath) {
     EXPECT_NE(program_problem("folder").find("only as a folder"), std::string::npos);
     EXPECT_NE(program_problem("plain.txt").find("not executable"), std::string::npos);
     EXPECT_NE(program_problem("no-such-tool").find("command not found"), std::string::npos);
+    // In the current folder but not along PATH: named, with the way to run it.
+    setenv("PATH", "/nonexistent", 1);
+    std::string here = fs::current_path().string();
+    fs::current_path(dir);
+    EXPECT_NE(program_problem("tool").find("say ./tool"), std::string::npos);
+    fs::current_path(here);
     setenv("PATH", saved.c_str(), 1);
     fs::remove_all(dir);
 }

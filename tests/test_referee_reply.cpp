@@ -21,13 +21,13 @@ TEST(RefereeReply, BestshotFormIsJudgedOnThePrefixReceived) {
         {"BESTSHOT 0.", I, 0},
         {"BESTSHOT -", I, 0},
         {"BESTSHOT 1 2 -", I, 0},
-        {"BESTSHOT 1 2 0\r", I, 0}, // its LF may still come
         {"BESTSHOT 0.500000 -1.250000 1", C, 29},
         {"BESTSHOT 1 2 0", C, 14},
         {"BESTSHOT +1.5 -2 7", C, 18}, // form only; the spin is judged later
         {"BESTSHOT 1 2 10", C, 15},
         {"BESTSHOT 1 2 0\n", C, 15},               // one line break, taken with it
         {"BESTSHOT 1 2 0\r\n", C, 16},             // or CR LF
+        {"BESTSHOT 1 2 0\r", C, 14},               // the CR is left: its LF may still come
         {"BESTSHOT 1 2 0\nBESTSHOT 3 4 1", C, 15}, // the rest is the next reply's
         {"BESTSHOT 1 2 0\n\n", C, 15},             // and a second line break too
         {"bestshot 1 2 0", X, 0},
@@ -81,7 +81,7 @@ TEST(RefereeReply, ReadyokWithAtMostOneLineBreak) {
         size_t length;
     } cases[] = {
         {"", ReplyState::incomplete, 0},           {"READY", ReplyState::incomplete, 0},
-        {"READYOK\r", ReplyState::incomplete, 0},  {"READYOK", ReplyState::complete, 7},
+        {"READYOK\r", ReplyState::complete, 7},    {"READYOK", ReplyState::complete, 7},
         {"READYOK\n", ReplyState::complete, 8},    {"READYOK\r\n", ReplyState::complete, 9},
         {"READYOK\nxyz", ReplyState::complete, 8}, {"READYOK ", ReplyState::illegal, 0},
         {"READYOKK", ReplyState::illegal, 0},      {"READYOK\r\r", ReplyState::illegal, 0},

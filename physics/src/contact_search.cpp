@@ -31,6 +31,18 @@ double time_for_path(double v, double h) {
     return 2.0 * h / (v + std::sqrt(left));
 }
 
+// Moves a search on by h. Where times are so large that the step no longer
+// changes t (a stone sent at an absurd speed), the search can make no
+// progress: its budget is spent at once, which ends the shot as the guard does.
+bool step(double& t, double h, long& budget) {
+    if (t + h == t) {
+        budget = 0;
+        return false;
+    }
+    t += h;
+    return true;
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -47,10 +59,14 @@ double safe_advance(double g, double g_rate, double accel_bound) {
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
 bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
                         long& budget) {
-    // Once both have stopped nothing changes: the search is over for good.
-    const double still = std::max(moving_at(a, t) ? a.stop : t, moving_at(b, t) ? b.stop : t);
     for (;;) {
-        if (t > still) break;
+        // Once one has stopped the search goes on along the other's path.
+        const bool a_moving = moving_at(a, t), b_moving = moving_at(b, t);
+        if (!a_moving) {
+            if (!b_moving) break; // nothing changes any more: over for good
+            return advance_to_resting(b, a.x0 + a.kx, a.y0 + a.ky, t, limit, budget);
+        }
+        if (!b_moving) return advance_to_resting(a, b.x0 + b.kx, b.y0 + b.ky, t, limit, budget);
         if (t > limit || --budget < 0) return false;
         const StoneState sa = motion_at(a, t);
         const StoneState sb = motion_at(b, t);
@@ -59,19 +75,24 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         const double g = dist - 2.0 * STONE_RADIUS;
         const double dvx = sa.vx - sb.vx, dvy = sa.vy - sb.vy;
         const double g_rate = dist > 0 ? (dx * dvx + dy * dvy) / dist : 0.0;
-        const double accel_bound = accel_at(a, t) + accel_at(b, t);
-        if (accel_bound == 0 && dvx == 0 && dvy == 0) break; // both at rest
+        const double accel_bound = a.accel + b.accel;
         double h;
         if (g <= CONTACT_GAP) {
             if (g_rate < 0) return true;
             h = std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
+            // The gap shrinks by no more than the two paths slid, which are
+            // v h - a h^2 / 2 each until the first of the stones stops.
             const double speeds =
                 std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) + std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
-            h = std::max(safe_advance(g, g_rate, accel_bound), speeds > 0 ? g / speeds : NEVER);
+            const double first_stop = std::min(a.stop, b.stop) - t;
+            const double disc = speeds * speeds - 4.0 * DECELERATION * g;
+            double by_paths = first_stop;
+            if (disc >= 0) by_paths = std::min(first_stop, 2.0 * g / (speeds + std::sqrt(disc)));
+            h = std::max(safe_advance(g, g_rate, accel_bound), by_paths);
         }
         if (h >= NEVER) break;
-        t += h;
+        if (!step(t, h, budget)) return false;
     }
     t = NEVER;
     return false;
@@ -97,8 +118,11 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         const double along = (dx * s.vx + dy * s.vy) / v; // d|dz|/d(path) times |dz|
         if (g <= CONTACT_GAP) {
             if (along < 0) return true;
-            t +=
-                std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), along / dist * v, m.accel));
+            if (!step(t,
+                      std::max(MIN_TOUCH_STEP,
+                               safe_advance(std::max(g, 0.0), along / dist * v, m.accel)),
+                      budget))
+                return false;
             continue;
         }
         const double left = v * v / (2.0 * DECELERATION);
@@ -122,7 +146,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(g, along / dist * v, m.accel);
-        t += std::max(time_for_path(v, h), by_time);
+        if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
     }
     t = NEVER;
     return false;
@@ -158,7 +182,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(aim, rate * v, m.accel);
-        t += std::max(time_for_path(v, h), by_time);
+        if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
     }
     t = NEVER;
     return false;

@@ -8,12 +8,26 @@ double sigma_for_curl(int curl) {
     return curl * CURL_RATIO / 2.0;
 }
 
+namespace {
+
+const double CURLED_SIGMA = CURL_RATIO / 2.0;
+const double CURLED_ROOT_1 = std::sqrt(1.0 + CURLED_SIGMA * CURLED_SIGMA);
+const double CURLED_ROOT_4 = std::sqrt(1.0 + 4.0 * CURLED_SIGMA * CURLED_SIGMA);
+
+} // namespace
+
+double curl_root(double sigma, int k) {
+    if (sigma == 0.0) return 1.0;
+    if (sigma == CURLED_SIGMA || sigma == -CURLED_SIGMA) return k == 4 ? CURLED_ROOT_4 : CURLED_ROOT_1;
+    return std::sqrt(1.0 + k * sigma * sigma);
+}
+
 // Precomputes the constants of the closed form: with u = 1 - (t - t0) / T,
 //   w(t) = w0 * u^(1 - 2i sigma),  z(t) = z0 + K * (1 - u^(2 (1 - i sigma))),
 //   K = (w0 / v0) * S / (1 - i sigma),  S = v0^2 / (2a),
 // so the rest point is z0 + K.
 StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma) {
-    StoneMotion m;
+    StoneMotion m{};
     m.t0 = t0;
     m.x0 = x;
     m.y0 = y;
@@ -29,7 +43,7 @@ StoneMotion start_motion(double t0, double x, double y, double vx, double vy, do
     const double f = s_over_v / (1.0 + sigma * sigma);
     m.kx = (vx - vy * sigma) * f;
     m.ky = (vy + vx * sigma) * f;
-    m.accel = DECELERATION * std::sqrt(1.0 + 4.0 * sigma * sigma);
+    m.accel = DECELERATION * curl_root(sigma, 4);
     return m;
 }
 

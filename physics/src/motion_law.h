@@ -18,14 +18,16 @@ inline constexpr double TRACE_INTERVAL = 0.05; // s
 
 // One stretch of free motion, from time t0 at (x0, y0) with velocity (wx, wy).
 // A stone at rest has v0 == 0 and stays at (x0, y0).
+// Plain data with no default values, so that a shot's sixteen slots cost
+// nothing to set up: start_motion fills every field.
 struct StoneMotion {
-    double t0 = 0, x0 = 0, y0 = 0;
-    double wx = 0, wy = 0;
-    double v0 = 0;         // speed at t0
-    double stop = 0;       // absolute time at which the stone comes to rest
-    double sigma = 0;      // half the signed curl ratio: curl sign * CURL_RATIO / 2
-    double kx = 0, ky = 0; // rest point minus start point
-    double accel = 0;      // magnitude of the acceleration while moving
+    double t0, x0, y0;
+    double wx, wy;
+    double v0;     // speed at t0
+    double stop;   // absolute time at which the stone comes to rest
+    double sigma;  // half the signed curl ratio: curl sign * CURL_RATIO / 2
+    double kx, ky; // rest point minus start point
+    double accel;  // magnitude of the acceleration while moving
 };
 
 // Where a stone is and how fast it moves at one instant.
@@ -35,6 +37,9 @@ struct StoneState {
 
 // Half the signed curl ratio for a curl sign of -1, 0 or +1.
 double sigma_for_curl(int curl);
+// sqrt(1 + k sigma^2), kept for the curl ratio of the shots (k = 1 and 4):
+// every shot needs it, and it is the same for every shot.
+double curl_root(double sigma, int k);
 // Starts a stretch of free motion at time t0; a zero velocity gives a stone at rest.
 StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma);
 // Position and velocity at absolute time t >= m.t0 (at rest after m.stop).

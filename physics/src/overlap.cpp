@@ -23,21 +23,26 @@ constexpr double SAME_POINT_DIRECTIONS[8][2] = {
 
 int separate_overlaps(ShotStones& st, int fixed) {
     constexpr double D = 2.0 * STONE_RADIUS;
+    constexpr double LIMIT2 = (D - OVERLAP_TOLERANCE) * (D - OVERLAP_TOLERANCE);
+    int ids[MAX_STONES], count = 0;
     double x[MAX_STONES], y[MAX_STONES];
     for (int i = 0; i < MAX_STONES; ++i) {
-        x[i] = st.motion[i].x0;
-        y[i] = st.motion[i].y0;
+        if (!st.active[i]) continue;
+        ids[count] = i;
+        x[count] = st.motion[i].x0;
+        y[count] = st.motion[i].y0;
+        ++count;
     }
     int sweeps = 0;
     for (bool moved = true; moved && sweeps < MAX_SEPARATION_SWEEPS;) {
         moved = false;
-        for (int i = 0; i < MAX_STONES; ++i) {
-            if (!st.active[i]) continue;
-            for (int j = i + 1; j < MAX_STONES; ++j) {
-                if (!st.active[j]) continue;
-                const double dx = x[j] - x[i], dy = y[j] - y[i];
+        for (int a = 0; a < count; ++a) {
+            for (int b = a + 1; b < count; ++b) {
+                const double dx = x[b] - x[a], dy = y[b] - y[a];
+                if (std::fabs(dx) >= D || std::fabs(dy) >= D) continue;
                 const double d2 = dx * dx + dy * dy;
-                if (!(d2 < (D - OVERLAP_TOLERANCE) * (D - OVERLAP_TOLERANCE))) continue;
+                if (!(d2 < LIMIT2)) continue;
+                const int i = ids[a], j = ids[b];
                 const double d = std::sqrt(d2);
                 double nx, ny;
                 if (d > 0) {
@@ -50,23 +55,24 @@ int separate_overlaps(ShotStones& st, int fixed) {
                 }
                 const double push = D - d;
                 const double share_i = i == fixed ? 0.0 : j == fixed ? 1.0 : 0.5;
-                x[i] -= nx * push * share_i;
-                y[i] -= ny * push * share_i;
-                x[j] += nx * push * (1.0 - share_i);
-                y[j] += ny * push * (1.0 - share_i);
+                x[a] -= nx * push * share_i;
+                y[a] -= ny * push * share_i;
+                x[b] += nx * push * (1.0 - share_i);
+                y[b] += ny * push * (1.0 - share_i);
                 moved = true;
             }
         }
         sweeps += moved;
     }
     if (sweeps == 0) return 0;
-    for (int i = 0; i < MAX_STONES; ++i) {
-        if (!st.active[i] || i == fixed) continue;
-        if (!in_playing_area(x[i], y[i])) {
+    for (int a = 0; a < count; ++a) {
+        const int i = ids[a];
+        if (i == fixed) continue;
+        if (!in_playing_area(x[a], y[a])) {
             st.active[i] = false;
             continue;
         }
-        st.motion[i] = start_motion(0.0, x[i], y[i], 0.0, 0.0, 0.0);
+        st.motion[i] = start_motion(0.0, x[a], y[a], 0.0, 0.0, 0.0);
     }
     return sweeps;
 }

@@ -12,14 +12,14 @@ namespace physics {
 Velocity draw_velocity(double dx, double dy, double sigma) {
     const double dist = std::sqrt(dx * dx + dy * dy);
     if (!(dist > 0)) return {0.0, 0.0};
-    const double root = std::sqrt(1.0 + sigma * sigma);
+    const double root = curl_root(sigma, 1);
     const double v0 = std::sqrt(2.0 * DECELERATION * dist * root);
     const double f = v0 / (dist * root);
     return {(dx + dy * sigma) * f, (dy - dx * sigma) * f};
 }
 
 double speed_for_power(double power, double sigma) {
-    return std::sqrt(2.0 * DECELERATION * power * std::sqrt(1.0 + sigma * sigma));
+    return std::sqrt(2.0 * DECELERATION * power * curl_root(sigma, 1));
 }
 
 // With X = v0^2 and H = pass_speed^2 the target lies |Q| / (2a sqrt(1 + sigma^2))
@@ -27,7 +27,7 @@ double speed_for_power(double power, double sigma) {
 // sigma of 1, so the fixed-point iteration X += D - |Q(X)| contracts fast.
 Velocity hit_velocity(double dx, double dy, double sigma, double pass_speed) {
     const double dist = std::sqrt(dx * dx + dy * dy);
-    const double root = std::sqrt(1.0 + sigma * sigma);
+    const double root = curl_root(sigma, 1);
     const double h = pass_speed * pass_speed;
     const double d = 2.0 * DECELERATION * root * dist;
     if (!(h > 0)) return draw_velocity(dx, dy, sigma);

@@ -16,6 +16,12 @@ constexpr double RIGHT_LINE = SHEET_WIDTH - STONE_RADIUS;
 constexpr double BACK_LIMIT = BACK_LINE_Y - STONE_RADIUS;
 constexpr double FAR_LIMIT = FAR_BACK_LINE_Y + STONE_RADIUS;
 constexpr long long MAX_SAMPLES = 1000000000LL;
+// A search chosen to go on is carried at least this far (s) past its time:
+// longer than a stone in play can slide (about 32 s from the far back line),
+// so that a search once chosen mostly runs to its event in one go instead of
+// taking turns with the others, yet never into the absurd times of a stone
+// sent at a speed that leaves the sheet within a nanosecond.
+constexpr double SEARCH_STRIDE = 100.0;
 
 // What the event search knows of one stone's current stretch of motion. The
 // rest of its path lies inside the ellipse with foci at its start and its
@@ -100,9 +106,17 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
 }
 
 void settle(StoneMotion& m, double t) {
+    if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
     m = start_motion(t, s.x, s.y, 0.0, 0.0, m.sigma);
 }
+
+// The slots of the stones in play at the start of the shot, in slot order:
+// the loops of the search run over these only.
+struct Roster {
+    int ids[MAX_STONES];
+    int count = 0;
+};
 
 // Lines of the sheet, as the second member of a search entry.
 constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
@@ -144,7 +158,8 @@ double time_to_slide(double v, double g) {
 // Replaces every search that involves stone s, whose stretch of motion
 // starts at t. Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
-void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, int s, double t) {
+void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster,
+                    const Reach* reach, int s, double t) {
     list.drop_stone(s);
     if (!st.active[s]) return;
     const Reach& r = reach[s];
@@ -158,7 +173,8 @@ void renew_searches(SearchList& list, const ShotStones& st, const Reach* reach, 
         if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
         if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR);
     }
-    for (int k = 0; k < MAX_STONES; ++k) {
+    for (int n = 0; n < roster.count; ++n) {
+        const int k = roster.ids[n];
         if (k == s || !st.active[k]) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
@@ -195,28 +211,30 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
-// The earliest event among the searches: the one whose time is least. A
-// search that has not found its event yet is carried on just past the
-// runner-up's time, and the choice made again. Returns its index, -1 when
-// there is none, or -2 when the search budget ran out.
+// The earliest event among the searches: the first of those whose time is
+// least. A search that has not found its event yet is carried on past the
+// runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
+// search's result does not depend on where it was interrupted). Returns its
+// index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         int first = -1;
-        double runner_up = NEVER;
+        double least = NEVER, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
             const double time = list.items[k].time;
-            if (first < 0 || time < list.items[first].time) {
-                if (first >= 0) runner_up = list.items[first].time;
+            if (time < least) {
+                runner_up = least;
+                least = time;
                 first = k;
             } else if (time < runner_up) {
                 runner_up = time;
             }
         }
-        if (first < 0 || list.items[first].time >= NEVER) return -1;
+        if (first < 0) return -1;
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, runner_up, list.budget);
+        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
@@ -237,14 +255,30 @@ long long samples_before(double end) {
 ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     ShotOutcome out;
     double t = 0.0;
-    Reach reach[MAX_STONES];
+    Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) reach[i] = reach_of(st.motion[i]);
+        if (st.active[i]) roster.ids[roster.count++] = i;
+    Reach reach[MAX_STONES];
+    for (int n = 0; n < roster.count; ++n)
+        reach[roster.ids[n]] = reach_of(st.motion[roster.ids[n]]);
+    if (roster.count == 1) {
+        // A stone alone whose path reaches no line just comes to rest.
+        const int i = roster.ids[0];
+        const Reach& r = reach[i];
+        if (!r.moving || (r.min_x > LEFT_LINE && r.max_x < RIGHT_LINE && r.min_y > BACK_LIMIT &&
+                          r.max_y < FAR_LIMIT)) {
+            const double end = r.moving ? st.motion[i].stop : 0.0;
+            sample_until(st, trace, end);
+            settle(st.motion[i], end);
+            out.end_time = end;
+            return out;
+        }
+    }
     SearchList list;
-    for (int i = 0; i < MAX_STONES; ++i) {
-        if (!st.active[i] || !reach[i].moving) continue;
+    for (int n = 0; n < roster.count; ++n) {
+        const int i = roster.ids[n];
         // Pairs of two stones at rest need no search.
-        renew_searches(list, st, reach, i, t);
+        if (reach[i].moving) renew_searches(list, st, roster, reach, i, t);
     }
     for (;;) {
         const int k = earliest_event(list, st);
@@ -270,8 +304,8 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.collided[e.i] = st.collided[e.j] = true;
             reach[e.i] = reach_of(st.motion[e.i]);
             reach[e.j] = reach_of(st.motion[e.j]);
-            renew_searches(list, st, reach, e.i, t);
-            renew_searches(list, st, reach, e.j, t);
+            renew_searches(list, st, roster, reach, e.i, t);
+            renew_searches(list, st, roster, reach, e.j, t);
         }
         if (++out.events > MAX_EVENTS) {
             out.stopped_by_guard = true;
@@ -281,14 +315,16 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     if (!out.stopped_by_guard) {
         // No more events: the shot ends when the last stone stops.
         double last_stop = t;
-        for (int i = 0; i < MAX_STONES; ++i)
-            if (st.active[i] && moving_at(st.motion[i], t))
-                last_stop = std::max(last_stop, st.motion[i].stop);
+        for (int n = 0; n < roster.count; ++n) {
+            const StoneMotion& m = st.motion[roster.ids[n]];
+            if (st.active[roster.ids[n]] && moving_at(m, t))
+                last_stop = std::max(last_stop, m.stop);
+        }
         sample_until(st, trace, last_stop);
         t = last_stop;
     }
-    for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) settle(st.motion[i], t);
+    for (int n = 0; n < roster.count; ++n)
+        if (st.active[roster.ids[n]]) settle(st.motion[roster.ids[n]], t);
     out.end_time = t;
     return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "curling/curling_simulator.h"
+#include "curling/rng.h"
 #include "motion_law.h"
 
 namespace physics {
@@ -40,6 +41,11 @@ struct ShotOutcome {
 // Runs the shot from t = 0 to rest. On return each active stone's motion is at
 // rest at its final position; stones that left play are inactive.
 ShotOutcome play_shot(ShotStones& stones, TraceSink* trace);
+
+// As simulate, also reporting how the shot's event search went (for the
+// benchmarks; `outcome` may be null).
+int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
+                       int trace_capacity, ShotOutcome* outcome);
 
 // Number of sample times k * TRACE_INTERVAL below `end`, capped for the return value.
 long long samples_before(double end);

@@ -12,14 +12,21 @@ namespace physics {
 
 int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
              int trace_capacity) {
+    return simulate_reporting(state, shot, spread, rng, trace, trace_capacity, nullptr);
+}
+
+int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
+                       int trace_capacity, ShotOutcome* report) {
     if (!state || state->shot_index < 0 || state->shot_index > 15) return -1;
     if (!std::isfinite(shot.x) || !std::isfinite(shot.y)) return -1;
     const int slot = state->shot_index;
 
     ShotStones st;
+    int given_in_play = 0;
     for (int i = 0; i < slot; ++i) {
         if (!in_play(state->stones[i].x, state->stones[i].y)) continue;
         st.active[i] = true;
+        ++given_in_play;
         st.motion[i] = start_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0, 0.0, 0.0);
     }
     const int curl = curl_sign(shot.spin);
@@ -43,16 +50,19 @@ int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame
     // Frames show a slot that takes no part as it lies when that is on the
     // playing area, else at (0, 0), as they show a stone that left play.
     StonePos base[MAX_STONES];
-    for (int i = 0; i < MAX_STONES; ++i) {
-        const StonePos given = state->stones[i];
-        base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
+    if (trace) {
+        for (int i = 0; i < MAX_STONES; ++i) {
+            const StonePos given = state->stones[i];
+            base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
+        }
     }
-    separate_overlaps(st, slot);
+    if (given_in_play > 0) separate_overlaps(st, slot);
     TraceSink sink;
     sink.frames = trace;
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
     sink.base = base;
     const ShotOutcome outcome = play_shot(st, trace ? &sink : nullptr);
+    if (report) *report = outcome;
 
     bool took_part[MAX_STONES] = {};
     for (int i = 0; i <= slot; ++i) {

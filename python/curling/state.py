@@ -86,6 +86,10 @@ class GameState:
         """The stones as a new (16, 2) float32 array."""
         return self._stones.copy()
 
+    def __array__(self, dtype=None):
+        """np.asarray(state): the stones, (16, 2)."""
+        return self._stones.copy() if dtype is None else self._stones.astype(dtype)
+
     def to_record(self):
         """The stones as the referee's JSON record writes them: 16 [x, y]
         pairs, each number the shortest text of its float32 value."""

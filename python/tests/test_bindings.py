@@ -133,6 +133,7 @@ def test_trace_ends_where_the_shot_ends():
 def test_state_converts_to_arrays_records_and_back():
     state = GameState.from_array(np.array(HOUSE_STONES, np.float64).reshape(-1), shot=7, end=3)
     assert state.stones.dtype == np.float32 and state.stones.shape == (16, 2)
+    np.testing.assert_array_equal(np.asarray(state), state.to_array())
     record = state.to_record()
     assert record[1] == [2.0, 5.3] and record[7] == [0.0, 0.0]  # shortest float32 text
     again = GameState.from_record({"shot": 6, "stones": record}, end=3)

@@ -51,6 +51,29 @@ def test_player_replies_without_line_breaks_and_keeps_the_state():
     assert "SETSTATE ignored" in err  # a malformed command changes nothing
 
 
+MALFORMED = [
+    "POSITION 1 2 3",
+    "POSITION " + " ".join(["nan"] * 32),
+    "POSITION " + " ".join(["1e39"] * 32),
+    "SETSTATE 17 0 10 1",
+    "SETSTATE -1 0 10 1",
+    "SETSTATE 1 2",
+    "SCORE many",
+    "\x00\xff\xfe garbage",
+    "",
+]
+
+
+def test_malformed_commands_change_nothing():
+    """Each malformed line is ignored: the state asked about is the last good one."""
+    position = "POSITION " + " ".join(["2.5", "4.5", "1.75", "6.5"] + ["0"] * 28)
+    commands = "ISREADY\n" + position + "\nSETSTATE 2 3 8 1\n" + "\n".join(MALFORMED) + "\nGO\n"
+    out = run_player(ECHO_PLAYER, commands)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout == b"READYOKBESTSHOT 0.25 -2.5 1"
+    assert b"asked at shot 2 end 3 of 8 hammer True stone 1 at [1.75, 6.5]" in out.stderr
+
+
 def test_an_illegal_shot_ends_the_player_with_a_clear_error():
     code = """
         from curling.player import Player

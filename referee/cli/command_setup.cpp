@@ -2,8 +2,6 @@
 
 #include "referee/cli/player_check.h"
 
-#include <cerrno>
-#include <cstring>
 #include <random>
 
 namespace referee {
@@ -41,12 +39,6 @@ uint64_t seed_or_fresh(const std::optional<uint64_t>& given) {
     if (given) return *given;
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
-std::FILE* open_record(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "ae");
-    if (!file) error = "--record " + path + ": " + std::strerror(errno);
-    return file;
 }
 
 } // namespace referee

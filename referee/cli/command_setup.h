@@ -1,6 +1,6 @@
 // What the one-game and the match commands share in setting up their games:
-// checking the players, the game's setup from the options, the seed when none
-// was given, and opening the record.
+// checking the players, the game's setup from the options, and the seed when
+// none was given. Both open their record with open_record_file.
 #pragma once
 
 #include "referee/cli/options.h"
@@ -8,7 +8,6 @@
 #include "referee/report/html_svg_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace referee {
@@ -26,8 +25,5 @@ PictureTargets picture_targets(const MatchOptions& options);
 
 // The seed given, or a fresh one from the system's random source.
 uint64_t seed_or_fresh(const std::optional<uint64_t>& given);
-
-// The record file opened for appending, or null with a message.
-std::FILE* open_record(const std::string& path, std::string& error);
 
 } // namespace referee

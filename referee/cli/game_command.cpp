@@ -2,22 +2,30 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/match/fd_limit.h"
 #include "referee/match/game_outputs.h"
+#include "referee/match/record_file.h"
 #include "referee/report/scoreboard.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace referee {
 
 int run_game_command(const MatchOptions& options, int interrupt_fd) {
-    // Opened before the game, so a bad path costs no game.
-    std::FILE* record_file = nullptr;
-    std::string error;
+    // Too few open files would void the game at its start: as in a match,
+    // the soft limit is raised, or the game refused before it is played.
+    ConcurrencyFit fit = fit_concurrency_to_file_limit(1);
+    if (fit.concurrency == 0) {
+        report_error(fit.note + "; raise it (ulimit -n) to play");
+        return 2;
+    }
+    // Opened and locked before the game, as a match's record is, so a bad
+    // path costs no game and no other referee adds to it meanwhile.
+    RecordFile record_file;
     if (!options.record_path.empty()) {
-        record_file = open_record(options.record_path, error);
-        if (!record_file) {
-            report_error(error);
+        record_file = open_record_file(options.record_path);
+        if (record_file.fd < 0) {
+            report_error("--record " + record_file.error);
             return 2;
         }
     }
@@ -47,13 +55,12 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     if (!options.quiet && !options.svg_dir.empty()) {
         std::printf("End diagrams: %s\n", options.svg_dir.c_str());
     }
-    if (record_file) {
-        const std::string& line = outputs.record_line;
-        bool written = std::fwrite(line.data(), 1, line.size(), record_file) == line.size();
-        int saved = errno;
-        if (std::fclose(record_file) != 0 && written) written = false, saved = errno;
-        if (!written) {
-            report_error("--record " + options.record_path + ": " + std::strerror(saved));
+    if (record_file.fd >= 0) {
+        std::string error = append_record_line(record_file, outputs.record_line);
+        std::string closing = close_record_file(record_file);
+        if (error.empty()) error = closing;
+        if (!error.empty()) {
+            report_error("--record " + error);
             status = 1;
         }
     }

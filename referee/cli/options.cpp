@@ -377,8 +377,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->default_val(rules.startup_limit)
         ->check(finite_number(0, 1e6, true));
     app.add_option("--shot-limit", rules.shot_limit,
-                   "Seconds each player has per shot, from GO to the end of its reply (and to "
-                   "read each command)")
+                   "Seconds each player has per shot, from POSITION, the turn's first "
+                   "command, to the end of its reply (and to read each command)")
         ->type_name("S")
         ->default_val(rules.shot_limit)
         ->check(finite_number(0, 1e6, true));

@@ -58,6 +58,11 @@ std::string program_problem(const std::string& program) {
     }
     if (seen == Lookup::not_executable) return program + ": found along PATH but not executable";
     if (seen == Lookup::folder) return program + ": found along PATH only as a folder";
+    // A program in the current folder is not looked for there, as by a shell.
+    if (look_at("./" + program) == Lookup::runnable) {
+        return program + ": command not found along PATH; for the one in this folder, say ./" +
+               program;
+    }
     return program + ": command not found (not a path, and not found along PATH)";
 }
 

@@ -203,8 +203,10 @@ void advance(GameLinks& links, int side, const std::vector<Step>& steps, Progres
                 return finish(p, out, WaitResult::illegal);
             }
             // Bytes at hand while the command still sits unread in the
-            // player's pipe were written before the player read it.
-            if (!p.seen_read && !link.inbox.empty()) {
+            // player's pipe were written before the player read it; but a
+            // lone CR may be the line break of the reply before, whose LF
+            // the player is still writing.
+            if (!waiting && !p.seen_read && !link.inbox.empty()) {
                 if (unread_input(link) > 0) return finish(p, out, WaitResult::early);
                 p.seen_read = true;
             }

@@ -38,13 +38,15 @@ Scan scan_number(std::string_view s, size_t& pos, bool integer) {
 }
 
 // A reply whose own bytes end at `end`: complete when nothing follows at
-// hand or a line break does; a lone CR at the end may still become CR LF.
+// hand or a line break does. A lone CR at the end is left for the next
+// bytes, where an LF may still make it a line break: waiting for it here
+// would hold a whole reply up to its time limit.
 ReplyScan after_reply(std::string_view s, size_t end) {
     if (end > MAX_REPLY_BYTES) return {ReplyState::illegal, 0};
     if (end == s.size()) return {ReplyState::complete, end};
     if (s[end] == '\n') return {ReplyState::complete, end + 1};
     if (s[end] != '\r') return {ReplyState::illegal, 0};
-    if (end + 1 == s.size()) return {ReplyState::incomplete, 0};
+    if (end + 1 == s.size()) return {ReplyState::complete, end};
     if (s[end + 1] == '\n') return {ReplyState::complete, end + 2};
     return {ReplyState::illegal, 0};
 }

@@ -30,10 +30,10 @@ inline constexpr size_t MAX_REPLY_BYTES = 128;
 
 // What each reply must look like, for the faults of a player that got it wrong.
 inline constexpr const char* READYOK_FORM =
-    "expected READYOK (those seven bytes; a line break after them is allowed, none needed)";
+    "expected READYOK: those seven bytes, no line break needed";
 inline constexpr const char* BESTSHOT_FORM =
-    "expected BESTSHOT x y spin (x and y plain decimals such as -0.05 or 2.4, spin 0 or 1, "
-    "single blanks between; a line break after it is allowed, none needed)";
+    "expected BESTSHOT x y spin: x and y plain decimals such as -0.05 or 2.4, spin 0 or 1, "
+    "single blanks between, no line break needed";
 
 // "READYOK", exactly those seven bytes.
 ReplyScan scan_readyok(std::string_view bytes);

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -28,6 +30,22 @@ std::optional<E> parse_name(const std::string& text, int count, const char* (*na
         if (text == name_of(static_cast<E>(v))) return static_cast<E>(v);
     }
     return std::nullopt;
+}
+
+// The whole number `value` as a T; throws for another kind of value or one
+// out of T's range, where a plain conversion would be undefined.
+template <typename T> T whole(const json& value) {
+    bool fits = false;
+    if (value.is_number_unsigned()) {
+        fits = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    } else if (value.is_number_integer()) {
+        int64_t v = value.get<int64_t>();
+        fits = v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+               (v < 0 ||
+                static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
+    }
+    if (!fits) throw std::out_of_range("not a whole number in range: " + dump(value));
+    return value.get<T>();
 }
 
 std::optional<Side> parse_side(const std::string& text) {
@@ -53,8 +71,8 @@ std::optional<GameOutcome> parse_outcome(const json& line) {
         out.faults.emplace_back(*side, *kind);
     }
     if (out.ended_by == EndedBy::fault && out.faults.empty()) return std::nullopt;
-    out.total_a = line.at("score").at("A").get<int>();
-    out.total_b = line.at("score").at("B").get<int>();
+    out.total_a = whole<int>(line.at("score").at("A"));
+    out.total_b = whole<int>(line.at("score").at("B"));
     return out;
 }
 
@@ -82,12 +100,16 @@ std::string difference(const json& line, const MatchIdentity& id, uint64_t match
 // The rules a record line was played under; throws json errors.
 GameRules parse_rules(const json& rules) {
     GameRules out;
-    out.ends = rules.at("ends").get<int>();
-    out.extra_ends = rules.at("extra_ends").get<int>();
+    out.ends = whole<int>(rules.at("ends"));
+    out.extra_ends = whole<int>(rules.at("extra_ends"));
     std::optional<Side> hammer = parse_side(rules.at("first_hammer").get<std::string>());
     if (!hammer) throw std::invalid_argument("first_hammer is neither A nor B");
     out.first_hammer = *hammer;
-    out.spread = rules.at("spread").get<float>();
+    double spread = rules.at("spread").get<double>();
+    if (!(std::abs(spread) <= std::numeric_limits<float>::max())) {
+        throw std::out_of_range("spread out of range");
+    }
+    out.spread = static_cast<float>(spread);
     out.free_guard_zone = rules.at("free_guard_zone").get<bool>();
     out.startup_limit = rules.at("startup_limit").get<double>();
     out.shot_limit = rules.at("shot_limit").get<double>();
@@ -135,8 +157,8 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 out.error = where + "a game with no index in a match; not a match record";
                 return out;
             }
-            int64_t index = line.at("index").get<int64_t>();
-            uint64_t match_seed = line.at("match_seed").get<uint64_t>();
+            int64_t index = whole<int64_t>(line.at("index"));
+            uint64_t match_seed = whole<uint64_t>(line.at("match_seed"));
             if (index < 0 || index > INT_MAX) {
                 out.error = where + "index " + std::to_string(index) + " out of range";
                 return out;
@@ -169,7 +191,7 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 return out;
             }
             out.games.push_back({static_cast<int>(index), std::move(*outcome)});
-        } catch (const json::exception& e) {
+        } catch (const std::exception& e) {
             out.error = where + "not a game record of this referee (" + e.what() + ")";
             return out;
         }
@@ -206,14 +228,14 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
             MatchIdentity id;
             id.player_a = line.at("players").at("A").get<std::string>();
             id.player_b = line.at("players").at("B").get<std::string>();
-            int64_t index = line.at("index").get<int64_t>();
+            int64_t index = whole<int64_t>(line.at("index"));
             if (index < 0 || index > INT_MAX) {
                 error = where + "index " + std::to_string(index) + " out of range";
                 return std::nullopt;
             }
             // The swap of the first hammer undone for an odd game.
             id.rules = match_game_rules(parse_rules(line.at("rules")), static_cast<int>(index));
-            id.match_seed = line.at("match_seed").get<uint64_t>();
+            id.match_seed = whole<uint64_t>(line.at("match_seed"));
             return id;
         } catch (const std::exception& e) {
             error = where + "not a game record of this referee (" + e.what() + ")";

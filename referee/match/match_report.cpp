@@ -40,8 +40,8 @@ MergedRecords merge_match_records(const std::vector<std::string>& paths,
             return out;
         }
         if (read.cut_at >= 0) {
-            out.notes.push_back(path + ": its last line is cut off (a referee stopped while "
-                                       "writing it?); that game is missing");
+            out.notes.push_back(path + ": its last line is not whole (still being written, or "
+                                       "cut off); that game is counted as missing");
         }
         for (RecordedGame& g : read.games) {
             size_t i = static_cast<size_t>(g.index);

@@ -43,10 +43,18 @@ std::string repair_record_end(const RecordFile& file, long long size) {
 std::string append_record_line(const RecordFile& file, const std::string& line) {
     struct stat st;
     if (fstat(file.fd, &st) != 0) return file.path + ": " + std::strerror(errno);
-    ssize_t n = write(file.fd, line.data(), line.size());
-    if (n == static_cast<ssize_t>(line.size())) return {};
-    std::string error = file.path + ": " + (n < 0 ? std::strerror(errno) : "written short");
-    if (n > 0 && ftruncate(file.fd, st.st_size) != 0) {
+    // One write, normally; a short one is followed by another for the rest,
+    // which fails with the reason (a full disk, a file size limit).
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = write(file.fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done == line.size()) return {};
+    std::string error = file.path + ": " + std::strerror(errno);
+    if (done > 0 && ftruncate(file.fd, st.st_size) != 0) {
         error += "; and the part written could not be taken back (" +
                  std::string(std::strerror(errno)) + "): --resume repairs it";
     }

@@ -24,8 +24,9 @@ RecordFile open_record_file(const std::string& path);
 // with `size` -1, adds the line break a last line lacks. Empty, or the error.
 std::string repair_record_end(const RecordFile& file, long long size);
 
-// Appends `line` in one write. A write that fails or falls short is undone
-// by cutting the file back to its size before; returns the error, or empty.
+// Appends `line`, in one write unless the system takes less. A line that
+// cannot be written whole is undone by cutting the file back to its size
+// before; returns the error, or empty.
 std::string append_record_line(const RecordFile& file, const std::string& line);
 
 // Closes the file, which releases the lock; empty, or the error.

@@ -37,13 +37,21 @@ bool write_whole_file(const std::string& path, const std::string& text, std::str
 
 // A folder that exists (made when missing) and can be written into.
 bool writable_dir(const std::string& dir, bool make, std::string& error) {
-    std::error_code ec;
-    if (make) fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec) || access(dir.c_str(), W_OK) != 0) {
-        error = dir + ": not a writable folder";
-        return false;
+    std::error_code made, ec;
+    if (make) fs::create_directories(dir, made);
+    bool is_dir = fs::is_directory(dir, ec);
+    if (is_dir && access(dir.c_str(), W_OK) == 0) return true;
+    // Each way it fails told apart, so the user knows what to fix.
+    if (is_dir) {
+        error = dir + ": a folder this user cannot write to";
+    } else if (fs::exists(dir, ec)) {
+        error = dir + ": not a folder";
+    } else if (made) {
+        error = dir + ": cannot make the folder (" + made.message() + ")";
+    } else {
+        error = dir + ": no such folder";
     }
-    return true;
+    return false;
 }
 
 } // namespace

@@ -234,7 +234,8 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
                "\" r=\"0.09\" fill=\"none\" stroke=\"" + COUNTING_COLOUR +
                "\" stroke-width=\"0.03\"/>\n";
         text(out, 0.28, y, 0.2,
-             std::string("ringed: the stone") + (points == 1 ? "" : "s") + " that count for " +
+             std::string(points == 1 ? "ringed: the stone that counts for "
+                                     : "ringed: the stones that count for ") +
                  letter(scorer),
              "legend-counting");
     }

@@ -63,15 +63,25 @@ int replies = 0;
 // daemon: the child between exits at once, so the one left has no parent in
 // the player's tree.
 void leave_behind(bool orphan) {
+    int noted[2];
+    if (pipe(noted) != 0) return;
     pid_t child = fork();
     if (child != 0) {
+        // On only once the one left behind has noted its id.
+        close(noted[1]);
+        char byte;
+        ssize_t ignored = read(noted[0], &byte, 1);
+        (void)ignored;
+        close(noted[0]);
         if (orphan) waitpid(child, nullptr, 0);
         return;
     }
+    close(noted[0]);
     setsid();
     std::signal(SIGTERM, SIG_IGN);
     if (orphan && fork() != 0) _exit(0);
     note_pid(getpid());
+    close(noted[1]);
     hang();
 }
 
@@ -87,10 +97,16 @@ void on_go() {
     if (mode == "nan") return reply("BESTSHOT nan 0 0");
     if (mode == "spin7") return reply("BESTSHOT 0.05 -2.1 7");
     if (mode == "python") return reply(good_shot(shot_index) + "\n");
+    if (mode == "lone_cr") return reply(good_shot(shot_index) + "\r");
     if (mode == "crlf_late" || mode == "late_digit") {
         reply(good_shot(shot_index));
         usleep(50000);
         return reply(mode == "late_digit" ? "1" : "\r\n");
+    }
+    if (mode == "cr_then_lf") {
+        reply(good_shot(shot_index) + "\r");
+        usleep(50000);
+        return reply("\n");
     }
     if (mode == "huge") return reply("BESTSHOT 0 7863340619999999615273863512397447168 1");
     if (mode == "deaf_after_8" && ++replies == 8) {
@@ -113,6 +129,11 @@ void handle(const std::string& line) {
             reply("READYOK");
             usleep(50000);
             return reply("\r\n");
+        }
+        if (mode == "cr_then_lf") {
+            reply("READYOK\r");
+            usleep(50000);
+            return reply("\n");
         }
         if (mode != "silent_ready") reply("READYOK");
     } else if (line.rfind("POSITION ", 0) == 0) {
