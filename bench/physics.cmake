@@ -9,3 +9,7 @@ target_link_libraries(bench_physics PRIVATE curling_physics_internals box2d::box
 
 add_executable(curling-bench ${CMAKE_CURRENT_LIST_DIR}/curling_bench.cpp)
 target_link_libraries(curling-bench PRIVATE curling_physics_internals)
+
+# One scene played N times, for counting instructions a shot under callgrind.
+add_executable(bench_physics_shots ${CMAKE_CURRENT_LIST_DIR}/bench_physics_shots.cpp)
+target_link_libraries(bench_physics_shots PRIVATE curling_physics)

@@ -150,7 +150,7 @@ TEST(RefereeEndToEnd, OutputThatCannotBeWrittenIsAFailure) {
     game.insert(game.begin(), {"--svg", svg.string()});
     MatchRun blocked = run_match(game);
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find("curling-match: " + (svg / "end-01.svg").string()),
+    EXPECT_NE(blocked.err.find("curling-match: --svg " + (svg / "end-01.svg").string()),
               std::string::npos)
         << blocked.err;
     EXPECT_NE(blocked.out.find("Result: "), std::string::npos) << "the game is still reported";

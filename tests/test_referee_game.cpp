@@ -235,10 +235,14 @@ TEST_F(RefereeGame, RepliesFollowedByOneLineBreakArePlayed) {
 }
 
 // Children that left the player's process group, one of them orphaned, all
-// end with the game.
+// end with the game. The limits are generous: what is checked is that the
+// game is played out and its processes end, not how fast a loaded machine
+// starts them.
 TEST_F(RefereeGame, EveryProcessOfAPlayerEndsWithTheGame) {
     GameSetup s = setup("escape", "escape", 1);
     s.rules.extra_ends = 0;
+    s.rules.startup_limit = 30.0;
+    s.rules.shot_limit = 30.0;
     GameRecord r = play_game(s, 4);
     EXPECT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
     expect_nothing_left(6);
@@ -318,7 +322,8 @@ TEST_F(RefereeGame, TimeBudgetSpentLosesTheGame) {
     EXPECT_EQ(r.faults[0].side, Side::A);
     EXPECT_EQ(r.faults[0].kind, FaultKind::time_budget);
     EXPECT_EQ(r.ends[0].shots.size(), 2u); // its second shot, shot 2, was out of time
-    EXPECT_GT(r.time_used_a, 0.29);
+    // The turn that ran out of time is charged too: the whole budget is used.
+    EXPECT_GE(r.time_used_a, 0.5);
     EXPECT_EQ(r.result, Result::b_wins);
 }
 

@@ -110,6 +110,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--log", "", "a", "b"}, "--log: an empty path names no folder"},
         {{"--html", "", "a", "b"}, "--html: an empty path"},
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},
+        {{"--report", "r.jsonl", ""}, "--report: an empty path names no file"},
         {{"--resume", "a", "b"}, "--record"},
         {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
         {{"'unterminated", "b"}, "PLAYER_A"},

@@ -28,20 +28,63 @@ constexpr double SEARCH_STRIDE = 100.0;
 // rest point whose distances sum to the path length, v^2 / (2a); that stays
 // true for every later instant of the stretch.
 struct Reach {
+    // The box widened by half the touching distance on every side, first:
+    // two stones can touch only where their widened boxes overlap, a test of
+    // four comparisons that rejects most pairs. A stone out of play has an
+    // empty box, which overlaps nothing.
+    double lo_x, hi_x, lo_y, hi_y;
     bool moving;
+    // How far the path can stray from its chord, the segment from its start
+    // to its rest point: with u = 1 - s the path is z0 + K (1 - u^(2 (1 - i sigma)))
+    // and its distance from the chord |K| u^2 |sin(2 sigma ln u)|, at most
+    // |K| |sigma| / e (the most of u^2 |ln u| is 1 / 2e); 0 without curl.
+    double bend;
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
 
+// Half the distance at which two stones count as within reach.
+constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
+
+void widen(Reach& p) {
+    p.lo_x = p.min_x - HALF_REACH;
+    p.hi_x = p.max_x + HALF_REACH;
+    p.lo_y = p.min_y - HALF_REACH;
+    p.hi_y = p.max_y + HALF_REACH;
+}
+
+// The reach of a stone out of play.
+void empty_reach(Reach& p) {
+    p.lo_x = p.lo_y = NEVER;
+    p.hi_x = p.hi_y = -NEVER;
+}
+
+bool boxes_overlap(const Reach& a, const Reach& b) {
+    return a.lo_x <= b.hi_x && b.lo_x <= a.hi_x && a.lo_y <= b.hi_y && b.lo_y <= a.hi_y;
+}
+
 Reach reach_of(const StoneMotion& m) {
     Reach p;
     p.moving = m.v0 > 0;
+    p.bend = 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
     p.rest_y = m.y0 + m.ky;
-    p.path = p.moving ? m.v0 * m.v0 / (2.0 * DECELERATION) : 0.0;
+    if (!p.moving) { // a point, with the margin
+        p.path = 0.0;
+        p.min_x = p.x - 1e-9;
+        p.max_x = p.x + 1e-9;
+        p.min_y = p.y - 1e-9;
+        p.max_y = p.y + 1e-9;
+        widen(p);
+        return p;
+    }
+    p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
+    if (m.sigma != 0.0)
+        p.bend =
+            std::sqrt(m.kx * m.kx + m.ky * m.ky) * std::fabs(m.sigma) * (1.0 / 2.718281828) + 1e-9;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
     const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
     const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
@@ -51,6 +94,7 @@ Reach reach_of(const StoneMotion& m) {
     p.max_x = cx + hx;
     p.min_y = cy - hy;
     p.max_y = cy + hy;
+    widen(p);
     return p;
 }
 
@@ -58,19 +102,23 @@ double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// False when the two stones provably cannot touch during their current stretches.
+// False when the two stones, whose widened boxes overlap, provably cannot
+// touch during their current stretches.
 bool may_meet(const Reach& a, const Reach& b) {
     const double reach = 2.0 * STONE_RADIUS + 1e-9;
-    if (a.min_x - b.max_x > reach || b.min_x - a.max_x > reach) return false;
-    if (a.min_y - b.max_y > reach || b.min_y - a.max_y > reach) return false;
     const Reach* mover = &a;
     const Reach* still = &b;
     if (!a.moving) std::swap(mover, still);
     if (!still->moving) {
-        // A touching point on the mover's path is within 2R of the resting stone.
-        const double d1 = distance(still->x - mover->x, still->y - mover->y);
-        const double d2 = distance(still->x - mover->rest_x, still->y - mover->rest_y);
-        if (d1 + d2 > mover->path + 2.0 * reach) return false;
+        // The resting stone must lie within 2R of the path, so within 2R
+        // and the bend of the chord.
+        const double sx = mover->rest_x - mover->x, sy = mover->rest_y - mover->y;
+        const double px = still->x - mover->x, py = still->y - mover->y;
+        const double len2 = sx * sx + sy * sy;
+        const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
+        const double ex = px - f * sx, ey = py - f * sy;
+        const double within = reach + mover->bend;
+        return ex * ex + ey * ey <= within * within;
     }
     return true;
 }
@@ -137,10 +185,14 @@ struct SearchList {
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
 
-    void drop_stone(int s) {
+    void drop_stone(int s) { drop_stones(s, s); }
+    // Drops every search that involves stone a or stone b.
+    void drop_stones(int a, int b) {
         int n = 0;
-        for (int k = 0; k < size; ++k)
-            if (items[k].i != s && items[k].j != s) items[n++] = items[k];
+        for (int k = 0; k < size; ++k) {
+            const Search& e = items[k];
+            if (e.i != a && e.j != a && e.i != b && e.j != b) items[n++] = e;
+        }
         size = n;
     }
     void add(double t, int i, int j) { items[size++] = {t, false, i, j}; }
@@ -155,12 +207,12 @@ double time_to_slide(double v, double g) {
     return 2.0 * g / (v + std::sqrt(left));
 }
 
-// Replaces every search that involves stone s, whose stretch of motion
-// starts at t. Each search starts at the earliest time its event could
+// Adds the searches of stone s, whose stretch of motion starts at t, with
+// the lines and every other stone but `skip` (its old searches must be
+// dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
-void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster,
-                    const Reach* reach, int s, double t) {
-    list.drop_stone(s);
+void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, const Reach* reach,
+                  int s, int skip, double t) {
     if (!st.active[s]) return;
     const Reach& r = reach[s];
     const double v = st.motion[s].v0;
@@ -175,7 +227,7 @@ void renew_searches(SearchList& list, const ShotStones& st, const Roster& roster
     }
     for (int n = 0; n < roster.count; ++n) {
         const int k = roster.ids[n];
-        if (k == s || !st.active[k]) continue;
+        if (!boxes_overlap(r, reach[k]) || k == s || k == skip) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
         if (!may_meet(r, reach[k])) continue;
@@ -235,6 +287,9 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (e.found) return first;
         if (list.budget <= 0) return -2;
         advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
+        // Found before every other search's time: it is the earliest, and
+        // a scan of the list would choose it again.
+        if (e.found && e.time < runner_up) return first;
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
     }
 }
@@ -278,7 +333,10 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     for (int n = 0; n < roster.count; ++n) {
         const int i = roster.ids[n];
         // Pairs of two stones at rest need no search.
-        if (reach[i].moving) renew_searches(list, st, roster, reach, i, t);
+        if (reach[i].moving) {
+            list.drop_stone(i);
+            add_searches(list, st, roster, reach, i, -1, t);
+        }
     }
     for (;;) {
         const int k = earliest_event(list, st);
@@ -289,6 +347,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         t = e.time;
         if (e.j < 0) {
             st.active[e.i] = false;
+            empty_reach(reach[e.i]);
             list.drop_stone(e.i);
         } else {
             StoneState a = motion_at(st.motion[e.i], t);
@@ -304,8 +363,10 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.collided[e.i] = st.collided[e.j] = true;
             reach[e.i] = reach_of(st.motion[e.i]);
             reach[e.j] = reach_of(st.motion[e.j]);
-            renew_searches(list, st, roster, reach, e.i, t);
-            renew_searches(list, st, roster, reach, e.j, t);
+            list.drop_stones(e.i, e.j);
+            // The pair itself is added with the second stone's searches.
+            add_searches(list, st, roster, reach, e.i, e.j, t);
+            add_searches(list, st, roster, reach, e.j, -1, t);
         }
         if (++out.events > MAX_EVENTS) {
             out.stopped_by_guard = true;

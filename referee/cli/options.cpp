@@ -458,7 +458,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "in any order), say which games are missing, and print the match's table; "
                    "with --sprt, the test on the games so far; --games gives the match's size")
         ->type_name("RECORD...")
-        ->expected(1, -1);
+        ->expected(1, -1)
+        ->check(non_empty_path("file"));
     app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "

@@ -218,16 +218,22 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
         }
         return false;
     };
+    auto charge = [&](Clock::time_point until) {
+        double seconds = std::max(0.0, Seconds(until - turn_start).count());
+        g.budget_left[s] -= seconds;
+        (side == Side::A ? g.record.time_used_a : g.record.time_used_b) += seconds;
+        return seconds;
+    };
     if (o.result != WaitResult::ok) {
+        // A turn that ends in a fault still used its time, up to the fault.
+        charge(Clock::now());
         static const char* const what[] = {"it to read POSITION", "it to read SETSTATE",
                                            "its reply to GO"};
         return fail(fault_of(g, side, o.result, on_timeout, limit,
                              what[std::min<size_t>(o.step, 2)], o.reply.bytes, BESTSHOT_FORM,
                              "GO"));
     }
-    double seconds = std::max(0.0, Seconds(o.reply.at - turn_start).count());
-    g.budget_left[s] -= seconds;
-    (side == Side::A ? g.record.time_used_a : g.record.time_used_b) += seconds;
+    double seconds = charge(o.reply.at);
     BestShot best = read_bestshot(o.reply.bytes);
     if (!best.legal) {
         return fail(make_fault(side, FaultKind::illegal_reply,

@@ -106,16 +106,25 @@ bool write_game_pictures(const GameRecord& record, const PictureTargets& targets
                          int games, std::vector<std::string>& written, std::string& error) {
     if (!targets.html_path.empty()) {
         std::string path = numbered_html_path(targets.html_path, game_number);
-        if (!write_whole_file(path, replay_page(record), error)) return false;
+        if (!write_whole_file(path, replay_page(record), error)) {
+            error = "--html " + error;
+            return false;
+        }
         written.push_back(path);
     }
     if (!targets.svg_dir.empty()) {
         std::string dir = game_svg_dir(targets.svg_dir, game_number, games);
-        if (!writable_dir(dir, true, error)) return false;
+        if (!writable_dir(dir, true, error)) {
+            error = "--svg " + error;
+            return false;
+        }
         for (size_t e = 0; e < record.ends.size(); ++e) {
             if (!record.ends[e].complete) continue;
             std::string path = (fs::path(dir) / end_svg_name(record.ends[e].number)).string();
-            if (!write_whole_file(path, svg_end_diagram(record, e), error)) return false;
+            if (!write_whole_file(path, svg_end_diagram(record, e), error)) {
+                error = "--svg " + error;
+                return false;
+            }
             written.push_back(path);
         }
     }
