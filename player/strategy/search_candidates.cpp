@@ -15,9 +15,7 @@ constexpr float R = static_cast<float>(physics::STONE_RADIUS);
 void add(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x, float y,
          uint8_t spin, float power) {
     // Targets off the sheet or behind the back line only waste samples.
-    if (!(x > R && x < physics::SHEET_WIDTH - R && y > physics::BACK_LINE_Y - R &&
-          y < physics::HOG_LINE_Y))
-        return;
+    if (!physics::in_playing_area(x, y) || !(y < physics::HOG_LINE_Y)) return;
     Candidate c{};
     c.kind = kind;
     c.target.x = x;

@@ -2,6 +2,7 @@
 
 #include "strategy/end_rules.h"
 
+#include "curling/rng.h"
 #include "curling/sheet.h"
 
 #include <cstring>
@@ -50,11 +51,11 @@ int32_t nearest_in_house(const GameState& state, int32_t side) {
 
 } // namespace
 
+// The splitmix64 sequence: the mixer of the state, then the state's step.
 uint64_t SearchRng::next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    const uint64_t z = physics::mix_seed(state);
+    state += 0x9E3779B97F4A7C15ull;
+    return z;
 }
 
 float SearchRng::uniform() {
