@@ -78,9 +78,8 @@ TEST(EndDiagram, TheHouseFillsThePictureWithTheCountingStonesAndTheHammerNamed) 
     }
     // B scored two: its two stones nearest the tee, not the one by the hog line.
     EXPECT_EQ(counting, (std::vector<std::string>{"1", "3"}));
-    EXPECT_NE(
-        std::find(texts.begin(), texts.end(), "Hammer in end 1: B (yellow); in end 2: A (red)"),
-        texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Hammer in end 1: B (yellow)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Hammer in end 2: A (red)"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "ringed: the stones that count for B"),
               texts.end());
 
@@ -98,6 +97,22 @@ TEST(EndDiagram, TheHouseFillsThePictureWithTheCountingStonesAndTheHammerNamed) 
             EXPECT_GE(std::stod(e.attrs.at("font-size")), 0.16) << e.text;
         }
     }
+}
+
+// A long command would run off the picture: its legend keeps the end, where
+// the program's name is, and never cuts a character in two.
+TEST(EndDiagram, LongPlayerCommandsFitTheLegend) {
+    GameRecord r = fixture();
+    r.player_a = "/home/someone/projects/curling/experiments/2026-12/build/bin/\u00e9quipe-player";
+    r.player_b = "short";
+    std::vector<std::string> texts;
+    for (const Element& e : parse_xml(svg_end_diagram(r, 0)))
+        if (e.name == "text") texts.push_back(e.text);
+    auto legend_a = std::find_if(texts.begin(), texts.end(),
+                                 [](const std::string& t) { return t.rfind("A (red): ", 0) == 0; });
+    ASSERT_NE(legend_a, texts.end());
+    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.player_a.substr(r.player_a.size() - 39));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "B (yellow): short"), texts.end());
 }
 
 // The diagram of the fixture's first end, byte for byte. After a deliberate

@@ -15,7 +15,10 @@ namespace {
 
 using namespace physics;
 
-constexpr double HEADER = 2.0; // metres above the sheet for the title and legend lines
+constexpr double HEADER = 2.3; // metres above the sheet for the title and legend lines
+// The most bytes of a player's command a legend line shows: more would run
+// past the picture's edge at the legend's size.
+constexpr size_t MAX_NAME_BYTES = 40;
 
 // A number for an attribute, to a tenth of a millimetre.
 std::string num(double v) {
@@ -64,8 +67,18 @@ std::string side_colour_name(Side s) {
     return s == Side::A ? "A (red)" : "B (yellow)";
 }
 
+// A long command keeps its end, where the program's name is, after an
+// ellipsis; the cut never falls inside a UTF-8 sequence.
+std::string fit_name(const std::string& name) {
+    if (name.size() <= MAX_NAME_BYTES) return name;
+    size_t from = name.size() - (MAX_NAME_BYTES - 1);
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xc0) == 0x80)
+        ++from;
+    return "\u2026" + name.substr(from);
+}
+
 std::string side_name(const GameRecord& r, Side s) {
-    return side_colour_name(s) + ": " + (s == Side::A ? r.player_a : r.player_b);
+    return side_colour_name(s) + ": " + fit_name(s == Side::A ? r.player_a : r.player_b);
 }
 
 // What the title says of an end's score.
@@ -214,13 +227,16 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
          "Game after end " + std::to_string(end.number + 1) + ": A " + std::to_string(total_a) +
              ", B " + std::to_string(total_b),
          "total");
-    std::string hammer =
-        "Hammer in end " + std::to_string(end.number + 1) + ": " + side_colour_name(end.hammer);
+    // This end's hammer and, on a line of its own so that it fits, the next's.
+    text(out, 0, y += 0.28, 0.2,
+         "Hammer in end " + std::to_string(end.number + 1) + ": " + side_colour_name(end.hammer),
+         "hammer");
     if (end_index + 1 < r.ends.size()) {
         Side next = next_hammer(end.hammer, end.points_a, end.points_b);
-        hammer += "; in end " + std::to_string(end.number + 2) + ": " + side_colour_name(next);
+        text(out, 0, y += 0.28, 0.2,
+             "Hammer in end " + std::to_string(end.number + 2) + ": " + side_colour_name(next),
+             "hammer");
     }
-    text(out, 0, y += 0.28, 0.2, hammer, "hammer");
     for (Side side : {Side::A, Side::B}) {
         y += 0.3;
         out += "<circle class=\"swatch\" cx=\"0.1\" cy=\"" + num(y - 0.07) + "\" r=\"" +
