@@ -41,9 +41,19 @@ struct StoneState {
 inline double sigma_for_curl(int curl) {
     return curl * CURL_RATIO / 2.0;
 }
+// sqrt(1 + k sigma^2) for a sigma other than the shots' own.
+double curl_root_general(double sigma, int k);
+inline const double CURLED_SIGMA = CURL_RATIO / 2.0;
+inline const double CURLED_ROOT_1 = std::sqrt(1.0 + CURLED_SIGMA * CURLED_SIGMA);
+inline const double CURLED_ROOT_4 = std::sqrt(1.0 + 4.0 * CURLED_SIGMA * CURLED_SIGMA);
 // sqrt(1 + k sigma^2), kept for the curl ratio of the shots (k = 1 and 4):
-// every shot needs it, and it is the same for every shot.
-double curl_root(double sigma, int k);
+// every shot needs it, and it is the same for every shot, so it is read, not computed.
+inline double curl_root(double sigma, int k) {
+    if (sigma == 0.0) return 1.0;
+    if (sigma == CURLED_SIGMA || sigma == -CURLED_SIGMA)
+        return k == 4 ? CURLED_ROOT_4 : CURLED_ROOT_1;
+    return curl_root_general(sigma, k);
+}
 // True while the stone still moves at time t.
 inline bool moving_at(const StoneMotion& m, double t) {
     return m.v0 > 0 && t < m.stop;
@@ -61,6 +71,17 @@ inline double accel_at(const StoneMotion& m, double t) {
 //   w(t) = w0 * u^(1 - 2i sigma),  z(t) = z0 + K * (1 - u^(2 (1 - i sigma))),
 //   K = (w0 / v0) * S / (1 - i sigma),  S = v0^2 / (2a),
 // so the rest point is z0 + K.
+// A stone at rest at (x, y) from time t0, as start_motion with a zero velocity
+// gives it, without the square root of a zero speed.
+inline StoneMotion rest_motion(double t0, double x, double y, double sigma) {
+    StoneMotion m{};
+    m.t0 = t0;
+    m.x0 = x;
+    m.y0 = y;
+    m.sigma = sigma;
+    return m;
+}
+
 inline StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma) {
     StoneMotion m{};
     m.t0 = t0;

@@ -72,7 +72,7 @@ int separate_overlaps(ShotStones& st, int fixed) {
             st.active[i] = false;
             continue;
         }
-        st.motion[i] = start_motion(0.0, x[a], y[a], 0.0, 0.0, 0.0);
+        st.motion[i] = rest_motion(0.0, x[a], y[a], 0.0);
     }
     return sweeps;
 }

@@ -18,6 +18,35 @@ Velocity draw_velocity(double dx, double dy, double sigma) {
     return {(dx + dy * sigma) * f, (dy - dx * sigma) * f};
 }
 
+// The planned rest offset is K = w0 |w0| / (2a (1 - i sigma)), as start_motion
+// has it. The draw to the moved offset D needs |D| and the speed only: its
+// rest offset is D itself, so the motion is written here rather than started
+// again from the velocity, which would take a third square root.
+StoneMotion moved_draw(double x, double y, double vx, double vy, double sigma, double ex,
+                       double ey) {
+    const double speed = std::sqrt(vx * vx + vy * vy);
+    const double k = speed / (2.0 * DECELERATION) / (1.0 + sigma * sigma);
+    const double dx = (vx - vy * sigma) * k + ex, dy = (vy + vx * sigma) * k + ey;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    if (!(dist > 0)) return rest_motion(0.0, x, y, sigma);
+    const double root = curl_root(sigma, 1);
+    const double v0 = std::sqrt(2.0 * DECELERATION * dist * root);
+    const double f = v0 / (dist * root);
+    StoneMotion m;
+    m.t0 = 0.0;
+    m.x0 = x;
+    m.y0 = y;
+    m.wx = (dx + dy * sigma) * f;
+    m.wy = (dy - dx * sigma) * f;
+    m.v0 = v0;
+    m.stop = v0 / DECELERATION;
+    m.sigma = sigma;
+    m.kx = dx;
+    m.ky = dy;
+    m.accel = sigma == 0.0 ? DECELERATION : DECELERATION * curl_root(sigma, 4);
+    return m;
+}
+
 double speed_for_power(double power, double sigma) {
     return std::sqrt(2.0 * DECELERATION * power * curl_root(sigma, 1));
 }

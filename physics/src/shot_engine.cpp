@@ -153,7 +153,7 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
 void settle(StoneMotion& m, double t) {
     if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
-    m = start_motion(t, s.x, s.y, 0.0, 0.0, m.sigma);
+    m = rest_motion(t, s.x, s.y, m.sigma);
 }
 
 // The slots of the stones in play at the start of the shot, in slot order:

@@ -29,25 +29,22 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
         given[i] = true;
         st.active[i] = true;
         ++given_in_play;
-        st.motion[i] = start_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0, 0.0, 0.0);
+        st.motion[i] = rest_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0);
     }
     const int curl = curl_sign(shot.spin);
     const double sigma = sigma_for_curl(curl);
-    double vx = shot.x, vy = shot.y;
     // The error moves the shot's unobstructed rest point; the stone is then
     // played as the draw to the moved point. An infinite spread is no error.
     const double s = spread;
     if (s > 0 && std::isfinite(s)) {
-        const StoneMotion planned = start_motion(0.0, RELEASE_X, RELEASE_Y, vx, vy, sigma);
         const double g1 = normal(rng);
         const double g2 = normal(rng);
-        const Velocity v = draw_velocity(planned.kx + s * g1, planned.ky + s * g2, sigma);
-        vx = v.x;
-        vy = v.y;
+        st.motion[slot] = moved_draw(RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma, s * g1, s * g2);
+    } else {
+        st.motion[slot] = start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);
     }
     st.active[slot] = true;
     st.curl[slot] = curl;
-    st.motion[slot] = start_motion(0.0, RELEASE_X, RELEASE_Y, vx, vy, sigma);
 
     // Frames show a slot that takes no part as it lies when that is on the
     // playing area, else at (0, 0), as they show a stone that left play.
