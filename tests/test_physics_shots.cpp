@@ -22,6 +22,16 @@ double sigma_of(uint8_t spin) {
 
 } // namespace
 
+// The curl roots are written out as constants; they must be the square roots.
+TEST(PhysicsShots, CurlRootsAreTheSquareRoots) {
+    for (int curl : {-1, 1}) {
+        const double sigma = sigma_for_curl(curl);
+        EXPECT_EQ(curl_root(sigma, 1), std::sqrt(1.0 + sigma * sigma));
+        EXPECT_EQ(curl_root(sigma, 4), std::sqrt(1.0 + 4.0 * sigma * sigma));
+    }
+    EXPECT_EQ(curl_root(0.0, 4), 1.0);
+}
+
 TEST(PhysicsShots, DrawsComeToRestOnTheirTargetForBothSpins) {
     Rng rng;
     seed_rng(rng, 1);

@@ -43,9 +43,11 @@ inline double sigma_for_curl(int curl) {
 }
 // sqrt(1 + k sigma^2) for a sigma other than the shots' own.
 double curl_root_general(double sigma, int k);
-inline const double CURLED_SIGMA = CURL_RATIO / 2.0;
-inline const double CURLED_ROOT_1 = std::sqrt(1.0 + CURLED_SIGMA * CURLED_SIGMA);
-inline const double CURLED_ROOT_4 = std::sqrt(1.0 + 4.0 * CURLED_SIGMA * CURLED_SIGMA);
+inline constexpr double CURLED_SIGMA = CURL_RATIO / 2.0;
+// sqrt(1 + CURLED_SIGMA^2) and sqrt(1 + 4 CURLED_SIGMA^2), correctly rounded,
+// written out so that they are constants of the code (the tests check them).
+inline constexpr double CURLED_ROOT_1 = 0x1.003468688bb1ap+0;
+inline constexpr double CURLED_ROOT_4 = 0x1.00d161773402ep+0;
 // sqrt(1 + k sigma^2), kept for the curl ratio of the shots (k = 1 and 4):
 // every shot needs it, and it is the same for every shot, so it is read, not computed.
 inline double curl_root(double sigma, int k) {

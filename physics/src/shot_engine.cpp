@@ -91,6 +91,11 @@ Reach reach_of(const StoneMotion& m) {
     return p;
 }
 
+bool reaches_no_line(const Reach& r) {
+    return !r.moving || (r.min_x > LEFT_LINE && r.max_x < RIGHT_LINE && r.min_y > BACK_LIMIT &&
+                         r.max_y < FAR_LIMIT);
+}
+
 double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -298,6 +303,10 @@ int earliest_event(SearchList& list, const ShotStones& st) {
 
 } // namespace
 
+bool rests_alone(const StoneMotion& m) {
+    return reaches_no_line(reach_of(m));
+}
+
 long long samples_before(double end) {
     if (!(end > 0)) return 0;
     if (end / TRACE_INTERVAL > static_cast<double>(MAX_SAMPLES)) return MAX_SAMPLES;
@@ -326,8 +335,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         // A stone alone whose path reaches no line just comes to rest.
         const int i = roster.ids[0];
         const Reach& r = reach[i];
-        if (!r.moving || (r.min_x > LEFT_LINE && r.max_x < RIGHT_LINE && r.min_y > BACK_LIMIT &&
-                          r.max_y < FAR_LIMIT)) {
+        if (reaches_no_line(r)) {
             const double end = r.moving ? st.motion[i].stop : 0.0;
             sample_until(st, trace, end);
             settle(st.motion[i], end);

@@ -42,6 +42,10 @@ struct ShotOutcome {
 // rest at its final position; stones that left play are inactive.
 ShotOutcome play_shot(ShotStones& stones, TraceSink* trace);
 
+// True when a stone alone on the sheet with motion `m` comes to rest without
+// reaching a line: it then simply stops at its rest point.
+bool rests_alone(const StoneMotion& m);
+
 // As simulate, also reporting how the shot's event search went (for the
 // benchmarks; `outcome` may be null).
 int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,

@@ -36,12 +36,27 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     // The error moves the shot's unobstructed rest point; the stone is then
     // played as the draw to the moved point. An infinite spread is no error.
     const double s = spread;
+    StoneMotion& delivered = st.motion[slot];
     if (s > 0 && std::isfinite(s)) {
         const double g1 = normal(rng);
         const double g2 = normal(rng);
-        st.motion[slot] = moved_draw(RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma, s * g1, s * g2);
+        delivered = moved_draw(RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma, s * g1, s * g2);
     } else {
-        st.motion[slot] = start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);
+        delivered = start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);
+    }
+    if (given_in_play == 0 && !trace && rests_alone(delivered)) {
+        // Alone on the sheet and reaching no line: the stone stops at its
+        // rest point, as the event loop would leave it, with nothing to search.
+        const double rx = delivered.x0 + delivered.kx, ry = delivered.y0 + delivered.ky;
+        const StonePos f = {static_cast<float>(rx), static_cast<float>(ry)};
+        StonePos p = {0.0f, 0.0f};
+        if (std::isfinite(f.x) && std::isfinite(f.y) && in_playing_area(f.x, f.y) &&
+            f.y + STONE_RADIUS < HOG_LINE_Y)
+            p = f;
+        state->stones[slot] = p;
+        state->shot_index = slot + 1;
+        if (report) *report = ShotOutcome{delivered.v0 > 0 ? delivered.stop : 0.0, 0, false};
+        return 0;
     }
     st.active[slot] = true;
     st.curl[slot] = curl;
