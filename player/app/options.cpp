@@ -92,12 +92,12 @@ std::string options_help(const char* program, bool search_by_default) {
             "output as the link; it loads CurlingSimulator.dll from its own folder.\n\n"
             "Options:\n";
     text += search_by_default ? "  --strategy rules|search  how to choose shots (default: search)\n"
-                              : "  --strategy rules|search  how to choose shots (default: rules, "
-                                "the fixed rule set)\n";
+                              : "  --strategy rules|search  how to choose shots (default: rules,\n"
+                                "                           the fixed rule set)\n";
     text += "  --think SECONDS          the search's time per shot (default 1)\n"
-            "  --nodes N                the search's work per shot in simulations instead of a\n"
-            "                           time: with CURLING_SIM_SEED the same input gives the\n"
-            "                           same shot\n"
+            "  --nodes N                the search's work per shot in simulations instead\n"
+            "                           of a time: with CURLING_SIM_SEED the same input gives\n"
+            "                           the same shot\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
             "  --help                   this text (as the first argument)\n"
             "Other arguments are ignored.\n";
