@@ -36,6 +36,10 @@ struct Reach {
     // |sigma| / e of the chord's length, 0 without curl, so that only a pair
     // that needs it pays its square root.
     double bend_share;
+    // For a moving stone: the square of the farthest a resting stone's centre
+    // may lie from the chord and still be touched, 2R and the bend with their
+    // margins (the margins cover the rounding of the chord's length).
+    double touch2;
     double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
@@ -60,10 +64,14 @@ struct Boxes {
     }
 };
 
+// Centre distance at which two stones touch, with a margin for rounding.
+constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
+
 Reach reach_of(const StoneMotion& m) {
     Reach p;
     p.moving = m.v0 > 0;
     p.bend_share = 0.0;
+    p.touch2 = 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
@@ -79,6 +87,10 @@ Reach reach_of(const StoneMotion& m) {
     p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
     p.bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
+    const double bend =
+        p.bend_share > 0 ? std::sqrt(dx * dx + dy * dy) * p.bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
+    const double within = TOUCH_REACH + bend;
+    p.touch2 = within * within;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
     const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
     const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
@@ -103,7 +115,6 @@ double distance(double dx, double dy) {
 // False when the two stones, whose widened boxes overlap, provably cannot
 // touch during their current stretches.
 bool may_meet(const Reach& a, const Reach& b) {
-    const double reach = 2.0 * STONE_RADIUS + 1e-9;
     const Reach* mover = &a;
     const Reach* still = &b;
     if (!a.moving) std::swap(mover, still);
@@ -115,12 +126,7 @@ bool may_meet(const Reach& a, const Reach& b) {
         const double len2 = sx * sx + sy * sy;
         const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
         const double ex = px - f * sx, ey = py - f * sy;
-        // The margins cover the rounding of the chord's length.
-        const double bend = mover->bend_share > 0
-                                ? std::sqrt(len2) * mover->bend_share * (1.0 + 1e-12) + 1e-9
-                                : 0.0;
-        const double within = reach + bend;
-        return ex * ex + ey * ey <= within * within;
+        return ex * ex + ey * ey <= mover->touch2;
     }
     return true;
 }
@@ -178,6 +184,7 @@ struct Search {
     double time;
     bool found;
     int i, j;
+    unsigned stones; // bit i and, for a pair, bit j: what drop_stones tests
 };
 
 // The searches that may still end in an event, kept as a short list: only
@@ -190,14 +197,16 @@ struct SearchList {
     void drop_stone(int s) { drop_stones(s, s); }
     // Drops every search that involves stone a or stone b.
     void drop_stones(int a, int b) {
+        const unsigned dropped = (1u << a) | (1u << b);
         int n = 0;
         for (int k = 0; k < size; ++k) {
             const Search& e = items[k];
-            if (e.i != a && e.j != a && e.i != b && e.j != b) items[n++] = e;
+            if ((e.stones & dropped) == 0) items[n++] = e;
         }
         size = n;
     }
-    void add(double t, int i, int j) { items[size++] = {t, false, i, j}; }
+    // Adds a search of pair or line (i, j) whose stones are the bits of `stones`.
+    void add(double t, int i, int j, unsigned stones) { items[size++] = {t, false, i, j, stones}; }
 };
 
 // The time a stone at speed v needs to slide a path of length g: its speed
@@ -218,14 +227,15 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
     if (!st.active[s]) return;
     const Reach& r = reach[s];
     const double v = st.motion[s].v0;
-    auto add = [&](double ahead, int i, int j) {
-        if (ahead < NEVER) list.add(t + ahead, i, j);
+    const unsigned own = 1u << s;
+    auto add = [&](double ahead, int i, int j, unsigned stones) {
+        if (ahead < NEVER) list.add(t + ahead, i, j, stones);
     };
     if (r.moving) {
-        if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT);
-        if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT);
-        if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK);
-        if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR);
+        if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
+        if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
+        if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
+        if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
     }
     const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
     const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
@@ -244,7 +254,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
                 distance(reach[k].rest_x - r.x, reach[k].rest_y - r.y) - 2.0 * STONE_RADIUS;
             ahead = time_to_slide(v, gap - CONTACT_GAP);
         }
-        add(ahead, std::min(s, k), std::max(s, k));
+        add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
     }
 }
 
