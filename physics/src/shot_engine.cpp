@@ -228,7 +228,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
     const Reach& r = reach[s];
     const double v = st.motion[s].v0;
     const unsigned own = 1u << s;
-    const unsigned passed = own | (skip >= 0 ? 1u << skip : 0u); // s itself and `skip`
+    const unsigned skipped = own | (skip >= 0 ? 1u << skip : 0u); // s itself and `skip`
     auto add = [&](double ahead, int i, int j, unsigned stones) {
         if (ahead < NEVER) list.add(t + ahead, i, j, stones);
     };
@@ -245,7 +245,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         if (!(lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
               boxes.lo_y[k] <= hi_y))
             continue;
-        if ((passed >> k) & 1u) continue;
+        if ((skipped >> k) & 1u) continue;
         const bool k_moving = moving_at(st.motion[k], t);
         if (!r.moving && !k_moving) continue;
         if (!may_meet(r, reach[k])) continue;
