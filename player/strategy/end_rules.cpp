@@ -4,9 +4,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// Slot `i` holds a stone delivered in this end.
+bool delivered(const GameState& state, int32_t i) {
+    return i >= 0 && i < 16 && i < state.shot_index;
+}
+
+} // namespace
+
 bool stone_in_play(const GameState& state, int32_t i) {
-    if (i < 0 || i >= 16 || i >= state.shot_index) return false;
-    return physics::in_play(state.stones[i].x, state.stones[i].y);
+    return delivered(state, i) && physics::in_play(state.stones[i].x, state.stones[i].y);
 }
 
 int32_t end_points(const GameState& state, int32_t parity) {
@@ -30,9 +38,7 @@ int32_t end_points(const GameState& state, int32_t parity) {
 }
 
 bool in_free_guard_zone(const GameState& state, int32_t i) {
-    if (!stone_in_play(state, i)) return false;
-    const double x = state.stones[i].x, y = state.stones[i].y;
-    return y > physics::TEE_Y && y < physics::HOG_LINE_Y && !physics::in_house(x, y);
+    return delivered(state, i) && physics::in_free_guard_zone(state.stones[i].x, state.stones[i].y);
 }
 
 bool guard_is_protected(const GameState& state, int32_t i) {

@@ -7,9 +7,6 @@ hammer throws first and delivers the even-numbered stones.
 from . import _physics
 from .state import GameState
 
-TEE_X, TEE_Y = _physics.TEE_X, _physics.TEE_Y
-HOUSE_RADIUS, HOG_LINE_Y = _physics.HOUSE_RADIUS, _physics.HOG_LINE_Y
-
 
 def side_to_deliver(hammer, shot):
     """The side that delivers shot `shot` (0..15) of an end."""
@@ -43,10 +40,7 @@ def end_points(state, hammer):
 
 def in_free_guard_zone(x, y):
     """In play, the centre between the tee line and the hog line, not in the house."""
-    if not _physics.in_play(x, y) or not TEE_Y < y < HOG_LINE_Y:
-        return False
-    dx, dy = x - TEE_X, y - TEE_Y
-    return dx * dx + dy * dy >= HOUSE_RADIUS * HOUSE_RADIUS
+    return _physics.in_free_guard_zone(x, y)
 
 
 def apply_free_guard_zone(before, after):

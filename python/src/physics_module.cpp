@@ -358,6 +358,9 @@ PYBIND11_MODULE(_physics, m) {
     m.def(
         "in_house", [](double x, double y) { return physics::in_house(x, y); }, py::arg("x"),
         py::arg("y"));
+    m.def(
+        "in_free_guard_zone", [](double x, double y) { return physics::in_free_guard_zone(x, y); },
+        py::arg("x"), py::arg("y"));
 
     m.attr("SHEET_WIDTH") = physics::SHEET_WIDTH;
     m.attr("TEE_X") = physics::TEE_X;

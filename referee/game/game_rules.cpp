@@ -40,8 +40,7 @@ bool in_play(StonePos p) {
 }
 
 bool in_free_guard_zone(StonePos p) {
-    if (!in_play(p) || !(p.y > physics::TEE_Y) || !(p.y < physics::HOG_LINE_Y)) return false;
-    return !physics::in_house(p.x, p.y);
+    return physics::in_free_guard_zone(p.x, p.y);
 }
 
 bool apply_free_guard_zone(const GameState& before, GameState& after) {

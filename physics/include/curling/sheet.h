@@ -50,4 +50,10 @@ constexpr bool in_house(double x, double y) {
     return dist2_to_tee(x, y) < HOUSE_RADIUS * HOUSE_RADIUS;
 }
 
+// The free guard zone of the five-rock rule: a stone in play whose centre
+// lies between the tee line and the hog line, outside the house.
+constexpr bool in_free_guard_zone(double x, double y) {
+    return in_play(x, y) && y > TEE_Y && y < HOG_LINE_Y && !in_house(x, y);
+}
+
 } // namespace physics
