@@ -1,6 +1,7 @@
 #include "shot_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "collision.h"
@@ -112,23 +113,24 @@ double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// False when the two stones, whose widened boxes overlap, provably cannot
-// touch during their current stretches.
-bool may_meet(const Reach& a, const Reach& b) {
-    const Reach* mover = &a;
-    const Reach* still = &b;
-    if (!a.moving) std::swap(mover, still);
-    if (!still->moving) {
-        // The resting stone must lie within 2R of the path, so within 2R
-        // and the bend of the chord.
-        const double sx = mover->rest_x - mover->x, sy = mover->rest_y - mover->y;
-        const double px = still->x - mover->x, py = still->y - mover->y;
-        const double len2 = sx * sx + sy * sy;
-        const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
-        const double ex = px - f * sx, ey = py - f * sy;
-        return ex * ex + ey * ey <= mover->touch2;
-    }
-    return true;
+// The chord of a moving stone's stretch, from its start to its rest point,
+// worked out once for the tests of all the stones it may reach.
+struct Chord {
+    double x, y, sx, sy, len2, touch2;
+};
+
+Chord chord_of(const Reach& r) {
+    const double sx = r.rest_x - r.x, sy = r.rest_y - r.y;
+    return {r.x, r.y, sx, sy, sx * sx + sy * sy, r.touch2};
+}
+
+// False when a stone at rest at (px, py) from the chord's start provably
+// cannot be touched by the moving stone: it must lie within 2R of the path,
+// so within 2R and the bend of the chord.
+bool chord_reaches(const Chord& c, double px, double py) {
+    const double f = std::clamp(c.len2 > 0 ? (px * c.sx + py * c.sy) / c.len2 : 0.0, 0.0, 1.0);
+    const double ex = px - f * c.sx, ey = py - f * c.sy;
+    return ex * ex + ey * ey <= c.touch2;
 }
 
 // A stone in play as a frame shows it: rounded to single precision, and kept
@@ -172,6 +174,7 @@ void settle(StoneMotion& m, double t) {
 struct Roster {
     int ids[MAX_STONES];
     int count = 0;
+    unsigned mask = 0; // the same slots as bits
 };
 
 // Lines of the sheet, as the second member of a search entry.
@@ -222,37 +225,48 @@ double time_to_slide(double v, double g) {
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
+// The other stones are taken in slot order, as the list's order settles ties.
 void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, const Reach* reach,
                   const Boxes& boxes, int s, int skip, double t) {
     if (!st.active[s]) return;
     const Reach& r = reach[s];
-    const double v = st.motion[s].v0;
     const unsigned own = 1u << s;
-    const unsigned skipped = own | (skip >= 0 ? 1u << skip : 0u); // s itself and `skip`
+    const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
+    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
+    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
+    auto boxes_meet = [&](int k) {
+        return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
+               boxes.lo_y[k] <= hi_y;
+    };
+    if (!r.moving) {
+        // A stone at rest meets only the stones that move, along their chords.
+        for (unsigned left = others; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
+            if (!chord_reaches(chord_of(reach[k]), r.x - reach[k].x, r.y - reach[k].y)) continue;
+            list.add(t, std::min(s, k), std::max(s, k), own | 1u << k);
+        }
+        return;
+    }
+    const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
         if (ahead < NEVER) list.add(t + ahead, i, j, stones);
     };
-    if (r.moving) {
-        if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
-        if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
-        if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
-        if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
-    }
-    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
-    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
-    for (int n = 0; n < roster.count; ++n) {
-        const int k = roster.ids[n];
-        if (!(lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
-              boxes.lo_y[k] <= hi_y))
-            continue;
-        if ((skipped >> k) & 1u) continue;
-        const bool k_moving = moving_at(st.motion[k], t);
-        if (!r.moving && !k_moving) continue;
-        if (!may_meet(r, reach[k])) continue;
+    if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
+    if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
+    if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
+    if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
+    const Chord c = chord_of(r);
+    for (unsigned left = others; left != 0; left &= left - 1) {
+        const int k = std::countr_zero(left);
+        if (!boxes_meet(k)) continue;
         double ahead = 0.0;
-        if (!k_moving) {
-            const double gap =
-                distance(reach[k].rest_x - r.x, reach[k].rest_y - r.y) - 2.0 * STONE_RADIUS;
+        if (!moving_at(st.motion[k], t)) {
+            // A stone at rest is a point the chord must pass near; one that
+            // stopped at the end of its stretch is kept without that test.
+            const Reach& q = reach[k];
+            if (!q.moving && !chord_reaches(c, q.x - r.x, q.y - r.y)) continue;
+            const double gap = distance(q.rest_x - r.x, q.rest_y - r.y) - 2.0 * STONE_RADIUS;
             ahead = time_to_slide(v, gap - CONTACT_GAP);
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
@@ -334,7 +348,10 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     double t = 0.0;
     Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) roster.ids[roster.count++] = i;
+        if (st.active[i]) {
+            roster.ids[roster.count++] = i;
+            roster.mask |= 1u << i;
+        }
     Reach reach[MAX_STONES];
     Boxes boxes;
     for (int n = 0; n < roster.count; ++n) {
