@@ -1,7 +1,8 @@
 // curling-bench: prints the simulator's determinism signature, a few speed
 // figures, and the spread of the cost of hard hits into packed stones. The
 // signature is the same on every platform and build; a change in it means
-// the physics changed.
+// the physics changed. The scenes' p99 is also given as a multiple of the
+// take-out's median, both timed in the same run.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -86,12 +87,16 @@ int main() {
         {"hard hit, 15 1 mm apart", packed_fifteen(1e-3), pack_hit},
         {"hard hit, 15 on one point", fifteen_on_one_point(), pack_hit},
     };
-    std::printf("%-26s %8s %8s %8s %7s %6s  (us, 20000 shots)\n", "", "median", "p99", "max",
-                "events", "guard");
+    // The last column sets each scene's p99 against the take-out's median
+    // timed in the same run, the measure the packs' cost is held to.
+    std::printf("%-26s %8s %8s %8s %7s %6s %9s  (us, 20000 shots)\n", "", "median", "p99", "max",
+                "events", "guard", "p99/take");
+    double takeout_median = 0;
     for (const Scene& scene : scenes) {
         const Spread s = cost_spread(scene.start, scene.shot, 20000);
-        std::printf("%-26s %8.1f %8.1f %8.1f %7d %6d\n", scene.name, s.median_us, s.p99_us,
-                    s.max_us, s.most_events, s.guarded);
+        if (takeout_median == 0) takeout_median = s.median_us;
+        std::printf("%-26s %8.1f %8.1f %8.1f %7d %6d %9.1f\n", scene.name, s.median_us, s.p99_us,
+                    s.max_us, s.most_events, s.guarded, s.p99_us / takeout_median);
     }
     std::printf("signature shots: %d\n", physics::signature_shot_count());
     std::printf("signature: %016" PRIX64 "\n", physics::determinism_signature());

@@ -113,13 +113,17 @@ inline StoneState motion_at(const StoneMotion& m, double t) {
     // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
     const double s = (t - m.t0) * DECELERATION / m.v0;
     const double u = 1.0 - s;
-    double px = 1.0, py = 0.0, one_minus_px = 0.0; // u^(-2i sigma), a pure rotation
-    if (m.sigma != 0.0) {
-        const double angle = -2.0 * m.sigma * std::log1p(-s);
-        px = std::cos(angle);
-        py = std::sin(angle);
-        one_minus_px = px > 0 ? py * py / (1.0 + px) : 1.0 - px;
+    if (m.sigma == 0.0) {
+        // A straight stone: the form below without its rotation, whose terms
+        // in the rotation's sine are zeros that add nothing to any sum.
+        const double q = s * (2.0 - s);
+        return {m.x0 + m.kx * q, m.y0 + m.ky * q, u * m.wx, u * m.wy};
     }
+    // u^(-2i sigma), a pure rotation by px + i py.
+    const double angle = -2.0 * m.sigma * std::log1p(-s);
+    const double px = std::cos(angle);
+    const double py = std::sin(angle);
+    const double one_minus_px = px > 0 ? py * py / (1.0 + px) : 1.0 - px;
     const double u2 = u * u;
     const double qx = s * (2.0 - s) + u2 * one_minus_px; // 1 - u^2 * rotation
     const double qy = -u2 * py;
