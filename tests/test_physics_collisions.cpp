@@ -280,8 +280,9 @@ TEST(PhysicsCollisions, HardHitIntoATouchingPackEndsWellBeforeTheGuard) {
 }
 
 // Stones given overlapping are pushed apart along their lines of centres
-// before the shot: all on one point, a pair half over each other, and one
-// lying on the release point. The same input plays the same way every time.
+// before the shot: all on one point, a pair half over each other, a pair with
+// a third stone between them along the sheet, and one lying on the release point. The same input
+// plays the same way every time.
 TEST(PhysicsCollisions, StonesGivenOverlappingArePushedApart) {
     struct Case {
         const char* name;
@@ -290,6 +291,7 @@ TEST(PhysicsCollisions, StonesGivenOverlappingArePushedApart) {
     const Case cases[] = {
         {"fifteen on one point", std::vector<StonePos>(15, StonePos{2.375f, 4.88f})},
         {"a pair half over each other", {{2.3f, 4.88f}, {2.45f, 4.88f}}},
+        {"a pair with a stone between them", {{2.0f, 4.88f}, {3.5f, 4.9f}, {2.1f, 4.95f}}},
         {"on the release point", {{float(RELEASE_X), float(RELEASE_Y)}, {2.375f, 4.88f}}},
     };
     for (const Case& c : cases) {

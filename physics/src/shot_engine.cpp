@@ -1,6 +1,7 @@
 #include "shot_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "collision.h"
@@ -29,18 +30,14 @@ constexpr double SEARCH_STRIDE = 100.0;
 // true for every later instant of the stretch.
 struct Reach {
     bool moving;
-    // How far the path can stray from its chord, the segment from its start
-    // to its rest point: with u = 1 - s the path is z0 + K (1 - u^(2 (1 - i sigma)))
-    // and its distance from the chord |K| u^2 |sin(2 sigma ln u)|, at most
-    // |K| |sigma| / e (the most of u^2 |ln u| is 1 / 2e). Kept as the share
-    // |sigma| / e of the chord's length, 0 without curl, so that only a pair
-    // that needs it pays its square root.
-    double bend_share;
-    // For a moving stone: the square of the farthest a resting stone's centre
-    // may lie from the chord and still be touched, 2R and the bend with their
-    // margins (the margins cover the rounding of the chord's length).
+    double x, y, rest_x, rest_y;
+    // The rest are set for a moving stone only. Its chord, the segment from
+    // its start to its rest point, with its length squared.
+    double sx, sy, len2;
+    // The square of the farthest a resting stone's centre may lie from the
+    // chord and still be touched, 2R and the bend with their margins (the
+    // margins cover the rounding of the chord's length).
     double touch2;
-    double x, y, rest_x, rest_y, path;
     double min_x, max_x, min_y, max_y; // bounding box of that ellipse
 };
 
@@ -67,32 +64,37 @@ struct Boxes {
 // Centre distance at which two stones touch, with a margin for rounding.
 constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
 
-Reach reach_of(const StoneMotion& m) {
-    Reach p;
+// Fills p with the reach of the stretch m. A stone at rest is a point, with
+// the margin; its box is set from that point without the rest of the fields.
+void fill_reach(Reach& p, const StoneMotion& m) {
     p.moving = m.v0 > 0;
-    p.bend_share = 0.0;
-    p.touch2 = 0.0;
     p.x = m.x0;
     p.y = m.y0;
     p.rest_x = m.x0 + m.kx;
     p.rest_y = m.y0 + m.ky;
-    if (!p.moving) { // a point, with the margin
-        p.path = 0.0;
+    if (!p.moving) {
         p.min_x = p.x - 1e-9;
         p.max_x = p.x + 1e-9;
         p.min_y = p.y - 1e-9;
         p.max_y = p.y + 1e-9;
-        return p;
+        return;
     }
-    p.path = m.v0 * m.v0 / (2.0 * DECELERATION);
+    const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
-    p.bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
+    p.sx = dx;
+    p.sy = dy;
+    p.len2 = dx * dx + dy * dy;
+    // How far the path can stray from its chord: with u = 1 - s the path is
+    // z0 + K (1 - u^(2 (1 - i sigma))) and its distance from the chord
+    // |K| u^2 |sin(2 sigma ln u)|, at most |K| |sigma| / e (the most of
+    // u^2 |ln u| is 1 / 2e); 0 without curl.
+    const double bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
     const double bend =
-        p.bend_share > 0 ? std::sqrt(dx * dx + dy * dy) * p.bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
+        bend_share > 0 ? std::sqrt(p.len2) * bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
     const double within = TOUCH_REACH + bend;
     p.touch2 = within * within;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
-    const double half = p.path / 2.0, margin = 1e-9 + 1e-12 * p.path;
+    const double half = path / 2.0, margin = 1e-9 + 1e-12 * path;
     const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
     const double hy = std::sqrt(std::max(0.0, half * half - dx * dx / 4.0)) + margin;
     const double cx = (p.x + p.rest_x) / 2.0, cy = (p.y + p.rest_y) / 2.0;
@@ -100,7 +102,12 @@ Reach reach_of(const StoneMotion& m) {
     p.max_x = cx + hx;
     p.min_y = cy - hy;
     p.max_y = cy + hy;
-    return p;
+}
+
+// Sets stone i's reach for its stretch m, and its widened box.
+void set_reach(Reach* reach, Boxes& boxes, int i, const StoneMotion& m) {
+    fill_reach(reach[i], m);
+    boxes.set(i, reach[i]);
 }
 
 bool reaches_no_line(const Reach& r) {
@@ -112,23 +119,13 @@ double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// False when the two stones, whose widened boxes overlap, provably cannot
-// touch during their current stretches.
-bool may_meet(const Reach& a, const Reach& b) {
-    const Reach* mover = &a;
-    const Reach* still = &b;
-    if (!a.moving) std::swap(mover, still);
-    if (!still->moving) {
-        // The resting stone must lie within 2R of the path, so within 2R
-        // and the bend of the chord.
-        const double sx = mover->rest_x - mover->x, sy = mover->rest_y - mover->y;
-        const double px = still->x - mover->x, py = still->y - mover->y;
-        const double len2 = sx * sx + sy * sy;
-        const double f = std::clamp(len2 > 0 ? (px * sx + py * sy) / len2 : 0.0, 0.0, 1.0);
-        const double ex = px - f * sx, ey = py - f * sy;
-        return ex * ex + ey * ey <= mover->touch2;
-    }
-    return true;
+// False when a stone at rest at (px, py) from the chord's start provably
+// cannot be touched by the moving stone: it must lie within 2R of the path,
+// so within 2R and the bend of the chord.
+bool chord_reaches(const Reach& c, double px, double py) {
+    const double f = std::clamp(c.len2 > 0 ? (px * c.sx + py * c.sy) / c.len2 : 0.0, 0.0, 1.0);
+    const double ex = px - f * c.sx, ey = py - f * c.sy;
+    return ex * ex + ey * ey <= c.touch2;
 }
 
 // A stone in play as a frame shows it: rounded to single precision, and kept
@@ -172,6 +169,7 @@ void settle(StoneMotion& m, double t) {
 struct Roster {
     int ids[MAX_STONES];
     int count = 0;
+    unsigned mask = 0; // the same slots as bits
 };
 
 // Lines of the sheet, as the second member of a search entry.
@@ -222,37 +220,47 @@ double time_to_slide(double v, double g) {
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
+// The other stones are taken in slot order, as the list's order settles ties.
 void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, const Reach* reach,
                   const Boxes& boxes, int s, int skip, double t) {
     if (!st.active[s]) return;
     const Reach& r = reach[s];
-    const double v = st.motion[s].v0;
     const unsigned own = 1u << s;
-    const unsigned skipped = own | (skip >= 0 ? 1u << skip : 0u); // s itself and `skip`
+    const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
+    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
+    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
+    auto boxes_meet = [&](int k) {
+        return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
+               boxes.lo_y[k] <= hi_y;
+    };
+    if (!r.moving) {
+        // A stone at rest meets only the stones that move, along their chords.
+        for (unsigned left = others; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
+            if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
+            list.add(t, std::min(s, k), std::max(s, k), own | 1u << k);
+        }
+        return;
+    }
+    const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
         if (ahead < NEVER) list.add(t + ahead, i, j, stones);
     };
-    if (r.moving) {
-        if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
-        if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
-        if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
-        if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
-    }
-    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
-    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
-    for (int n = 0; n < roster.count; ++n) {
-        const int k = roster.ids[n];
-        if (!(lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
-              boxes.lo_y[k] <= hi_y))
-            continue;
-        if ((skipped >> k) & 1u) continue;
-        const bool k_moving = moving_at(st.motion[k], t);
-        if (!r.moving && !k_moving) continue;
-        if (!may_meet(r, reach[k])) continue;
+    if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
+    if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
+    if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
+    if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
+    for (unsigned left = others; left != 0; left &= left - 1) {
+        const int k = std::countr_zero(left);
+        if (!boxes_meet(k)) continue;
         double ahead = 0.0;
-        if (!k_moving) {
-            const double gap =
-                distance(reach[k].rest_x - r.x, reach[k].rest_y - r.y) - 2.0 * STONE_RADIUS;
+        if (!moving_at(st.motion[k], t)) {
+            // A stone at rest is a point the chord must pass near; one that
+            // stopped at the end of its stretch is kept without that test.
+            const Reach& q = reach[k];
+            if (!q.moving && !chord_reaches(r, q.x - r.x, q.y - r.y)) continue;
+            const double gap = distance(q.rest_x - r.x, q.rest_y - r.y) - 2.0 * STONE_RADIUS;
             ahead = time_to_slide(v, gap - CONTACT_GAP);
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
@@ -317,7 +325,9 @@ int earliest_event(SearchList& list, const ShotStones& st) {
 } // namespace
 
 bool rests_alone(const StoneMotion& m) {
-    return reaches_no_line(reach_of(m));
+    Reach r;
+    fill_reach(r, m);
+    return reaches_no_line(r);
 }
 
 long long samples_before(double end) {
@@ -336,13 +346,15 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     double t = 0.0;
     Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) roster.ids[roster.count++] = i;
+        if (st.active[i]) {
+            roster.ids[roster.count++] = i;
+            roster.mask |= 1u << i;
+        }
     Reach reach[MAX_STONES];
     Boxes boxes;
     for (int n = 0; n < roster.count; ++n) {
         const int i = roster.ids[n];
-        reach[i] = reach_of(st.motion[i]);
-        boxes.set(i, reach[i]);
+        set_reach(reach, boxes, i, st.motion[i]);
     }
     if (roster.count == 1) {
         // A stone alone whose path reaches no line just comes to rest.
@@ -388,10 +400,8 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.motion[e.i] = start_motion(t, a.x, a.y, a.vx, a.vy, sigma_for_curl(st.curl[e.i]));
             st.motion[e.j] = start_motion(t, b.x, b.y, b.vx, b.vy, sigma_for_curl(st.curl[e.j]));
             st.collided[e.i] = st.collided[e.j] = true;
-            reach[e.i] = reach_of(st.motion[e.i]);
-            reach[e.j] = reach_of(st.motion[e.j]);
-            boxes.set(e.i, reach[e.i]);
-            boxes.set(e.j, reach[e.j]);
+            set_reach(reach, boxes, e.i, st.motion[e.i]);
+            set_reach(reach, boxes, e.j, st.motion[e.j]);
             list.drop_stones(e.i, e.j);
             // The pair itself is added with the second stone's searches.
             add_searches(list, st, roster, reach, boxes, e.i, e.j, t);
