@@ -88,15 +88,20 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             if (g_rate < 0) return true;
             h = std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
+            h = safe_advance(g, g_rate, accel_bound);
             // The gap shrinks by no more than the two paths slid, which are
-            // v h - a h^2 / 2 each until the first of the stones stops.
-            const double speeds =
-                std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) + std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
+            // v h - a h^2 / 2 each until the first of the stones stops: a
+            // bound that never reaches past that stop, so only a shorter step needs it.
             const double first_stop = std::min(a.stop, b.stop) - t;
-            const double disc = speeds * speeds - 4.0 * DECELERATION * g;
-            double by_paths = first_stop;
-            if (disc >= 0) by_paths = std::min(first_stop, 2.0 * g / (speeds + std::sqrt(disc)));
-            h = std::max(safe_advance(g, g_rate, accel_bound), by_paths);
+            if (!(h >= first_stop)) {
+                const double speeds = std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) +
+                                      std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
+                const double disc = speeds * speeds - 4.0 * DECELERATION * g;
+                double by_paths = first_stop;
+                if (disc >= 0)
+                    by_paths = std::min(first_stop, 2.0 * g / (speeds + std::sqrt(disc)));
+                h = std::max(h, by_paths);
+            }
         }
         if (h >= NEVER) break;
         if (!step(t, h, budget)) return false;
