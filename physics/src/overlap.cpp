@@ -19,11 +19,48 @@ constexpr double SAME_POINT_DIRECTIONS[8][2] = {
     {-0.6, 0.8}, {0.8, -0.6}, {-1.0, 0.0}, {-0.6, -0.8},
 };
 
+constexpr double D = 2.0 * STONE_RADIUS;
+constexpr double LIMIT2 = (D - OVERLAP_TOLERANCE) * (D - OVERLAP_TOLERANCE);
+
+struct Point {
+    double y, x;
+};
+
+// True when two active stones overlap by the test of the sweeps below, found
+// without trying every pair: in order of y, each stone need only be tried
+// against the next ones while they lie less than D further along. That is
+// exact, not a bound: rounded subtraction is monotone, so every stone between
+// two that are less than D apart in y is less than D from the first too, and
+// a - b rounds to -(b - a). Needs finite positions, or the order breaks.
+bool any_overlap(const ShotStones& st, int last) {
+    // Sorted by insertion, between two sentinels that end both loops.
+    Point p[MAX_STONES + 2];
+    p[0] = {-INFINITY, 0.0};
+    int count = 0;
+    for (int i = 0; i <= last; ++i) {
+        if (!st.active[i]) continue;
+        const Point key = {st.motion[i].y0, st.motion[i].x0};
+        int j = ++count;
+        for (; p[j - 1].y > key.y; --j)
+            p[j] = p[j - 1];
+        p[j] = key;
+    }
+    p[count + 1] = {INFINITY, 0.0};
+    for (int a = 1; a < count; ++a) {
+        for (int b = a + 1; p[b].y - p[a].y < D; ++b) {
+            const double dx = p[b].x - p[a].x, dy = p[b].y - p[a].y;
+            if (std::fabs(dx) < D && dx * dx + dy * dy < LIMIT2) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int separate_overlaps(ShotStones& st, int fixed) {
-    constexpr double D = 2.0 * STONE_RADIUS;
-    constexpr double LIMIT2 = (D - OVERLAP_TOLERANCE) * (D - OVERLAP_TOLERANCE);
+    // Almost always nothing overlaps: that is proved first, at a fraction of
+    // the cost of a sweep.
+    if (!any_overlap(st, fixed)) return 0;
     int ids[MAX_STONES], count = 0;
     double x[MAX_STONES], y[MAX_STONES];
     for (int i = 0; i < MAX_STONES; ++i) {

@@ -11,7 +11,7 @@ namespace physics {
 // is: stones that overlap only collide when they close.
 inline constexpr int MAX_SEPARATION_SWEEPS = 200;
 
-// Separates the active stones of `st`, all at rest, and returns the number of
+// Separates the active stones of `st`, all at rest on finite points, and returns the number of
 // sweeps it took (0 when nothing overlapped). Each overlapping pair moves
 // apart by half the overlap each; the stone in slot `fixed` (the delivered
 // stone) does not move and the other takes the whole overlap. A stone pushed

@@ -10,6 +10,19 @@
 
 namespace physics {
 
+namespace {
+
+// Where a stone at rest ends in the record: its position rounded to single
+// precision, or (0, 0) when that lies off the playing area. Checked after
+// rounding, so no stone is left outside the area; a point that is not a
+// number or is infinite fails the area's test too.
+StonePos recorded(double x, double y) {
+    const StonePos f = {static_cast<float>(x), static_cast<float>(y)};
+    return in_playing_area(f.x, f.y) ? f : StonePos{0.0f, 0.0f};
+}
+
+} // namespace
+
 int simulate(GameState* state, ShotVector shot, float spread, Rng& rng, SimFrame* trace,
              int trace_capacity) {
     return simulate_reporting(state, shot, spread, rng, trace, trace_capacity, nullptr);
@@ -22,14 +35,16 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     const int slot = state->shot_index;
 
     ShotStones st;
-    int given_in_play = 0;
-    bool given[MAX_STONES] = {}; // in play when given, whatever the shot does to them
+    unsigned given_mask = 0; // bit i: slot i in play when given, whatever the shot does to it
     for (int i = 0; i < slot; ++i) {
-        if (!in_play(state->stones[i].x, state->stones[i].y)) continue;
-        given[i] = true;
+        const StonePos g = state->stones[i];
+        // in_play without its test for the out-of-play marker (0, 0), which
+        // lies off the playing area anyway.
+        static_assert(!in_playing_area(0.0, 0.0));
+        if (!in_playing_area(g.x, g.y)) continue;
+        given_mask |= 1u << i;
         st.active[i] = true;
-        ++given_in_play;
-        st.motion[i] = rest_motion(0.0, state->stones[i].x, state->stones[i].y, 0.0);
+        st.motion[i] = rest_motion(0.0, g.x, g.y, 0.0);
     }
     const int curl = curl_sign(shot.spin);
     const double sigma = sigma_for_curl(curl);
@@ -44,15 +59,11 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     } else {
         delivered = start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);
     }
-    if (given_in_play == 0 && !trace && rests_alone(delivered)) {
+    if (given_mask == 0 && !trace && rests_alone(delivered)) {
         // Alone on the sheet and reaching no line: the stone stops at its
         // rest point, as the event loop would leave it, with nothing to search.
-        const double rx = delivered.x0 + delivered.kx, ry = delivered.y0 + delivered.ky;
-        const StonePos f = {static_cast<float>(rx), static_cast<float>(ry)};
-        StonePos p = {0.0f, 0.0f};
-        if (std::isfinite(f.x) && std::isfinite(f.y) && in_playing_area(f.x, f.y) &&
-            f.y + STONE_RADIUS < HOG_LINE_Y)
-            p = f;
+        StonePos p = recorded(delivered.x0 + delivered.kx, delivered.y0 + delivered.ky);
+        if (p.y + STONE_RADIUS >= HOG_LINE_Y) p = {0.0f, 0.0f};
         state->stones[slot] = p;
         state->shot_index = slot + 1;
         if (report) *report = ShotOutcome{delivered.v0 > 0 ? delivered.stop : 0.0, 0, false};
@@ -70,7 +81,7 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
             base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
         }
     }
-    if (given_in_play > 0) separate_overlaps(st, slot);
+    if (given_mask != 0) separate_overlaps(st, slot);
     TraceSink sink;
     sink.frames = trace;
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
@@ -78,21 +89,15 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     const ShotOutcome outcome = play_shot(st, trace ? &sink : nullptr);
     if (report) *report = outcome;
 
-    bool took_part[MAX_STONES] = {};
+    const unsigned took_part = given_mask | 1u << slot;
     for (int i = 0; i <= slot; ++i) {
-        if (i < slot && !given[i]) continue; // never took part
-        took_part[i] = true;
-        StonePos p = {0.0f, 0.0f};
-        if (st.active[i]) {
-            const StoneMotion& m = st.motion[i];
-            const StonePos f = {static_cast<float>(m.x0), static_cast<float>(m.y0)};
-            // Checked after rounding, so no stone is left outside the area.
-            if (std::isfinite(f.x) && std::isfinite(f.y) && in_playing_area(f.x, f.y)) p = f;
-            // Hog line: the delivered stone must cross it completely unless it struck a stone.
-            if (i == slot && !st.collided[i] && p.y + STONE_RADIUS >= HOG_LINE_Y) p = {0.0f, 0.0f};
-        }
-        state->stones[i] = p;
+        if (!(took_part >> i & 1)) continue;
+        state->stones[i] =
+            st.active[i] ? recorded(st.motion[i].x0, st.motion[i].y0) : StonePos{0.0f, 0.0f};
     }
+    // Hog line: the delivered stone must cross it completely unless it struck a stone.
+    if (!st.collided[slot] && state->stones[slot].y + STONE_RADIUS >= HOG_LINE_Y)
+        state->stones[slot] = {0.0f, 0.0f};
     state->shot_index = slot + 1;
 
     if (!trace) return 0;
@@ -101,7 +106,7 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
         SimFrame& last = trace[sink.written];
         last.t = static_cast<float>(outcome.end_time);
         for (int i = 0; i < MAX_STONES; ++i)
-            last.stones[i] = i <= slot && took_part[i] ? state->stones[i] : base[i];
+            last.stones[i] = i <= slot && (took_part >> i & 1) ? state->stones[i] : base[i];
     }
     return frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
 }
