@@ -150,6 +150,46 @@ TEST(PhysicsCollisions, SafeAdvanceNeverOvershoots) {
             }
 }
 
+// The proof that two stones part for good lets a shot skip the search of a
+// pair: it must never claim so for a pair that the search finds touching
+// again, over straight contacts of every speed and angle (the slow ones part
+// at the floor speed and may meet again), and it must hold for the plain cases.
+TEST(PhysicsCollisions, PartedForGoodOnlyWhereTheSearchFindsNoContact) {
+    const double d = 2 * STONE_RADIUS;
+    int parted = 0, kept = 0;
+    for (double speed : {0.0005, 0.003, 0.05, 0.4, 2.0})
+        for (double angle = -1.5; angle <= 1.5; angle += 0.25)
+            for (double struck_speed : {0.0, 0.02, 0.3}) {
+                // Stone a meets b, which lies below it along y, moving at
+                // `angle` to the line of centres; b may be moving away.
+                StoneState a = {2.0, 6.0 + d, speed * std::sin(angle), -speed * std::cos(angle)};
+                StoneState b = {2.0, 6.0, 0.3 * struck_speed, -struck_speed};
+                if (!collide(a, b)) continue;
+                const StoneMotion ma = start_motion(5.0, a.x, a.y, a.vx, a.vy, 0.0);
+                const StoneMotion mb = start_motion(5.0, b.x, b.y, b.vx, b.vy, 0.0);
+                double t = 5.0;
+                long budget = 100000;
+                const bool touches = advance_to_contact(ma, mb, t, 1e9, budget);
+                if (!parted_for_good(ma, mb)) {
+                    ++kept;
+                    continue;
+                }
+                ++parted;
+                EXPECT_FALSE(touches) << speed << " " << angle << " " << struck_speed;
+                EXPECT_GE(t, NEVER);
+            }
+    EXPECT_GT(parted, 50);
+    EXPECT_GT(kept, 5);
+    // A head-on hit: the struck stone runs ahead of the slower shooter.
+    StoneState a = {2.0, 6.0 + d, 0.0, -1.0}, b = {2.0, 6.0, 0.0, 0.0};
+    ASSERT_TRUE(collide(a, b));
+    EXPECT_TRUE(parted_for_good(start_motion(0, a.x, a.y, a.vx, a.vy, 0.0),
+                                start_motion(0, b.x, b.y, b.vx, b.vy, 0.0)));
+    // A curled stone is left to the search.
+    EXPECT_FALSE(parted_for_good(start_motion(0, a.x, a.y, a.vx, a.vy, sigma_for_curl(1)),
+                                 start_motion(0, b.x, b.y, b.vx, b.vy, 0.0)));
+}
+
 // A stone curling into a resting one it touches presses on it for as long as
 // it slides. Its bounces would shrink without end; with the floor on the
 // parting speed the contact takes a few events and leaves no overlap.

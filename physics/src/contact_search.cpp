@@ -43,6 +43,13 @@ bool step(double& t, double h, long& budget) {
     return true;
 }
 
+// Gap (m) beyond CONTACT_GAP that a proof of parting keeps, far wider than
+// the rounding of the positions that a search evaluates.
+constexpr double PARTING_MARGIN = 1e-9;
+// Least d.dv (m^2/s) that a proof of parting asks for, far above the
+// rounding of the rate that a search computes while the stones touch.
+constexpr double PARTING_RATE = 1e-9;
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -96,6 +103,46 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
     }
     t = NEVER;
     return false;
+}
+
+// With d = za - zb and s the time from the start: until the first stops,
+// d'' = DECELERATION (ub - ua) with u each one's fixed heading, so d.dv, which
+// has the sign of the distance's rate, is the cubic c0 + c1 s + c2 s^2 + c3 s^3
+// with c3 = |d''|^2 / 2 >= 0 and c2 = 3/2 dv.d'' = -3/2 DECELERATION
+// (|va| + |vb|) (1 - ua.ub) <= 0. It is thus at least the concave
+// c0 + c1 s + c2 s^2, whose least value over the stretch is at one of its
+// ends: if both are positive the distance never falls. After that the other
+// stone slides on along its heading, away from the stopped one if it starts
+// so. Near the contact, the gap's lower bound g + g_rate s - DECELERATION s^2
+// passes the margin within the stretch, and until then d.dv stays above
+// PARTING_RATE, so that no search sees the pair touching while closing.
+bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
+    if (a.sigma != 0.0 || b.sigma != 0.0 || !(a.v0 > 0) || !(b.v0 > 0) || a.t0 != b.t0)
+        return false;
+    const double dx = a.x0 - b.x0, dy = a.y0 - b.y0;
+    const double dvx = a.wx - b.wx, dvy = a.wy - b.wy;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    const double c0 = dx * dvx + dy * dvy;
+    const double g_rate = dist > 0 ? c0 / dist : 0.0;
+    if (!(g_rate > 0)) return false;
+    const double t1 = std::min(a.stop, b.stop) - a.t0;
+    const double target = CONTACT_GAP + PARTING_MARGIN - (dist - 2.0 * STONE_RADIUS);
+    if (target > 0 &&
+        !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
+        return false;
+    const double uax = a.wx / a.v0, uay = a.wy / a.v0, ubx = b.wx / b.v0, uby = b.wy / b.v0;
+    const double dax = DECELERATION * (ubx - uax), day = DECELERATION * (uby - uay);
+    const double c1 = dvx * dvx + dvy * dvy + dx * dax + dy * day;
+    const double c2 = 1.5 * (dvx * dax + dvy * day);
+    const double end = c0 + (c1 + c2 * t1) * t1;
+    // Both ends must stand clear of the rounding of the terms.
+    const double clear = PARTING_RATE + 1e-12 * (c0 + (std::fabs(c1) - c2 * t1) * t1);
+    if (!(c0 > clear && end > clear)) return false;
+    // d at t1, seen along the heading of the one still moving.
+    const double ex = dx + (dvx + 0.5 * dax * t1) * t1, ey = dy + (dvy + 0.5 * day * t1) * t1;
+    if (a.stop > b.stop) return uax * ex + uay * ey >= 0;
+    if (b.stop > a.stop) return ubx * ex + uby * ey <= 0;
+    return true;
 }
 
 // Along the path the gap to the resting stone shrinks by at most the distance

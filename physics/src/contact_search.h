@@ -27,6 +27,12 @@ double safe_advance(double g, double g_rate, double accel_bound);
 bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
                         long& budget);
 
+// True when two straight stones whose stretches both start moving at the
+// same time, such as two that have just collided, provably never touch while
+// closing during those stretches: a search of the pair from that time would
+// end without an event, whatever steps it took.
+bool parted_for_good(const StoneMotion& a, const StoneMotion& b);
+
 // The same for a moving stone m and a stone at rest at (x, y).
 bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
                         long& budget);
