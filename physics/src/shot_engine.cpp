@@ -188,7 +188,8 @@ struct Search {
 // The searches that may still end in an event, kept as a short list: only
 // pairs and lines that some remaining path can reach are in it.
 struct SearchList {
-    Search items[MAX_STONES * (MAX_STONES + 7) / 2];
+    static constexpr int CAPACITY = MAX_STONES * (MAX_STONES + 7) / 2;
+    Search items[CAPACITY];
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
 
@@ -291,6 +292,48 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
+// Goes on as earliest_event would, while several searches share the least
+// time `least` (often the pairs of a stone just struck): it takes them in
+// turn as a new scan would choose them, the one at the lowest place first,
+// from their count and the least of the other times, without a scan each.
+// Returns as earliest_event does, or -3 once none is left at that time.
+[[gnu::noinline]] int take_ties(SearchList& list, const ShotStones& st, double least) {
+    int first = -1;
+    int ties = 0;        // searches at `least`, all at `first` or later places
+    double next = NEVER; // the least of the other times
+    for (int k = 0; k < list.size; ++k) {
+        const double time = list.items[k].time;
+        if (time == least) {
+            if (ties++ == 0) first = k;
+        } else if (time < next) {
+            next = time; // none is below `least`
+        }
+    }
+    while (ties > 0) {
+        const double runner_up = ties > 1 ? least : next;
+        Search& e = list.items[first];
+        if (e.found) return first;
+        if (list.budget <= 0) return -2;
+        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
+        if (e.found && e.time < runner_up) return first;
+        if (e.time == least) continue; // still the first at the least time
+        --ties;
+        if (e.time < NEVER) {
+            next = std::min(next, e.time); // one of the others now
+        } else {
+            // Removed: the last search moves to its place, the lowest of
+            // those at the least time if it is one of them; any other keeps
+            // its time, so `next` holds.
+            list.items[first] = list.items[--list.size];
+            if (first < list.size && list.items[first].time == least) continue;
+        }
+        if (ties > 0) // the next at the least time lies further on
+            while (list.items[first].time != least)
+                ++first;
+    }
+    return -3;
+}
+
 // The earliest event among the searches: the first of those whose time is
 // least. A search that has not found its event yet is carried on past the
 // runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
@@ -319,6 +362,11 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         // a scan of the list would choose it again.
         if (e.found && e.time < runner_up) return first;
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
+        // Others were at the same time: the next choices are among them.
+        if (runner_up == least) {
+            const int k = take_ties(list, st, least);
+            if (k != -3) return k;
+        }
     }
 }
 
