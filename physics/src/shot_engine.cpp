@@ -140,8 +140,7 @@ StonePos to_pos(double x, double y) {
 }
 
 // Writes the samples whose times lie before `until`, with the motions as they are.
-void sample_until(const ShotStones& st, TraceSink* trace, double until) {
-    if (!trace || !trace->frames) return;
+[[gnu::noinline]] void write_samples(const ShotStones& st, TraceSink* trace, double until) {
     while (trace->written < trace->capacity) {
         const double t = static_cast<double>(trace->written) * TRACE_INTERVAL;
         if (!(t < until)) break;
@@ -156,6 +155,12 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
         }
         ++trace->written;
     }
+}
+
+// As write_samples, for a shot that may have no trace: the test is made
+// where the events are, without a call for each.
+void sample_until(const ShotStones& st, TraceSink* trace, double until) {
+    if (trace && trace->frames) write_samples(st, trace, until);
 }
 
 void settle(StoneMotion& m, double t) {
