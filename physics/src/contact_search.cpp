@@ -88,15 +88,20 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             if (g_rate < 0) return true;
             h = std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
+            h = safe_advance(g, g_rate, accel_bound);
             // The gap shrinks by no more than the two paths slid, which are
-            // v h - a h^2 / 2 each until the first of the stones stops.
-            const double speeds =
-                std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) + std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
+            // v h - a h^2 / 2 each until the first of the stones stops: a
+            // bound that never reaches past that stop, so only a shorter step needs it.
             const double first_stop = std::min(a.stop, b.stop) - t;
-            const double disc = speeds * speeds - 4.0 * DECELERATION * g;
-            double by_paths = first_stop;
-            if (disc >= 0) by_paths = std::min(first_stop, 2.0 * g / (speeds + std::sqrt(disc)));
-            h = std::max(safe_advance(g, g_rate, accel_bound), by_paths);
+            if (!(h >= first_stop)) {
+                const double speeds = std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) +
+                                      std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
+                const double disc = speeds * speeds - 4.0 * DECELERATION * g;
+                double by_paths = first_stop;
+                if (disc >= 0)
+                    by_paths = std::min(first_stop, 2.0 * g / (speeds + std::sqrt(disc)));
+                h = std::max(h, by_paths);
+            }
         }
         if (h >= NEVER) break;
         if (!step(t, h, budget)) return false;
@@ -175,21 +180,27 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         const double left = v * v / (2.0 * DECELERATION);
         // Where the tangent ray meets the circle of radius D about the resting
         // stone: a first guess of the path to the contact.
-        double guess = left;
         const double c0 = d2 - D * D;
         const double disc0 = along * along - c0;
-        if (along < 0 && disc0 >= 0) guess = std::min(left, c0 / (std::sqrt(disc0) - along));
-        // The ray widened by the stray over that guess: the path cannot touch
-        // before the widened circle, nor within the guess if it misses it.
-        const double wide = D + stray(m.sigma, guess, left);
-        const double c = d2 - wide * wide;
+        const bool meets = along < 0 && disc0 >= 0;
         double h = g;
-        if (c > 0) {
-            const double disc = along * along - c;
-            if (along >= 0 || disc < 0)
-                h = std::max(h, guess);
-            else
-                h = std::max(h, c / (std::sqrt(disc) - along));
+        if (m.sigma == 0.0) {
+            // A straight path is its ray: the widened circle below is the
+            // circle itself, and the path to it the guess.
+            if (c0 > 0) h = std::max(h, meets ? c0 / (std::sqrt(disc0) - along) : left);
+        } else {
+            const double guess = meets ? std::min(left, c0 / (std::sqrt(disc0) - along)) : left;
+            // The ray widened by the stray over that guess: the path cannot
+            // touch before the widened circle, nor within the guess if it misses it.
+            const double wide = D + stray(m.sigma, guess, left);
+            const double c = d2 - wide * wide;
+            if (c > 0) {
+                const double disc = along * along - c;
+                if (along >= 0 || disc < 0)
+                    h = std::max(h, guess);
+                else
+                    h = std::max(h, c / (std::sqrt(disc) - along));
+            }
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(g, along / dist * v, m.accel);
