@@ -140,8 +140,7 @@ StonePos to_pos(double x, double y) {
 }
 
 // Writes the samples whose times lie before `until`, with the motions as they are.
-void sample_until(const ShotStones& st, TraceSink* trace, double until) {
-    if (!trace || !trace->frames) return;
+[[gnu::noinline]] void write_samples(const ShotStones& st, TraceSink* trace, double until) {
     while (trace->written < trace->capacity) {
         const double t = static_cast<double>(trace->written) * TRACE_INTERVAL;
         if (!(t < until)) break;
@@ -158,19 +157,29 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
     }
 }
 
+// As write_samples, for a shot that may have no trace: the test is made
+// where the events are, without a call for each.
+void sample_until(const ShotStones& st, TraceSink* trace, double until) {
+    if (trace && trace->frames) write_samples(st, trace, until);
+}
+
 void settle(StoneMotion& m, double t) {
     if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
     m = rest_motion(t, s.x, s.y, m.sigma);
 }
 
-// The slots of the stones in play at the start of the shot, in slot order:
-// the loops of the search run over these only.
+// The slots of the stones in play, as bits: the loops of the search run
+// over these only, in slot order (lowest bit first).
 struct Roster {
-    int ids[MAX_STONES];
-    int count = 0;
-    unsigned mask = 0; // the same slots as bits
+    unsigned mask = 0;
 };
+
+// Calls f(i) for each slot i whose bit is set in `bits`, lowest first.
+template <class F> void for_each_slot(unsigned bits, F f) {
+    for (; bits != 0; bits &= bits - 1)
+        f(std::countr_zero(bits));
+}
 
 // Lines of the sheet, as the second member of a search entry.
 constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
@@ -394,19 +403,17 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     double t = 0.0;
     Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) {
-            roster.ids[roster.count++] = i;
-            roster.mask |= 1u << i;
-        }
+        roster.mask |= static_cast<unsigned>(st.active[i]) << i;
     Reach reach[MAX_STONES];
     Boxes boxes;
-    for (int n = 0; n < roster.count; ++n) {
-        const int i = roster.ids[n];
+    unsigned moving = 0;
+    for_each_slot(roster.mask, [&](int i) {
         set_reach(reach, boxes, i, st.motion[i]);
-    }
-    if (roster.count == 1) {
+        moving |= static_cast<unsigned>(reach[i].moving) << i;
+    });
+    if (std::has_single_bit(roster.mask)) {
         // A stone alone whose path reaches no line just comes to rest.
-        const int i = roster.ids[0];
+        const int i = std::countr_zero(roster.mask);
         const Reach& r = reach[i];
         if (reaches_no_line(r)) {
             const double end = r.moving ? st.motion[i].stop : 0.0;
@@ -417,14 +424,11 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         }
     }
     SearchList list;
-    for (int n = 0; n < roster.count; ++n) {
-        const int i = roster.ids[n];
-        // Pairs of two stones at rest need no search.
-        if (reach[i].moving) {
-            list.drop_stone(i);
-            add_searches(list, st, roster, reach, boxes, i, -1, t);
-        }
-    }
+    // Pairs of two stones at rest need no search.
+    for_each_slot(moving, [&](int i) {
+        list.drop_stone(i);
+        add_searches(list, st, roster, reach, boxes, i, -1, t);
+    });
     for (;;) {
         const int k = earliest_event(list, st);
         if (k == -2) out.stopped_by_guard = true;
@@ -434,6 +438,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         t = e.time;
         if (e.j < 0) {
             st.active[e.i] = false;
+            roster.mask &= ~(1u << e.i);
             boxes.clear(e.i);
             list.drop_stone(e.i);
         } else {
@@ -463,16 +468,14 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     if (!out.stopped_by_guard) {
         // No more events: the shot ends when the last stone stops.
         double last_stop = t;
-        for (int n = 0; n < roster.count; ++n) {
-            const StoneMotion& m = st.motion[roster.ids[n]];
-            if (st.active[roster.ids[n]] && moving_at(m, t))
-                last_stop = std::max(last_stop, m.stop);
-        }
+        for_each_slot(roster.mask, [&](int i) {
+            const StoneMotion& m = st.motion[i];
+            if (moving_at(m, t)) last_stop = std::max(last_stop, m.stop);
+        });
         sample_until(st, trace, last_stop);
         t = last_stop;
     }
-    for (int n = 0; n < roster.count; ++n)
-        if (st.active[roster.ids[n]]) settle(st.motion[roster.ids[n]], t);
+    for_each_slot(roster.mask, [&](int i) { settle(st.motion[i], t); });
     out.end_time = t;
     return out;
 }

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "curling/physics.h"
 #include "curling/sheet.h"
@@ -19,6 +20,13 @@ namespace {
 StonePos recorded(double x, double y) {
     const StonePos f = {static_cast<float>(x), static_cast<float>(y)};
     return in_playing_area(f.x, f.y) ? f : StonePos{0.0f, 0.0f};
+}
+
+// Fills `m` with the motion `make` returns, built in place: assigning the
+// returned record instead makes GCC build it aside and copy it, a dozen
+// instructions a stone.
+template <class Make> void build_in(StoneMotion& m, Make make) {
+    ::new (static_cast<void*>(&m)) StoneMotion(make());
 }
 
 } // namespace
@@ -44,7 +52,7 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
         if (!in_playing_area(g.x, g.y)) continue;
         given_mask |= 1u << i;
         st.active[i] = true;
-        st.motion[i] = rest_motion(0.0, g.x, g.y, 0.0);
+        build_in(st.motion[i], [&] { return rest_motion(0.0, g.x, g.y, 0.0); });
     }
     const int curl = curl_sign(shot.spin);
     const double sigma = sigma_for_curl(curl);
@@ -55,9 +63,12 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     if (s > 0 && std::isfinite(s)) {
         const double g1 = normal(rng);
         const double g2 = normal(rng);
-        delivered = moved_draw(RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma, s * g1, s * g2);
+        build_in(delivered, [&] {
+            return moved_draw(RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma, s * g1, s * g2);
+        });
     } else {
-        delivered = start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma);
+        build_in(delivered,
+                 [&] { return start_motion(0.0, RELEASE_X, RELEASE_Y, shot.x, shot.y, sigma); });
     }
     if (given_mask == 0 && !trace && rests_alone(delivered)) {
         // Alone on the sheet and reaching no line: the stone stops at its
