@@ -206,15 +206,15 @@ struct SearchList {
     // Drops every search that involves stone a or stone b.
     void drop_stones(int a, int b) {
         const unsigned dropped = (1u << a) | (1u << b);
-        int n = 0;
-        for (int k = 0; k < size; ++k) {
+        int n = 0; // the searches before the first dropped one stay where they are
+        while (n < size && (items[n].stones & dropped) == 0)
+            ++n;
+        for (int k = n + 1; k < size; ++k) {
             const Search& e = items[k];
             if ((e.stones & dropped) == 0) items[n++] = e;
         }
         size = n;
     }
-    // Adds a search of pair or line (i, j) whose stones are the bits of `stones`.
-    void add(double t, int i, int j, unsigned stones) { items[size++] = {t, false, i, j, stones}; }
 };
 
 // The time a stone at speed v needs to slide a path of length g: its speed
@@ -243,19 +243,23 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
                boxes.lo_y[k] <= hi_y;
     };
+    // The list's size is kept here while the searches are added, so that
+    // each add does not read and write it again.
+    int size = list.size;
     if (!r.moving) {
         // A stone at rest meets only the stones that move, along their chords.
         for (unsigned left = others; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
             if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
-            list.add(t, std::min(s, k), std::max(s, k), own | 1u << k);
+            list.items[size++] = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
         }
+        list.size = size;
         return;
     }
     const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
-        if (ahead < NEVER) list.add(t + ahead, i, j, stones);
+        if (ahead < NEVER) list.items[size++] = {t + ahead, false, i, j, stones};
     };
     if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
     if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
@@ -275,6 +279,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
     }
+    list.size = size;
 }
 
 // Carries one search on from its time, up to `limit`.
