@@ -306,23 +306,49 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
-// Goes on as earliest_event would, while several searches share the least
-// time `least` (often the pairs of a stone just struck): it takes them in
-// turn as a new scan would choose them, the one at the lowest place first,
-// from their count and the least of the other times, without a scan each.
-// Returns as earliest_event does, or -3 once none is left at that time.
-[[gnu::noinline]] int take_ties(SearchList& list, const ShotStones& st, double least) {
+// What a scan of the list tells of its least time: the lowest place that
+// has it (the scan's choice), how many searches have it (all at that place
+// or later), and the least of the other times. Searches at NEVER or later
+// never count.
+struct Leaders {
     int first = -1;
-    int ties = 0;        // searches at `least`, all at `first` or later places
-    double next = NEVER; // the least of the other times
+    int ties = 0;
+    double least = NEVER, next = NEVER;
+};
+
+// Scans the list for its leaders. `next` >= `least` throughout, so most
+// searches take one comparison.
+Leaders find_leaders(const SearchList& list) {
+    Leaders lead;
     for (int k = 0; k < list.size; ++k) {
         const double time = list.items[k].time;
-        if (time == least) {
-            if (ties++ == 0) first = k;
-        } else if (time < next) {
-            next = time; // none is below `least`
+        if (time < lead.next) {
+            if (time < lead.least) {
+                lead.next = lead.least;
+                lead.least = time;
+                lead.first = k;
+                lead.ties = 1;
+            } else if (time == lead.least) {
+                ++lead.ties;
+            } else {
+                lead.next = time;
+            }
         }
     }
+    return lead;
+}
+
+// Goes on as earliest_event would from the leaders of a scan: it takes the
+// searches at the least time in turn as a new scan would choose them, the
+// one at the lowest place first, from their count and the least of the
+// other times, without a scan each (often many share it: the pairs of a
+// stone just struck). Returns as earliest_event does, or -3 once none is
+// left at that time.
+[[gnu::noinline]] int take_leaders(SearchList& list, const ShotStones& st, Leaders lead) {
+    int first = lead.first;
+    int ties = lead.ties;
+    const double least = lead.least;
+    double next = lead.next;
     while (ties > 0) {
         const double runner_up = ties > 1 ? least : next;
         Search& e = list.items[first];
@@ -348,6 +374,11 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     return -3;
 }
 
+// A list longer than this is scanned for its leaders at once; a shorter one
+// by the plain scan below, which costs less there (measured: the take-out's
+// lists are short, the packs' long and full of ties).
+constexpr int LONG_LIST = 10;
+
 // The earliest event among the searches: the first of those whose time is
 // least. A search that has not found its event yet is carried on past the
 // runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
@@ -355,6 +386,13 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 // index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
+        if (list.size > LONG_LIST) {
+            const Leaders lead = find_leaders(list);
+            if (lead.ties == 0) return -1;
+            const int k = take_leaders(list, st, lead);
+            if (k != -3) return k;
+            continue;
+        }
         int first = -1;
         double least = NEVER, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
@@ -378,7 +416,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
         // Others were at the same time: the next choices are among them.
         if (runner_up == least) {
-            const int k = take_ties(list, st, least);
+            const int k = take_leaders(list, st, find_leaders(list));
             if (k != -3) return k;
         }
     }
