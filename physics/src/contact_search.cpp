@@ -50,6 +50,23 @@ constexpr double PARTING_MARGIN = 1e-9;
 // rounding of the rate that a search computes while the stones touch.
 constexpr double PARTING_RATE = 1e-9;
 
+// How deep (m) a straight stone's ray must enter the circle of contact for
+// its step to count as landing on the contact: far above the rounding of the
+// positions (1e-13 m), so that the next evaluation finds the pair touching
+// (gap 0 within that rounding, below CONTACT_GAP) and closing (at about
+// -depth along the path).
+constexpr double LANDING_DEPTH = 1e-6;
+
+// A straight stone's step that lands on its contact (or a hair past its
+// line) needs no evaluation to show it: the search takes its next turn's
+// checks and spends its step, and finds the event where it stands, as that
+// evaluation would.
+bool landed(const StoneMotion& m, double t, double limit, long& budget) {
+    if (!moving_at(m, t) || t > limit || budget <= 0) return false;
+    --budget;
+    return true;
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -187,7 +204,19 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         if (m.sigma == 0.0) {
             // A straight path is its ray: the widened circle below is the
             // circle itself, and the path to it the guess.
-            if (c0 > 0) h = std::max(h, meets ? c0 / (std::sqrt(disc0) - along) : left);
+            if (c0 > 0 && !meets) h = std::max(h, left);
+            if (c0 > 0 && meets) {
+                const double depth = std::sqrt(disc0);
+                h = std::max(h, c0 / (depth - along));
+                // Where the ray enters the circle, rather than grazes it, the
+                // step lands on the contact, closing at -depth along the path.
+                if (depth > LANDING_DEPTH && h < left) {
+                    const double by_time = safe_advance(g, along / dist * v, m.accel);
+                    if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
+                    if (landed(m, t, limit, budget)) return true;
+                    continue;
+                }
+            }
         } else {
             const double guess = meets ? std::min(left, c0 / (std::sqrt(disc0) - along)) : left;
             // The ray widened by the stray over that guess: the path cannot
@@ -241,6 +270,8 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(aim, rate * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
+        // A straight ray's step lands CONTACT_GAP past the line.
+        if (rate < 0 && m.sigma == 0.0 && landed(m, t, limit, budget)) return true;
     }
     t = NEVER;
     return false;
