@@ -206,15 +206,15 @@ struct SearchList {
     // Drops every search that involves stone a or stone b.
     void drop_stones(int a, int b) {
         const unsigned dropped = (1u << a) | (1u << b);
-        int n = 0;
-        for (int k = 0; k < size; ++k) {
+        int n = 0; // the searches before the first dropped one stay where they are
+        while (n < size && (items[n].stones & dropped) == 0)
+            ++n;
+        for (int k = n + 1; k < size; ++k) {
             const Search& e = items[k];
             if ((e.stones & dropped) == 0) items[n++] = e;
         }
         size = n;
     }
-    // Adds a search of pair or line (i, j) whose stones are the bits of `stones`.
-    void add(double t, int i, int j, unsigned stones) { items[size++] = {t, false, i, j, stones}; }
 };
 
 // The time a stone at speed v needs to slide a path of length g: its speed
@@ -243,19 +243,23 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
                boxes.lo_y[k] <= hi_y;
     };
+    // The list's size is kept here while the searches are added, so that
+    // each add does not read and write it again.
+    int size = list.size;
     if (!r.moving) {
         // A stone at rest meets only the stones that move, along their chords.
         for (unsigned left = others; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
             if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
-            list.add(t, std::min(s, k), std::max(s, k), own | 1u << k);
+            list.items[size++] = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
         }
+        list.size = size;
         return;
     }
     const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
-        if (ahead < NEVER) list.add(t + ahead, i, j, stones);
+        if (ahead < NEVER) list.items[size++] = {t + ahead, false, i, j, stones};
     };
     if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
     if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
@@ -275,6 +279,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
     }
+    list.size = size;
 }
 
 // Carries one search on from its time, up to `limit`.
@@ -301,23 +306,49 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
-// Goes on as earliest_event would, while several searches share the least
-// time `least` (often the pairs of a stone just struck): it takes them in
-// turn as a new scan would choose them, the one at the lowest place first,
-// from their count and the least of the other times, without a scan each.
-// Returns as earliest_event does, or -3 once none is left at that time.
-[[gnu::noinline]] int take_ties(SearchList& list, const ShotStones& st, double least) {
+// What a scan of the list tells of its least time: the lowest place that
+// has it (the scan's choice), how many searches have it (all at that place
+// or later), and the least of the other times. Searches at NEVER or later
+// never count.
+struct Leaders {
     int first = -1;
-    int ties = 0;        // searches at `least`, all at `first` or later places
-    double next = NEVER; // the least of the other times
+    int ties = 0;
+    double least = NEVER, next = NEVER;
+};
+
+// Scans the list for its leaders. `next` >= `least` throughout, so most
+// searches take one comparison.
+Leaders find_leaders(const SearchList& list) {
+    Leaders lead;
     for (int k = 0; k < list.size; ++k) {
         const double time = list.items[k].time;
-        if (time == least) {
-            if (ties++ == 0) first = k;
-        } else if (time < next) {
-            next = time; // none is below `least`
+        if (time < lead.next) {
+            if (time < lead.least) {
+                lead.next = lead.least;
+                lead.least = time;
+                lead.first = k;
+                lead.ties = 1;
+            } else if (time == lead.least) {
+                ++lead.ties;
+            } else {
+                lead.next = time;
+            }
         }
     }
+    return lead;
+}
+
+// Goes on as earliest_event would from the leaders of a scan: it takes the
+// searches at the least time in turn as a new scan would choose them, the
+// one at the lowest place first, from their count and the least of the
+// other times, without a scan each (often many share it: the pairs of a
+// stone just struck). Returns as earliest_event does, or -3 once none is
+// left at that time.
+[[gnu::noinline]] int take_leaders(SearchList& list, const ShotStones& st, Leaders lead) {
+    int first = lead.first;
+    int ties = lead.ties;
+    const double least = lead.least;
+    double next = lead.next;
     while (ties > 0) {
         const double runner_up = ties > 1 ? least : next;
         Search& e = list.items[first];
@@ -343,6 +374,11 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     return -3;
 }
 
+// A list longer than this is scanned for its leaders at once; a shorter one
+// by the plain scan below, which costs less there (measured: the take-out's
+// lists are short, the packs' long and full of ties).
+constexpr int LONG_LIST = 10;
+
 // The earliest event among the searches: the first of those whose time is
 // least. A search that has not found its event yet is carried on past the
 // runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
@@ -350,6 +386,13 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 // index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
+        if (list.size > LONG_LIST) {
+            const Leaders lead = find_leaders(list);
+            if (lead.ties == 0) return -1;
+            const int k = take_leaders(list, st, lead);
+            if (k != -3) return k;
+            continue;
+        }
         int first = -1;
         double least = NEVER, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
@@ -373,7 +416,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
         // Others were at the same time: the next choices are among them.
         if (runner_up == least) {
-            const int k = take_ties(list, st, least);
+            const int k = take_leaders(list, st, find_leaders(list));
             if (k != -3) return k;
         }
     }
