@@ -56,6 +56,9 @@ constexpr double PARTING_RATE = 1e-9;
 // (gap 0 within that rounding, below CONTACT_GAP) and closing (at about
 // -depth along the path).
 constexpr double LANDING_DEPTH = 1e-6;
+// How far (m) a curled stone's path may stray from its ray over a step that
+// counts as landing: the gap after it is at most twice that, below CONTACT_GAP.
+constexpr double LANDING_STRAY = 1e-10;
 
 // A straight stone's step that lands on its contact (or a hair past its
 // line) needs no evaluation to show it: the search takes its next turn's
@@ -218,6 +221,11 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         const double disc0 = along * along - c0;
         const bool meets = along < 0 && disc0 >= 0;
         double h = g;
+        // Whether the step lands on the contact: where the ray enters the
+        // (widened) circle by more than the rounding and the turn of the
+        // path, rather than grazes it, and the path keeps within LANDING_STRAY
+        // of its ray, the stone stands touching there and closing.
+        bool lands = false;
         if (m.sigma == 0.0) {
             // A straight path is its ray: the widened circle below is the
             // circle itself, and the path to it the guess.
@@ -225,32 +233,34 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             if (c0 > 0 && meets) {
                 const double depth = std::sqrt(disc0);
                 h = std::max(h, c0 / (depth - along));
-                // Where the ray enters the circle, rather than grazes it, the
-                // step lands on the contact, closing at -depth along the path.
-                if (depth > LANDING_DEPTH && h < left) {
-                    const double by_time = safe_advance(g, along / dist * v, m.accel);
-                    if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
-                    if (landed(m, t, limit, budget)) return true;
-                    continue;
-                }
+                lands = depth > LANDING_DEPTH;
             }
         } else {
             const double guess = meets ? std::min(left, c0 / (std::sqrt(disc0) - along)) : left;
             // The ray widened by the stray over that guess: the path cannot
             // touch before the widened circle, nor within the guess if it misses it.
-            const double wide = D + stray(m.sigma, guess, left);
+            const double spread = stray(m.sigma, guess, left);
+            const double wide = D + spread;
             const double c = d2 - wide * wide;
             if (c > 0) {
                 const double disc = along * along - c;
-                if (along >= 0 || disc < 0)
+                if (along >= 0 || disc < 0) {
                     h = std::max(h, guess);
-                else
-                    h = std::max(h, c / (std::sqrt(disc) - along));
+                } else {
+                    const double depth = std::sqrt(disc);
+                    h = std::max(h, c / (depth - along));
+                    // The heading turns by at most |sigma| r / (1 - r) over the guess.
+                    const double r = guess / left;
+                    lands =
+                        spread <= LANDING_STRAY &&
+                        depth > LANDING_DEPTH + spread + wide * std::fabs(m.sigma) * r / (1.0 - r);
+                }
             }
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(g, along / dist * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
+        if (lands && landed(m, t, limit, budget)) return true;
     }
     t = NEVER;
     return false;
@@ -275,20 +285,24 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
         const double aim = g + CONTACT_GAP;
         const double left = v * v / (2.0 * DECELERATION);
         double h;
+        bool lands = false;
         if (rate < 0) {
             // Within the straight ray's crossing the path strays by no more
             // than over all of it, so it cannot cross before the line moved
             // in by that stray.
             const double guess = std::min(left, aim / -rate);
-            h = std::max(aim, (aim - stray(m.sigma, guess, left)) / -rate);
+            const double spread = stray(m.sigma, guess, left);
+            h = std::max(aim, (aim - spread) / -rate);
+            lands = spread <= LANDING_STRAY;
         } else {
             h = stray(m.sigma, left, left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(aim, rate * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
-        // A straight ray's step lands CONTACT_GAP past the line.
-        if (rate < 0 && m.sigma == 0.0 && landed(m, t, limit, budget)) return true;
+        // A ray's step lands CONTACT_GAP past the line, the path within
+        // twice its stray of that.
+        if (lands && landed(m, t, limit, budget)) return true;
     }
     t = NEVER;
     return false;
