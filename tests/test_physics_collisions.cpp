@@ -111,6 +111,7 @@ TEST(PhysicsCollisions, NearGrazingAndSlowContactsAreNeverMissed) {
     const double d = 2 * STONE_RADIUS;
     const Case cases[] = {
         {"grazes 0.1 um inside", d - 1e-7, 3.0, 2.0, true},
+        {"grazes 1 pm inside", d - 1e-12, 3.0, 2.0, true},
         {"passes 0.1 um outside", d + 1e-7, 3.0, 2.0, false},
         {"passes 10 um outside", d + 1e-5, 3.0, 2.0, false},
         {"arrives with 1 um of slide left", 0.0, 3.0, 1e-6, true},

@@ -140,8 +140,7 @@ StonePos to_pos(double x, double y) {
 }
 
 // Writes the samples whose times lie before `until`, with the motions as they are.
-void sample_until(const ShotStones& st, TraceSink* trace, double until) {
-    if (!trace || !trace->frames) return;
+[[gnu::noinline]] void write_samples(const ShotStones& st, TraceSink* trace, double until) {
     while (trace->written < trace->capacity) {
         const double t = static_cast<double>(trace->written) * TRACE_INTERVAL;
         if (!(t < until)) break;
@@ -158,19 +157,29 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
     }
 }
 
+// As write_samples, for a shot that may have no trace: the test is made
+// where the events are, without a call for each.
+void sample_until(const ShotStones& st, TraceSink* trace, double until) {
+    if (trace && trace->frames) write_samples(st, trace, until);
+}
+
 void settle(StoneMotion& m, double t) {
     if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
     m = rest_motion(t, s.x, s.y, m.sigma);
 }
 
-// The slots of the stones in play at the start of the shot, in slot order:
-// the loops of the search run over these only.
+// The slots of the stones in play, as bits: the loops of the search run
+// over these only, in slot order (lowest bit first).
 struct Roster {
-    int ids[MAX_STONES];
-    int count = 0;
-    unsigned mask = 0; // the same slots as bits
+    unsigned mask = 0;
 };
+
+// Calls f(i) for each slot i whose bit is set in `bits`, lowest first.
+template <class F> void for_each_slot(unsigned bits, F f) {
+    for (; bits != 0; bits &= bits - 1)
+        f(std::countr_zero(bits));
+}
 
 // Lines of the sheet, as the second member of a search entry.
 constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
@@ -197,15 +206,15 @@ struct SearchList {
     // Drops every search that involves stone a or stone b.
     void drop_stones(int a, int b) {
         const unsigned dropped = (1u << a) | (1u << b);
-        int n = 0;
-        for (int k = 0; k < size; ++k) {
+        int n = 0; // the searches before the first dropped one stay where they are
+        while (n < size && (items[n].stones & dropped) == 0)
+            ++n;
+        for (int k = n + 1; k < size; ++k) {
             const Search& e = items[k];
             if ((e.stones & dropped) == 0) items[n++] = e;
         }
         size = n;
     }
-    // Adds a search of pair or line (i, j) whose stones are the bits of `stones`.
-    void add(double t, int i, int j, unsigned stones) { items[size++] = {t, false, i, j, stones}; }
 };
 
 // The time a stone at speed v needs to slide a path of length g: its speed
@@ -234,19 +243,23 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
                boxes.lo_y[k] <= hi_y;
     };
+    // The list's size is kept here while the searches are added, so that
+    // each add does not read and write it again.
+    int size = list.size;
     if (!r.moving) {
         // A stone at rest meets only the stones that move, along their chords.
         for (unsigned left = others; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
             if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
-            list.add(t, std::min(s, k), std::max(s, k), own | 1u << k);
+            list.items[size++] = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
         }
+        list.size = size;
         return;
     }
     const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
-        if (ahead < NEVER) list.add(t + ahead, i, j, stones);
+        if (ahead < NEVER) list.items[size++] = {t + ahead, false, i, j, stones};
     };
     if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
     if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
@@ -266,6 +279,7 @@ void add_searches(SearchList& list, const ShotStones& st, const Roster& roster, 
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
     }
+    list.size = size;
 }
 
 // Carries one search on from its time, up to `limit`.
@@ -292,23 +306,49 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
 }
 
-// Goes on as earliest_event would, while several searches share the least
-// time `least` (often the pairs of a stone just struck): it takes them in
-// turn as a new scan would choose them, the one at the lowest place first,
-// from their count and the least of the other times, without a scan each.
-// Returns as earliest_event does, or -3 once none is left at that time.
-[[gnu::noinline]] int take_ties(SearchList& list, const ShotStones& st, double least) {
+// What a scan of the list tells of its least time: the lowest place that
+// has it (the scan's choice), how many searches have it (all at that place
+// or later), and the least of the other times. Searches at NEVER or later
+// never count.
+struct Leaders {
     int first = -1;
-    int ties = 0;        // searches at `least`, all at `first` or later places
-    double next = NEVER; // the least of the other times
+    int ties = 0;
+    double least = NEVER, next = NEVER;
+};
+
+// Scans the list for its leaders. `next` >= `least` throughout, so most
+// searches take one comparison.
+Leaders find_leaders(const SearchList& list) {
+    Leaders lead;
     for (int k = 0; k < list.size; ++k) {
         const double time = list.items[k].time;
-        if (time == least) {
-            if (ties++ == 0) first = k;
-        } else if (time < next) {
-            next = time; // none is below `least`
+        if (time < lead.next) {
+            if (time < lead.least) {
+                lead.next = lead.least;
+                lead.least = time;
+                lead.first = k;
+                lead.ties = 1;
+            } else if (time == lead.least) {
+                ++lead.ties;
+            } else {
+                lead.next = time;
+            }
         }
     }
+    return lead;
+}
+
+// Goes on as earliest_event would from the leaders of a scan: it takes the
+// searches at the least time in turn as a new scan would choose them, the
+// one at the lowest place first, from their count and the least of the
+// other times, without a scan each (often many share it: the pairs of a
+// stone just struck). Returns as earliest_event does, or -3 once none is
+// left at that time.
+[[gnu::noinline]] int take_leaders(SearchList& list, const ShotStones& st, Leaders lead) {
+    int first = lead.first;
+    int ties = lead.ties;
+    const double least = lead.least;
+    double next = lead.next;
     while (ties > 0) {
         const double runner_up = ties > 1 ? least : next;
         Search& e = list.items[first];
@@ -334,6 +374,11 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     return -3;
 }
 
+// A list longer than this is scanned for its leaders at once; a shorter one
+// by the plain scan below, which costs less there (measured: the take-out's
+// lists are short, the packs' long and full of ties).
+constexpr int LONG_LIST = 10;
+
 // The earliest event among the searches: the first of those whose time is
 // least. A search that has not found its event yet is carried on past the
 // runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
@@ -341,6 +386,13 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 // index, -1 when there is none, or -2 when the search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
+        if (list.size > LONG_LIST) {
+            const Leaders lead = find_leaders(list);
+            if (lead.ties == 0) return -1;
+            const int k = take_leaders(list, st, lead);
+            if (k != -3) return k;
+            continue;
+        }
         int first = -1;
         double least = NEVER, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
@@ -364,7 +416,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
         // Others were at the same time: the next choices are among them.
         if (runner_up == least) {
-            const int k = take_ties(list, st, least);
+            const int k = take_leaders(list, st, find_leaders(list));
             if (k != -3) return k;
         }
     }
@@ -394,19 +446,17 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     double t = 0.0;
     Roster roster;
     for (int i = 0; i < MAX_STONES; ++i)
-        if (st.active[i]) {
-            roster.ids[roster.count++] = i;
-            roster.mask |= 1u << i;
-        }
+        roster.mask |= static_cast<unsigned>(st.active[i]) << i;
     Reach reach[MAX_STONES];
     Boxes boxes;
-    for (int n = 0; n < roster.count; ++n) {
-        const int i = roster.ids[n];
+    unsigned moving = 0;
+    for_each_slot(roster.mask, [&](int i) {
         set_reach(reach, boxes, i, st.motion[i]);
-    }
-    if (roster.count == 1) {
+        moving |= static_cast<unsigned>(reach[i].moving) << i;
+    });
+    if (std::has_single_bit(roster.mask)) {
         // A stone alone whose path reaches no line just comes to rest.
-        const int i = roster.ids[0];
+        const int i = std::countr_zero(roster.mask);
         const Reach& r = reach[i];
         if (reaches_no_line(r)) {
             const double end = r.moving ? st.motion[i].stop : 0.0;
@@ -417,14 +467,11 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         }
     }
     SearchList list;
-    for (int n = 0; n < roster.count; ++n) {
-        const int i = roster.ids[n];
-        // Pairs of two stones at rest need no search.
-        if (reach[i].moving) {
-            list.drop_stone(i);
-            add_searches(list, st, roster, reach, boxes, i, -1, t);
-        }
-    }
+    // Pairs of two stones at rest need no search.
+    for_each_slot(moving, [&](int i) {
+        list.drop_stone(i);
+        add_searches(list, st, roster, reach, boxes, i, -1, t);
+    });
     for (;;) {
         const int k = earliest_event(list, st);
         if (k == -2) out.stopped_by_guard = true;
@@ -434,6 +481,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         t = e.time;
         if (e.j < 0) {
             st.active[e.i] = false;
+            roster.mask &= ~(1u << e.i);
             boxes.clear(e.i);
             list.drop_stone(e.i);
         } else {
@@ -463,16 +511,14 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     if (!out.stopped_by_guard) {
         // No more events: the shot ends when the last stone stops.
         double last_stop = t;
-        for (int n = 0; n < roster.count; ++n) {
-            const StoneMotion& m = st.motion[roster.ids[n]];
-            if (st.active[roster.ids[n]] && moving_at(m, t))
-                last_stop = std::max(last_stop, m.stop);
-        }
+        for_each_slot(roster.mask, [&](int i) {
+            const StoneMotion& m = st.motion[i];
+            if (moving_at(m, t)) last_stop = std::max(last_stop, m.stop);
+        });
         sample_until(st, trace, last_stop);
         t = last_stop;
     }
-    for (int n = 0; n < roster.count; ++n)
-        if (st.active[roster.ids[n]]) settle(st.motion[roster.ids[n]], t);
+    for_each_slot(roster.mask, [&](int i) { settle(st.motion[i], t); });
     out.end_time = t;
     return out;
 }
