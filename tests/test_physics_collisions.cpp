@@ -151,6 +151,49 @@ TEST(PhysicsCollisions, SafeAdvanceNeverOvershoots) {
             }
 }
 
+// A search that lands on its event may report it without evaluating the
+// stone there: wherever a search reports a contact, the stones must touch
+// (within CONTACT_GAP) and close, and wherever it reports a crossing, the
+// stone must be past the line, for straight and curled stones alike, over
+// head-on, glancing and grazing passes.
+TEST(PhysicsCollisions, ReportedEventsHoldWhereTheyAreReported) {
+    const double d = 2 * STONE_RADIUS;
+    int contacts = 0, crossings = 0;
+    for (int curl : {0, -1, 1})
+        for (double offset = -0.3; offset <= 0.3; offset += 0.0375)
+            for (double speed : {0.3, 1.5, 4.0}) {
+                const double sigma = sigma_for_curl(curl);
+                const StoneMotion m = start_motion(0.0, 2.375 + offset, 9.0, 0.0, -speed, sigma);
+                // A resting stone on the way.
+                double t = 0.0;
+                long budget = 100000;
+                if (advance_to_resting(m, 2.375, 6.0, t, 1e9, budget)) {
+                    ++contacts;
+                    const StoneState s = motion_at(m, t);
+                    const double dx = s.x - 2.375, dy = s.y - 6.0;
+                    EXPECT_LE(std::hypot(dx, dy) - d, CONTACT_GAP) << curl << " " << offset;
+                    EXPECT_LT(dx * s.vx + dy * s.vy, 0.0) << curl << " " << offset;
+                }
+                // The back line and, for a slanted path, a side line.
+                const StoneMotion slant =
+                    start_motion(0.0, 2.375, 9.0, offset * speed, -speed, sigma);
+                for (bool along_y : {true, false}) {
+                    const double line = along_y ? 6.0 : (offset < 0 ? 2.0 : 2.75);
+                    const bool from_below = !along_y && offset > 0;
+                    t = 0.0;
+                    if (advance_to_crossing(slant, along_y, from_below, line, t, 1e9, budget)) {
+                        ++crossings;
+                        const StoneState s = motion_at(slant, t);
+                        const double coord = along_y ? s.y : s.x;
+                        EXPECT_TRUE(from_below ? coord >= line : coord <= line)
+                            << curl << " " << offset << " " << along_y;
+                    }
+                }
+            }
+    EXPECT_GT(contacts, 50);
+    EXPECT_GT(crossings, 100);
+}
+
 // The proof that two stones part for good lets a shot skip the search of a
 // pair: it must never claim so for a pair that the search finds touching
 // again, over straight contacts of every speed and angle (the slow ones part
