@@ -32,6 +32,27 @@ TEST(PhysicsShots, CurlRootsAreTheSquareRoots) {
     EXPECT_EQ(curl_root(0.0, 4), 1.0);
 }
 
+// A stone at rest, however it came to rest, never counts as moving: the test
+// of a motion reads its stop time only, which must be 0 for every such stone.
+TEST(PhysicsShots, StonesAtRestNeverMove) {
+    const StoneMotion rests[] = {
+        rest_motion(0.0, 2.0, 5.0, 0.0),
+        rest_motion(7.5, 2.0, 5.0, sigma_for_curl(1)),
+        start_motion(3.0, 2.0, 5.0, 0.0, 0.0, 0.0),
+        start_motion(3.0, 2.0, 5.0, NAN, 1.0, 0.0),
+    };
+    for (const StoneMotion& m : rests)
+        for (double t : {0.0, 3.0, 7.5, 1e9}) {
+            EXPECT_FALSE(moving_at(m, t)) << t;
+            const StoneState s = motion_at(m, t);
+            EXPECT_EQ(s.x, m.x0);
+            EXPECT_EQ(s.vx, 0.0);
+        }
+    const StoneMotion moving = start_motion(3.0, 2.0, 5.0, 0.0, -1.0, 0.0);
+    EXPECT_TRUE(moving_at(moving, 3.0));
+    EXPECT_FALSE(moving_at(moving, moving.stop));
+}
+
 TEST(PhysicsShots, DrawsComeToRestOnTheirTargetForBothSpins) {
     Rng rng;
     seed_rng(rng, 1);

@@ -19,7 +19,7 @@ inline constexpr double MIN_PARTING_SPEED = 1e-3;
 inline constexpr double TRACE_INTERVAL = 0.05; // s
 
 // One stretch of free motion, from time t0 at (x0, y0) with velocity (wx, wy).
-// A stone at rest has v0 == 0 and stays at (x0, y0).
+// A stone at rest has v0 == 0 and stop == 0 and stays at (x0, y0).
 // Plain data with no default values, so that a shot's sixteen slots cost
 // nothing to set up: start_motion fills every field.
 struct StoneMotion {
@@ -56,9 +56,10 @@ inline double curl_root(double sigma, int k) {
         return k == 4 ? CURLED_ROOT_4 : CURLED_ROOT_1;
     return curl_root_general(sigma, k);
 }
-// True while the stone still moves at time t.
+// True while the stone still moves at time t (t >= 0, as every time of a
+// shot is): a stone at rest has its stop at 0, so the one test tells both.
 inline bool moving_at(const StoneMotion& m, double t) {
-    return m.v0 > 0 && t < m.stop;
+    return t < m.stop;
 }
 // Magnitude of the acceleration at time t; it never grows later, so it bounds the future.
 inline double accel_at(const StoneMotion& m, double t) {
