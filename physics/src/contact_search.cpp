@@ -56,6 +56,9 @@ constexpr double PARTING_RATE = 1e-9;
 // (gap 0 within that rounding, below CONTACT_GAP) and closing (at about
 // -depth along the path).
 constexpr double LANDING_DEPTH = 1e-6;
+// How far (m) a curled stone's path may stray from its ray over a step that
+// counts as landing: the gap after it is at most twice that, below CONTACT_GAP.
+constexpr double LANDING_STRAY = 1e-10;
 
 // A straight stone's step that lands on its contact (or a hair past its
 // line) needs no evaluation to show it: the search takes its next turn's
@@ -64,6 +67,45 @@ constexpr double LANDING_DEPTH = 1e-6;
 bool landed(const StoneMotion& m, double t, double limit, long& budget) {
     if (!moving_at(m, t) || t > limit || budget <= 0) return false;
     --budget;
+    return true;
+}
+
+// True when two straight stones, both moving at t, d = za - zb apart there
+// and dv its rate, provably never touch while closing after t, so that a
+// search of them ends without an event whatever steps it takes. With s the
+// time from t, until the first stops d'' = DECELERATION (ub - ua), u each
+// one's fixed heading, so d.dv, which has the sign of the distance's rate, is
+// the cubic c0 + c1 s + c2 s^2 + c3 s^3 with c3 = |d''|^2 / 2 >= 0 and
+// c2 = 3/2 dv.d'' = -3/2 DECELERATION (|va| + |vb|) (1 - ua.ub) <= 0. It is
+// thus at least the concave c0 + c1 s + c2 s^2, whose least value over the
+// stretch is at one of its ends: if both are positive the distance never
+// falls. After that the other stone slides on along its heading, away from
+// the stopped one if it starts so. Near the contact, the gap's lower bound
+// g + g_rate s - DECELERATION s^2 passes the margin within the stretch, and
+// until then d.dv stays above PARTING_RATE, so that no search sees the pair
+// touching while closing.
+bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double dx, double dy,
+                    double dvx, double dvy, double dist) {
+    const double c0 = dx * dvx + dy * dvy;
+    const double g_rate = dist > 0 ? c0 / dist : 0.0;
+    if (!(g_rate > 0)) return false;
+    const double t1 = std::min(a.stop, b.stop) - t;
+    const double target = CONTACT_GAP + PARTING_MARGIN - (dist - 2.0 * STONE_RADIUS);
+    if (target > 0 &&
+        !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
+        return false;
+    const double uax = a.wx / a.v0, uay = a.wy / a.v0, ubx = b.wx / b.v0, uby = b.wy / b.v0;
+    const double dax = DECELERATION * (ubx - uax), day = DECELERATION * (uby - uay);
+    const double c1 = dvx * dvx + dvy * dvy + dx * dax + dy * day;
+    const double c2 = 1.5 * (dvx * dax + dvy * day);
+    const double end = c0 + (c1 + c2 * t1) * t1;
+    // Both ends must stand clear of the rounding of the terms.
+    const double clear = PARTING_RATE + 1e-12 * (c0 + (std::fabs(c1) - c2 * t1) * t1);
+    if (!(c0 > clear && end > clear)) return false;
+    // d at t1, seen along the heading of the one still moving.
+    const double ex = dx + (dvx + 0.5 * dax * t1) * t1, ey = dy + (dvy + 0.5 * day * t1) * t1;
+    if (a.stop > b.stop) return uax * ex + uay * ey >= 0;
+    if (b.stop > a.stop) return ubx * ex + uby * ey <= 0;
     return true;
 }
 
@@ -83,6 +125,7 @@ double safe_advance(double g, double g_rate, double accel_bound) {
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
 bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
                         long& budget) {
+    bool first = true;
     for (;;) {
         // Once one has stopped the search goes on along the other's path.
         const bool a_moving = moving_at(a, t), b_moving = moving_at(b, t);
@@ -121,50 +164,27 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             }
         }
         if (h >= NEVER) break;
+        // A search that starts on two straight stones parting may prove at
+        // once that they never meet (a pair that just collided was tried before).
+        if (first && g_rate > 0 && a.sigma == 0.0 && b.sigma == 0.0 &&
+            t + h < std::max(a.stop, b.stop) && !(t == a.t0 && t == b.t0) &&
+            straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
+            break;
+        first = false;
         if (!step(t, h, budget)) return false;
     }
     t = NEVER;
     return false;
 }
 
-// With d = za - zb and s the time from the start: until the first stops,
-// d'' = DECELERATION (ub - ua) with u each one's fixed heading, so d.dv, which
-// has the sign of the distance's rate, is the cubic c0 + c1 s + c2 s^2 + c3 s^3
-// with c3 = |d''|^2 / 2 >= 0 and c2 = 3/2 dv.d'' = -3/2 DECELERATION
-// (|va| + |vb|) (1 - ua.ub) <= 0. It is thus at least the concave
-// c0 + c1 s + c2 s^2, whose least value over the stretch is at one of its
-// ends: if both are positive the distance never falls. After that the other
-// stone slides on along its heading, away from the stopped one if it starts
-// so. Near the contact, the gap's lower bound g + g_rate s - DECELERATION s^2
-// passes the margin within the stretch, and until then d.dv stays above
-// PARTING_RATE, so that no search sees the pair touching while closing.
+// The pair's search would start at t0 with the stretches' first state.
 bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
     if (a.sigma != 0.0 || b.sigma != 0.0 || !(a.v0 > 0) || !(b.v0 > 0) || a.t0 != b.t0)
         return false;
     const double dx = a.x0 - b.x0, dy = a.y0 - b.y0;
     const double dvx = a.wx - b.wx, dvy = a.wy - b.wy;
     const double dist = std::sqrt(dx * dx + dy * dy);
-    const double c0 = dx * dvx + dy * dvy;
-    const double g_rate = dist > 0 ? c0 / dist : 0.0;
-    if (!(g_rate > 0)) return false;
-    const double t1 = std::min(a.stop, b.stop) - a.t0;
-    const double target = CONTACT_GAP + PARTING_MARGIN - (dist - 2.0 * STONE_RADIUS);
-    if (target > 0 &&
-        !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
-        return false;
-    const double uax = a.wx / a.v0, uay = a.wy / a.v0, ubx = b.wx / b.v0, uby = b.wy / b.v0;
-    const double dax = DECELERATION * (ubx - uax), day = DECELERATION * (uby - uay);
-    const double c1 = dvx * dvx + dvy * dvy + dx * dax + dy * day;
-    const double c2 = 1.5 * (dvx * dax + dvy * day);
-    const double end = c0 + (c1 + c2 * t1) * t1;
-    // Both ends must stand clear of the rounding of the terms.
-    const double clear = PARTING_RATE + 1e-12 * (c0 + (std::fabs(c1) - c2 * t1) * t1);
-    if (!(c0 > clear && end > clear)) return false;
-    // d at t1, seen along the heading of the one still moving.
-    const double ex = dx + (dvx + 0.5 * dax * t1) * t1, ey = dy + (dvy + 0.5 * day * t1) * t1;
-    if (a.stop > b.stop) return uax * ex + uay * ey >= 0;
-    if (b.stop > a.stop) return ubx * ex + uby * ey <= 0;
-    return true;
+    return straight_parts(a, b, a.t0, dx, dy, dvx, dvy, dist);
 }
 
 // Along the path the gap to the resting stone shrinks by at most the distance
@@ -201,6 +221,11 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         const double disc0 = along * along - c0;
         const bool meets = along < 0 && disc0 >= 0;
         double h = g;
+        // Whether the step lands on the contact: where the ray enters the
+        // (widened) circle by more than the rounding and the turn of the
+        // path, rather than grazes it, and the path keeps within LANDING_STRAY
+        // of its ray, the stone stands touching there and closing.
+        bool lands = false;
         if (m.sigma == 0.0) {
             // A straight path is its ray: the widened circle below is the
             // circle itself, and the path to it the guess.
@@ -208,32 +233,34 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             if (c0 > 0 && meets) {
                 const double depth = std::sqrt(disc0);
                 h = std::max(h, c0 / (depth - along));
-                // Where the ray enters the circle, rather than grazes it, the
-                // step lands on the contact, closing at -depth along the path.
-                if (depth > LANDING_DEPTH && h < left) {
-                    const double by_time = safe_advance(g, along / dist * v, m.accel);
-                    if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
-                    if (landed(m, t, limit, budget)) return true;
-                    continue;
-                }
+                lands = depth > LANDING_DEPTH;
             }
         } else {
             const double guess = meets ? std::min(left, c0 / (std::sqrt(disc0) - along)) : left;
             // The ray widened by the stray over that guess: the path cannot
             // touch before the widened circle, nor within the guess if it misses it.
-            const double wide = D + stray(m.sigma, guess, left);
+            const double spread = stray(m.sigma, guess, left);
+            const double wide = D + spread;
             const double c = d2 - wide * wide;
             if (c > 0) {
                 const double disc = along * along - c;
-                if (along >= 0 || disc < 0)
+                if (along >= 0 || disc < 0) {
                     h = std::max(h, guess);
-                else
-                    h = std::max(h, c / (std::sqrt(disc) - along));
+                } else {
+                    const double depth = std::sqrt(disc);
+                    h = std::max(h, c / (depth - along));
+                    // The heading turns by at most |sigma| r / (1 - r) over the guess.
+                    const double r = guess / left;
+                    lands =
+                        spread <= LANDING_STRAY &&
+                        depth > LANDING_DEPTH + spread + wide * std::fabs(m.sigma) * r / (1.0 - r);
+                }
             }
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(g, along / dist * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
+        if (lands && landed(m, t, limit, budget)) return true;
     }
     t = NEVER;
     return false;
@@ -258,20 +285,24 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
         const double aim = g + CONTACT_GAP;
         const double left = v * v / (2.0 * DECELERATION);
         double h;
+        bool lands = false;
         if (rate < 0) {
             // Within the straight ray's crossing the path strays by no more
             // than over all of it, so it cannot cross before the line moved
             // in by that stray.
             const double guess = std::min(left, aim / -rate);
-            h = std::max(aim, (aim - stray(m.sigma, guess, left)) / -rate);
+            const double spread = stray(m.sigma, guess, left);
+            h = std::max(aim, (aim - spread) / -rate);
+            lands = spread <= LANDING_STRAY;
         } else {
             h = stray(m.sigma, left, left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
         const double by_time = safe_advance(aim, rate * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
-        // A straight ray's step lands CONTACT_GAP past the line.
-        if (rate < 0 && m.sigma == 0.0 && landed(m, t, limit, budget)) return true;
+        // A ray's step lands CONTACT_GAP past the line, the path within
+        // twice its stray of that.
+        if (lands && landed(m, t, limit, budget)) return true;
     }
     t = NEVER;
     return false;
