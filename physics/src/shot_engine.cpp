@@ -65,7 +65,7 @@ struct Boxes {
 constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
 
 // Fills p with the reach of the stretch m. A stone at rest is a point, with
-// the margin; its box is set from that point without the rest of the fields.
+// the margin: only its position and its box are set.
 void fill_reach(Reach& p, const StoneMotion& m) {
     p.moving = m.v0 > 0;
     p.x = m.x0;
@@ -197,8 +197,7 @@ struct Search {
 // The searches that may still end in an event, kept as a short list: only
 // pairs and lines that some remaining path can reach are in it.
 struct SearchList {
-    static constexpr int CAPACITY = MAX_STONES * (MAX_STONES + 7) / 2;
-    Search items[CAPACITY];
+    Search items[MAX_STONES * (MAX_STONES + 7) / 2];
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
 
@@ -339,11 +338,13 @@ Leaders find_leaders(const SearchList& list) {
 }
 
 // Goes on as earliest_event would from the leaders of a scan: it takes the
-// searches at the least time in turn as a new scan would choose them, the
-// one at the lowest place first, from their count and the least of the
-// other times, without a scan each (often many share it: the pairs of a
-// stone just struck). Returns as earliest_event does, or -3 once none is
-// left at that time.
+// searches at the least time in turn, without a scan each (often many share
+// it: the pairs of a stone just struck). A new scan would choose the same:
+// times only grow, so the least stays while one is left at it, the lowest
+// place among those left comes first, and the runner-up is the least time
+// again while two are left, else the least of the others' times, `next`,
+// which the searches carried past it lower as they go. Returns as
+// earliest_event does, or -3 once none is left at that time.
 [[gnu::noinline]] int take_leaders(SearchList& list, const ShotStones& st, Leaders lead) {
     int first = lead.first;
     int ties = lead.ties;
