@@ -65,8 +65,8 @@ struct Boxes {
 constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
 
 // Fills p with the reach of the stretch m. A stone at rest is a point, with
-// the margin: only its position and its box are set.
-void fill_reach(Reach& p, const StoneMotion& m) {
+// the margin: only its position and its box are set. Inlined, as add_searches.
+[[gnu::always_inline]] inline void fill_reach(Reach& p, const StoneMotion& m) {
     p.moving = m.v0 > 0;
     p.x = m.x0;
     p.y = m.y0;
