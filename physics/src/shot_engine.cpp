@@ -245,23 +245,23 @@ double time_to_slide(double v, double g) {
         return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
                boxes.lo_y[k] <= hi_y;
     };
-    // The list's size is kept here while the searches are added, so that
-    // each add does not read and write it again.
-    int size = list.size;
+    // Where the next search goes, kept here while the searches are added,
+    // so that each add does not read and write the list's size again.
+    Search* end = list.items + list.size;
     if (!r.moving) {
         // A stone at rest meets only the stones that move, along their chords.
         for (unsigned left = others; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
             if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
-            list.items[size++] = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
+            *end++ = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
         }
-        list.size = size;
+        list.size = static_cast<int>(end - list.items);
         return;
     }
     const double v = st.motion[s].v0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
-        if (ahead < NEVER) list.items[size++] = {t + ahead, false, i, j, stones};
+        if (ahead < NEVER) *end++ = {t + ahead, false, i, j, stones};
     };
     if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
     if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
@@ -281,7 +281,7 @@ double time_to_slide(double v, double g) {
         }
         add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
     }
-    list.size = size;
+    list.size = static_cast<int>(end - list.items);
 }
 
 // Carries one search on from its time, up to `limit`.
