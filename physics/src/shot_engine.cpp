@@ -104,8 +104,10 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
     p.max_y = cy + hy;
 }
 
-// Sets stone i's reach for its stretch m, and its widened box.
-void set_reach(Reach* reach, Boxes& boxes, int i, const StoneMotion& m) {
+// Sets stone i's reach for its stretch m, and its widened box. Inlined, as
+// add_searches (measured: take-out 12,158 -> 12,102 instructions a shot).
+[[gnu::always_inline]] inline void set_reach(Reach* reach, Boxes& boxes, int i,
+                                             const StoneMotion& m) {
     fill_reach(reach[i], m);
     boxes.set(i, reach[i]);
 }
