@@ -109,6 +109,18 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
     return true;
 }
 
+// True when a moving stone's path provably keeps clear of a resting stone at
+// (x, y): the path lies within the ellipse whose foci are its stretch's start
+// and rest point and whose distances sum to its length v0^2 / (2 DECELERATION),
+// and a point whose distances to the foci sum to more than that length and 2 d
+// lies farther than d from every point of it.
+bool stays_clear(const StoneMotion& m, double x, double y) {
+    const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
+    const double sx = x - m.x0, sy = y - m.y0, ex = sx - m.kx, ey = sy - m.ky;
+    const double sum = std::sqrt(sx * sx + sy * sy) + std::sqrt(ex * ex + ey * ey);
+    return sum > path * (1.0 + 1e-12) + 2.0 * (2.0 * STONE_RADIUS + CONTACT_GAP + PARTING_MARGIN);
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
@@ -131,9 +143,13 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         const bool a_moving = moving_at(a, t), b_moving = moving_at(b, t);
         if (!a_moving) {
             if (!b_moving) break; // nothing changes any more: over for good
+            if (b.stop <= limit && stays_clear(b, a.x0 + a.kx, a.y0 + a.ky)) break;
             return advance_to_resting(b, a.x0 + a.kx, a.y0 + a.ky, t, limit, budget);
         }
-        if (!b_moving) return advance_to_resting(a, b.x0 + b.kx, b.y0 + b.ky, t, limit, budget);
+        if (!b_moving) {
+            if (a.stop <= limit && stays_clear(a, b.x0 + b.kx, b.y0 + b.ky)) break;
+            return advance_to_resting(a, b.x0 + b.kx, b.y0 + b.ky, t, limit, budget);
+        }
         if (t > limit || --budget < 0) return false;
         const StoneState sa = motion_at(a, t);
         const StoneState sb = motion_at(b, t);
@@ -165,10 +181,13 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         }
         if (h >= NEVER) break;
         // A search that starts on two straight stones parting may prove at
-        // once that they never meet (a pair that just collided was tried before).
+        // once that they never meet (a pair that just collided was tried
+        // before). Like every such shortcut it is taken only where the steps
+        // would have come to the same end within this call (both stopping
+        // before `limit`), so the search list sees no change.
         if (first && g_rate > 0 && a.sigma == 0.0 && b.sigma == 0.0 &&
-            t + h < std::max(a.stop, b.stop) && !(t == a.t0 && t == b.t0) &&
-            straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
+            t + h < std::max(a.stop, b.stop) && std::max(a.stop, b.stop) <= limit &&
+            !(t == a.t0 && t == b.t0) && straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
             break;
         first = false;
         if (!step(t, h, budget)) return false;

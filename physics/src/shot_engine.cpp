@@ -296,7 +296,8 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
             e.found = advance_to_resting(m, n.x0 + n.kx, n.y0 + n.ky, e.time, limit, budget);
         else if (n_moving && !m_moving)
             e.found = advance_to_resting(n, m.x0 + m.kx, m.y0 + m.ky, e.time, limit, budget);
-        else if (e.time == m.t0 && e.time == n.t0 && parted_for_good(m, n))
+        else if (e.time == m.t0 && e.time == n.t0 && std::max(m.stop, n.stop) <= limit &&
+                 parted_for_good(m, n))
             e.time = NEVER; // the pair that just collided, mostly: its search is not needed
         else
             e.found = advance_to_contact(m, n, e.time, limit, budget);
