@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -368,4 +369,32 @@ TEST(PhysicsCollisions, StonesGivenOverlappingArePushedApart) {
     EXPECT_NEAR(s.stones[0].x, 2.375 - STONE_RADIUS, 1e-6);
     EXPECT_NEAR(s.stones[1].x, 2.375 + STONE_RADIUS, 1e-6);
     EXPECT_FLOAT_EQ(s.stones[0].y, 4.88f);
+}
+
+// Hard hits into packs, where many contacts fall at the same instant and the
+// event search's order among equal times decides which comes first, end
+// where they ended when the recorded value was taken (the determinism
+// signature has no packs). A change here is a change of the physics.
+TEST(PhysicsCollisions, HardHitsIntoPacksPlayAsRecorded) {
+    ShotVector shot{};
+    create_hit_shot(ShotTarget{2.375f, 5.88f, 0, {}}, 16.0f, &shot);
+    Rng rng;
+    seed_rng(rng, 7);
+    uint64_t h = 0xCBF29CE484222325ULL;
+    auto mix = [&](int64_t value) {
+        for (int b = 0; b < 8; ++b) {
+            h ^= (static_cast<uint64_t>(value) >> (8 * b)) & 0xFF;
+            h *= 0x100000001B3ULL;
+        }
+    };
+    for (double gap : {0.0, 1e-3})
+        for (int k = 0; k < 40; ++k) {
+            GameState s = rack_of_fifteen(gap);
+            ASSERT_EQ(simulate(&s, shot, 0.145f, rng, nullptr, 0), 0);
+            for (const StonePos& stone : s.stones) {
+                mix(std::llround(static_cast<double>(stone.x) * 1e6));
+                mix(std::llround(static_cast<double>(stone.y) * 1e6));
+            }
+        }
+    EXPECT_EQ(h, 0xF4AF90C3A1EC11E3ULL) << std::hex << h;
 }
