@@ -50,8 +50,8 @@ constexpr double PARTING_MARGIN = 1e-9;
 // rounding of the rate that a search computes while the stones touch.
 constexpr double PARTING_RATE = 1e-9;
 
-// How deep (m) a straight stone's ray must enter the circle of contact for
-// its step to count as landing on the contact: far above the rounding of the
+// How deep (m) a stone's ray must enter the circle of contact for its step
+// to count as landing on the contact: far above the rounding of the
 // positions (1e-13 m), so that the next evaluation finds the pair touching
 // (gap 0 within that rounding, below CONTACT_GAP) and closing (at about
 // -depth along the path).
@@ -60,10 +60,9 @@ constexpr double LANDING_DEPTH = 1e-6;
 // counts as landing: the gap after it is at most twice that, below CONTACT_GAP.
 constexpr double LANDING_STRAY = 1e-10;
 
-// A straight stone's step that lands on its contact (or a hair past its
-// line) needs no evaluation to show it: the search takes its next turn's
-// checks and spends its step, and finds the event where it stands, as that
-// evaluation would.
+// A step that lands on its contact (or a hair past its line) needs no
+// evaluation to show it: the search takes its next turn's checks and spends
+// its step, and finds the event where it stands, as that evaluation would.
 bool landed(const StoneMotion& m, double t, double limit, long& budget) {
     if (!moving_at(m, t) || t > limit || budget <= 0) return false;
     --budget;
@@ -110,10 +109,11 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
 }
 
 // True when a moving stone's path provably keeps clear of a resting stone at
-// (x, y): the path lies within the ellipse whose foci are its stretch's start
-// and rest point and whose distances sum to its length v0^2 / (2 DECELERATION),
-// and a point whose distances to the foci sum to more than that length and 2 d
-// lies farther than d from every point of it.
+// (x, y), beyond the touching distance and the margin: the path lies within
+// the ellipse whose foci are its stretch's start and rest point and whose
+// distances sum to its length v0^2 / (2 DECELERATION), and a point whose
+// distances to the foci sum to more than that length and 2 d lies farther
+// than d from every point of it.
 bool stays_clear(const StoneMotion& m, double x, double y) {
     const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double sx = x - m.x0, sy = y - m.y0, ex = sx - m.kx, ey = sy - m.ky;
