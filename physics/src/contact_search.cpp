@@ -121,15 +121,20 @@ bool stays_clear(const StoneMotion& m, double x, double y) {
     return sum > path * (1.0 + 1e-12) + 2.0 * (2.0 * STONE_RADIUS + CONTACT_GAP + PARTING_MARGIN);
 }
 
+// safe_advance for a moving stone's bend, accel_bound > 0, as the searches have it.
+inline double bent_advance(double g, double g_rate, double accel_bound) {
+    const double root = std::sqrt(g_rate * g_rate + 2.0 * accel_bound * g);
+    if (g_rate <= 0) return 2.0 * g / (root - g_rate);
+    return (g_rate + root) / accel_bound;
+}
+
 } // namespace
 
 // g(t + h) >= g + g_rate h - accel_bound h^2 / 2; the step is the first root
 // of that bound, taken in the form that does not cancel.
 double safe_advance(double g, double g_rate, double accel_bound) {
     if (accel_bound <= 0) return g_rate >= 0 ? NEVER : g / -g_rate;
-    const double root = std::sqrt(g_rate * g_rate + 2.0 * accel_bound * g);
-    if (g_rate <= 0) return 2.0 * g / (root - g_rate);
-    return (g_rate + root) / accel_bound;
+    return bent_advance(g, g_rate, accel_bound);
 }
 
 // The gap is |za - zb| - 2R. Its second derivative is
@@ -162,9 +167,9 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         double h;
         if (g <= CONTACT_GAP) {
             if (g_rate < 0) return true;
-            h = std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), g_rate, accel_bound));
+            h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
-            h = safe_advance(g, g_rate, accel_bound);
+            h = bent_advance(g, g_rate, accel_bound);
             // The gap shrinks by no more than the two paths slid, which are
             // v h - a h^2 / 2 each until the first of the stones stops: a
             // bound that never reaches past that stop, so only a shorter step needs it.
@@ -228,7 +233,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             if (along < 0) return true;
             if (!step(t,
                       std::max(MIN_TOUCH_STEP,
-                               safe_advance(std::max(g, 0.0), along / dist * v, m.accel)),
+                               bent_advance(std::max(g, 0.0), along / dist * v, m.accel)),
                       budget))
                 return false;
             continue;
@@ -277,7 +282,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             }
         }
         if (h >= left) break; // comes to rest first
-        const double by_time = safe_advance(g, along / dist * v, m.accel);
+        const double by_time = bent_advance(g, along / dist * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
         if (lands && landed(m, t, limit, budget)) return true;
     }
@@ -317,7 +322,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
             h = stray(m.sigma, left, left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
-        const double by_time = safe_advance(aim, rate * v, m.accel);
+        const double by_time = bent_advance(aim, rate * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
         // A ray's step lands CONTACT_GAP past the line, the path within
         // twice its stray of that.
