@@ -235,6 +235,46 @@ TEST(PhysicsCollisions, PartedForGoodOnlyWhereTheSearchFindsNoContact) {
                                  start_motion(0, b.x, b.y, b.vx, b.vy, 0.0)));
 }
 
+// The shortcuts that end a pair's search early (a proof that the two part
+// for good, a path that keeps clear of the stopped one) must never hide a
+// contact: two moving stones, the first stopping soon, the second passing
+// its rest point at many offsets or stopping short of it at many distances,
+// are searched and compared with a fine sampling.
+TEST(PhysicsCollisions, PairSearchesMissNoContactOfTwoMovers) {
+    const double d = 2 * STONE_RADIUS;
+    int touching = 0, apart = 0;
+    for (int curl : {0, 1})
+        for (bool stops : {false, true})
+            for (double offset = -0.6; offset <= 0.6; offset += 0.025) {
+                // a slides slowly along +x; b comes down the sheet, past a's
+                // rest point `offset` to the side, or stopping `offset` short
+                // of it.
+                const StoneMotion a = start_motion(0.0, 2.0, 5.0, 0.1, 0.03, 0.0);
+                const StoneState rest = motion_at(a, 1e9);
+                const double run = 3.0 - (stops ? offset : -2.0);
+                const double speed = std::sqrt(2 * DECELERATION * run);
+                const StoneMotion b = start_motion(0.0, rest.x + (stops ? 0.05 : offset),
+                                                   rest.y + 3.0, 0.0, -speed, sigma_for_curl(curl));
+                double least = 1e9;
+                for (double t = 0.0; t < b.stop; t += 2e-4) {
+                    const StoneState sa = motion_at(a, t), sb = motion_at(b, t);
+                    least = std::min(least, std::hypot(sa.x - sb.x, sa.y - sb.y) - d);
+                }
+                double t = 0.0;
+                long budget = 100000;
+                const bool found = advance_to_contact(a, b, t, 1e9, budget);
+                if (least < -1e-6) {
+                    ++touching;
+                    EXPECT_TRUE(found) << curl << " " << stops << " " << offset;
+                } else if (least > 1e-6) {
+                    ++apart;
+                    EXPECT_FALSE(found) << curl << " " << stops << " " << offset;
+                }
+            }
+    EXPECT_GT(touching, 20);
+    EXPECT_GT(apart, 20);
+}
+
 // A stone curling into a resting one it touches presses on it for as long as
 // it slides. Its bounces would shrink without end; with the floor on the
 // parting speed the contact takes a few events and leaves no overlap.

@@ -50,8 +50,8 @@ constexpr double PARTING_MARGIN = 1e-9;
 // rounding of the rate that a search computes while the stones touch.
 constexpr double PARTING_RATE = 1e-9;
 
-// How deep (m) a straight stone's ray must enter the circle of contact for
-// its step to count as landing on the contact: far above the rounding of the
+// How deep (m) a stone's ray must enter the circle of contact for its step
+// to count as landing on the contact: far above the rounding of the
 // positions (1e-13 m), so that the next evaluation finds the pair touching
 // (gap 0 within that rounding, below CONTACT_GAP) and closing (at about
 // -depth along the path).
@@ -60,10 +60,9 @@ constexpr double LANDING_DEPTH = 1e-6;
 // counts as landing: the gap after it is at most twice that, below CONTACT_GAP.
 constexpr double LANDING_STRAY = 1e-10;
 
-// A straight stone's step that lands on its contact (or a hair past its
-// line) needs no evaluation to show it: the search takes its next turn's
-// checks and spends its step, and finds the event where it stands, as that
-// evaluation would.
+// A step that lands on its contact (or a hair past its line) needs no
+// evaluation to show it: the search takes its next turn's checks and spends
+// its step, and finds the event where it stands, as that evaluation would.
 bool landed(const StoneMotion& m, double t, double limit, long& budget) {
     if (!moving_at(m, t) || t > limit || budget <= 0) return false;
     --budget;
@@ -110,15 +109,23 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
 }
 
 // True when a moving stone's path provably keeps clear of a resting stone at
-// (x, y): the path lies within the ellipse whose foci are its stretch's start
-// and rest point and whose distances sum to its length v0^2 / (2 DECELERATION),
-// and a point whose distances to the foci sum to more than that length and 2 d
-// lies farther than d from every point of it.
+// (x, y), beyond the touching distance and the margin: the path lies within
+// the ellipse whose foci are its stretch's start and rest point and whose
+// distances sum to its length v0^2 / (2 DECELERATION), and a point whose
+// distances to the foci sum to more than that length and 2 d lies farther
+// than d from every point of it.
 bool stays_clear(const StoneMotion& m, double x, double y) {
     const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
     const double sx = x - m.x0, sy = y - m.y0, ex = sx - m.kx, ey = sy - m.ky;
     const double sum = std::sqrt(sx * sx + sy * sy) + std::sqrt(ex * ex + ey * ey);
     return sum > path * (1.0 + 1e-12) + 2.0 * (2.0 * STONE_RADIUS + CONTACT_GAP + PARTING_MARGIN);
+}
+
+// safe_advance for a moving stone's bend, accel_bound > 0, as the searches have it.
+inline double bent_advance(double g, double g_rate, double accel_bound) {
+    const double root = std::sqrt(g_rate * g_rate + 2.0 * accel_bound * g);
+    if (g_rate <= 0) return 2.0 * g / (root - g_rate);
+    return (g_rate + root) / accel_bound;
 }
 
 } // namespace
@@ -127,9 +134,7 @@ bool stays_clear(const StoneMotion& m, double x, double y) {
 // of that bound, taken in the form that does not cancel.
 double safe_advance(double g, double g_rate, double accel_bound) {
     if (accel_bound <= 0) return g_rate >= 0 ? NEVER : g / -g_rate;
-    const double root = std::sqrt(g_rate * g_rate + 2.0 * accel_bound * g);
-    if (g_rate <= 0) return 2.0 * g / (root - g_rate);
-    return (g_rate + root) / accel_bound;
+    return bent_advance(g, g_rate, accel_bound);
 }
 
 // The gap is |za - zb| - 2R. Its second derivative is
@@ -162,9 +167,9 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         double h;
         if (g <= CONTACT_GAP) {
             if (g_rate < 0) return true;
-            h = std::max(MIN_TOUCH_STEP, safe_advance(std::max(g, 0.0), g_rate, accel_bound));
+            h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
-            h = safe_advance(g, g_rate, accel_bound);
+            h = bent_advance(g, g_rate, accel_bound);
             // The gap shrinks by no more than the two paths slid, which are
             // v h - a h^2 / 2 each until the first of the stones stops: a
             // bound that never reaches past that stop, so only a shorter step needs it.
@@ -228,7 +233,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             if (along < 0) return true;
             if (!step(t,
                       std::max(MIN_TOUCH_STEP,
-                               safe_advance(std::max(g, 0.0), along / dist * v, m.accel)),
+                               bent_advance(std::max(g, 0.0), along / dist * v, m.accel)),
                       budget))
                 return false;
             continue;
@@ -277,7 +282,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
             }
         }
         if (h >= left) break; // comes to rest first
-        const double by_time = safe_advance(g, along / dist * v, m.accel);
+        const double by_time = bent_advance(g, along / dist * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
         if (lands && landed(m, t, limit, budget)) return true;
     }
@@ -317,7 +322,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
             h = stray(m.sigma, left, left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
-        const double by_time = safe_advance(aim, rate * v, m.accel);
+        const double by_time = bent_advance(aim, rate * v, m.accel);
         if (!step(t, std::max(time_for_path(v, h), by_time), budget)) return false;
         // A ray's step lands CONTACT_GAP past the line, the path within
         // twice its stray of that.
