@@ -251,7 +251,8 @@ double time_to_slide(double v, double g) {
 [[gnu::always_inline]] inline void add_searches(SearchList& list, const ShotStones& st,
                                                 const Roster& roster, const Reach* reach,
                                                 const Boxes& boxes, int s, int skip, double t) {
-    if (!st.active[s]) return;
+    // Stone s is in play: its searches, the only source of its events, went
+    // when it left.
     const Reach& r = reach[s];
     const unsigned own = 1u << s;
     const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
