@@ -287,16 +287,17 @@ double time_to_slide(double v, double g) {
     for (unsigned left = others; left != 0; left &= left - 1) {
         const int k = std::countr_zero(left);
         if (!boxes_meet(k)) continue;
-        double ahead = 0.0;
-        if (!moving_at(st.motion[k], t)) {
-            // A stone at rest is a point the chord must pass near; one that
-            // stopped at the end of its stretch is kept without that test.
-            const Reach& q = reach[k];
-            if (!q.moving && !chord_reaches(r, q.x - r.x, q.y - r.y)) continue;
-            const double gap = distance(q.rest_x - r.x, q.rest_y - r.y) - 2.0 * STONE_RADIUS;
-            ahead = time_to_slide(v, gap - CONTACT_GAP);
+        if (moving_at(st.motion[k], t)) {
+            // Two moving stones: the search starts now (t, as t + 0 is).
+            *end++ = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
+            continue;
         }
-        add(ahead, std::min(s, k), std::max(s, k), own | 1u << k);
+        // A stone at rest is a point the chord must pass near; one that
+        // stopped at the end of its stretch is kept without that test.
+        const Reach& q = reach[k];
+        if (!q.moving && !chord_reaches(r, q.x - r.x, q.y - r.y)) continue;
+        const double gap = distance(q.rest_x - r.x, q.rest_y - r.y) - 2.0 * STONE_RADIUS;
+        add(time_to_slide(v, gap - CONTACT_GAP), std::min(s, k), std::max(s, k), own | 1u << k);
     }
     list.size = static_cast<int>(end - list.items);
 }
