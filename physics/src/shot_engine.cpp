@@ -167,10 +167,15 @@ void sample_until(const ShotStones& st, TraceSink* trace, double until) {
     if (trace && trace->frames) write_samples(st, trace, until);
 }
 
+// Leaves a stone that moved at rest where it is at t, as rest_motion would
+// make it, with its fields written in place rather than copied from a new record.
 void settle(StoneMotion& m, double t) {
     if (m.v0 == 0.0) return;
     const StoneState s = motion_at(m, t);
-    m = rest_motion(t, s.x, s.y, m.sigma);
+    m.t0 = t;
+    m.x0 = s.x;
+    m.y0 = s.y;
+    m.wx = m.wy = m.v0 = m.stop = m.kx = m.ky = m.accel = 0.0;
 }
 
 // The slots of the stones in play, as bits: the loops of the search run
