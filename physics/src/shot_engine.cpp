@@ -298,10 +298,12 @@ double time_to_slide(double v, double g) {
             continue;
         }
         // A stone at rest is a point the chord must pass near; one that
-        // stopped at the end of its stretch is kept without that test.
+        // stopped at the end of its stretch is kept without that test. The
+        // rest point is the stone's place for both (x0 + 0 for the first).
         const Reach& q = reach[k];
-        if (!q.moving && !chord_reaches(r, q.x - r.x, q.y - r.y)) continue;
-        const double gap = distance(q.rest_x - r.x, q.rest_y - r.y) - 2.0 * STONE_RADIUS;
+        const double px = q.rest_x - r.x, py = q.rest_y - r.y;
+        if (!q.moving && !chord_reaches(r, px, py)) continue;
+        const double gap = distance(px, py) - 2.0 * STONE_RADIUS;
         add(time_to_slide(v, gap - CONTACT_GAP), std::min(s, k), std::max(s, k), own | 1u << k);
     }
     list.size = static_cast<int>(end - list.items);
