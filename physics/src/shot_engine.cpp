@@ -48,14 +48,21 @@ struct Reach {
 // of four comparisons that rejects most pairs. A stone out of play has an
 // empty box, which overlaps nothing.
 struct Boxes {
+    static constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
     double lo_x[MAX_STONES], hi_x[MAX_STONES], lo_y[MAX_STONES], hi_y[MAX_STONES];
 
     void set(int i, const Reach& p) {
-        constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
         lo_x[i] = p.min_x - HALF_REACH;
         hi_x[i] = p.max_x + HALF_REACH;
         lo_y[i] = p.min_y - HALF_REACH;
         hi_y[i] = p.max_y + HALF_REACH;
+    }
+    // As set for the reach of a stone at rest at (x, y).
+    void set_point(int i, double x, double y) {
+        lo_x[i] = (x - 1e-9) - HALF_REACH;
+        hi_x[i] = (x + 1e-9) + HALF_REACH;
+        lo_y[i] = (y - 1e-9) - HALF_REACH;
+        hi_y[i] = (y + 1e-9) + HALF_REACH;
     }
     void clear(int i) {
         lo_x[i] = lo_y[i] = NEVER;
@@ -480,8 +487,22 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     Boxes boxes;
     unsigned moving = 0;
     for_each_slot(roster.mask, [&](int i) {
-        set_reach(reach, boxes, i, st.motion[i]);
-        moving |= static_cast<unsigned>(reach[i].moving) << i;
+        const StoneMotion& m = st.motion[i];
+        if (m.v0 > 0) {
+            set_reach(reach, boxes, i, m);
+            moving |= 1u << i;
+            return;
+        }
+        // Most stones start at rest: their reach as fill_reach sets it, and
+        // their box as set_reach makes it, without the reach's own box,
+        // which nothing reads for a stone at rest.
+        Reach& p = reach[i];
+        p.moving = false;
+        p.x = m.x0;
+        p.y = m.y0;
+        p.rest_x = m.x0 + m.kx;
+        p.rest_y = m.y0 + m.ky;
+        boxes.set_point(i, p.x, p.y);
     });
     if (std::has_single_bit(roster.mask)) {
         // A stone alone whose path reaches no line just comes to rest.
