@@ -133,9 +133,17 @@ double distance(double dx, double dy) {
 // False when a stone at rest at (px, py) from the chord's start provably
 // cannot be touched by the moving stone: it must lie within 2R of the path,
 // so within 2R and the bend of the chord.
+// The nearest point's share f of the chord is (p.s) / |s|^2 held to [0, 1];
+// where it is 0 the offset is p itself (p - 0 s is p), so that case skips
+// the division.
 bool chord_reaches(const Reach& c, double px, double py) {
-    const double f = std::clamp(c.len2 > 0 ? (px * c.sx + py * c.sy) / c.len2 : 0.0, 0.0, 1.0);
-    const double ex = px - f * c.sx, ey = py - f * c.sy;
+    const double dot = px * c.sx + py * c.sy;
+    double ex = px, ey = py;
+    if (dot > 0 && c.len2 > 0) {
+        const double f = std::min(dot / c.len2, 1.0);
+        ex = px - f * c.sx;
+        ey = py - f * c.sy;
+    }
     return ex * ex + ey * ey <= c.touch2;
 }
 
