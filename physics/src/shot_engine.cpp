@@ -330,15 +330,20 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
     if (e.j >= 0) {
         const StoneMotion& n = st.motion[e.j];
         const bool m_moving = moving_at(m, e.time), n_moving = moving_at(n, e.time);
-        if (m_moving && !n_moving)
+        if (m_moving && n_moving) {
+            // The proof holds for straight stones only: a curled pair skips its call.
+            if (e.time == m.t0 && e.time == n.t0 && m.sigma == 0.0 && n.sigma == 0.0 &&
+                std::max(m.stop, n.stop) <= limit && parted_for_good(m, n))
+                e.time = NEVER; // the pair that just collided, mostly: its search is not needed
+            else
+                e.found = advance_to_contact(m, n, e.time, limit, budget);
+        } else if (m_moving) {
             e.found = advance_to_resting(m, n.x0 + n.kx, n.y0 + n.ky, e.time, limit, budget);
-        else if (n_moving && !m_moving)
+        } else if (n_moving) {
             e.found = advance_to_resting(n, m.x0 + m.kx, m.y0 + m.ky, e.time, limit, budget);
-        else if (e.time == m.t0 && e.time == n.t0 && std::max(m.stop, n.stop) <= limit &&
-                 parted_for_good(m, n))
-            e.time = NEVER; // the pair that just collided, mostly: its search is not needed
-        else
-            e.found = advance_to_contact(m, n, e.time, limit, budget);
+        } else {
+            e.found = advance_to_contact(m, n, e.time, limit, budget); // both at rest: NEVER
+        }
     } else if (e.j == LEFT)
         e.found = advance_to_crossing(m, false, false, LEFT_LINE, e.time, limit, budget);
     else if (e.j == RIGHT)
