@@ -156,8 +156,8 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             return advance_to_resting(a, b.x0 + b.kx, b.y0 + b.ky, t, limit, budget);
         }
         if (t > limit || --budget < 0) return false;
-        const StoneState sa = motion_at(a, t);
-        const StoneState sb = motion_at(b, t);
+        const StoneState sa = moving_state_at(a, t);
+        const StoneState sb = moving_state_at(b, t);
         const double dx = sa.x - sb.x, dy = sa.y - sb.y;
         const double dist = std::sqrt(dx * dx + dy * dy);
         const double g = dist - 2.0 * STONE_RADIUS;
@@ -221,7 +221,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
-        const StoneState s = motion_at(m, t);
+        const StoneState s = moving_state_at(m, t);
         const double dx = s.x - x, dy = s.y - y;
         const double d2 = dx * dx + dy * dy;
         const double dist = std::sqrt(d2);
@@ -300,7 +300,7 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
-        const StoneState s = motion_at(m, t);
+        const StoneState s = moving_state_at(m, t);
         const double g = sign * ((along_y ? s.y : s.x) - line);
         if (g <= 0) return true;
         const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);

@@ -106,9 +106,9 @@ inline StoneMotion start_motion(double t0, double x, double y, double vx, double
     return m;
 }
 
-// Position and velocity at absolute time t >= m.t0 (at rest after m.stop).
-inline StoneState motion_at(const StoneMotion& m, double t) {
-    if (!moving_at(m, t)) return {m.x0 + m.kx, m.y0 + m.ky, 0.0, 0.0};
+// As motion_at below for a stone still moving at t, which the searches have
+// tested already.
+inline StoneState moving_state_at(const StoneMotion& m, double t) {
     if (t <= m.t0) return {m.x0, m.y0, m.wx, m.wy};
     // Written in the elapsed share s = 1 - u so that nothing cancels early in
     // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
@@ -130,6 +130,12 @@ inline StoneState motion_at(const StoneMotion& m, double t) {
     const double qy = -u2 * py;
     return {m.x0 + m.kx * qx - m.ky * qy, m.y0 + m.kx * qy + m.ky * qx, u * (m.wx * px - m.wy * py),
             u * (m.wx * py + m.wy * px)};
+}
+
+// Position and velocity at absolute time t >= m.t0 (at rest after m.stop).
+inline StoneState motion_at(const StoneMotion& m, double t) {
+    if (!moving_at(m, t)) return {m.x0 + m.kx, m.y0 + m.ky, 0.0, 0.0};
+    return moving_state_at(m, t);
 }
 
 } // namespace physics
