@@ -529,6 +529,9 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             return out;
         }
     }
+    // The stones that have moved in the shot: the others are at rest where
+    // they were given, with nothing to settle.
+    unsigned moved = moving;
     SearchList list;
     // Pairs of two stones at rest need no search.
     for_each_slot(moving, [&](int i) {
@@ -559,6 +562,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             st.motion[e.i] = start_motion(t, a.x, a.y, a.vx, a.vy, sigma_for_curl(st.curl[e.i]));
             st.motion[e.j] = start_motion(t, b.x, b.y, b.vx, b.vy, sigma_for_curl(st.curl[e.j]));
             st.collided[e.i] = st.collided[e.j] = true;
+            moved |= 1u << e.i | 1u << e.j;
             set_reach(reach, boxes, e.i, st.motion[e.i]);
             set_reach(reach, boxes, e.j, st.motion[e.j]);
             list.drop_stones(e.i, e.j);
@@ -574,14 +578,14 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     if (!out.stopped_by_guard) {
         // No more events: the shot ends when the last stone stops.
         double last_stop = t;
-        for_each_slot(roster.mask, [&](int i) {
+        for_each_slot(roster.mask & moved, [&](int i) {
             const StoneMotion& m = st.motion[i];
             if (moving_at(m, t)) last_stop = std::max(last_stop, m.stop);
         });
         sample_until(st, trace, last_stop);
         t = last_stop;
     }
-    for_each_slot(roster.mask, [&](int i) { settle(st.motion[i], t); });
+    for_each_slot(roster.mask & moved, [&](int i) { settle(st.motion[i], t); });
     out.end_time = t;
     return out;
 }
