@@ -92,7 +92,7 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
             base[i] = !st.active[i] && in_playing_area(given.x, given.y) ? given : StonePos{0, 0};
         }
     }
-    if (given_mask != 0) separate_overlaps(st, slot);
+    const int sweeps = given_mask != 0 ? separate_overlaps(st, slot) : 0;
     TraceSink sink;
     sink.frames = trace;
     sink.capacity = trace && trace_capacity > 0 ? trace_capacity : 0;
@@ -103,8 +103,15 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     const unsigned took_part = given_mask | 1u << slot;
     for (int i = 0; i <= slot; ++i) {
         if (!(took_part >> i & 1)) continue;
-        state->stones[i] =
-            st.active[i] ? recorded(st.motion[i].x0, st.motion[i].y0) : StonePos{0.0f, 0.0f};
+        if (!st.active[i]) {
+            state->stones[i] = {0.0f, 0.0f};
+            continue;
+        }
+        // A given stone that no sweep pushed and no stone struck lies where
+        // it was given, which its record says already: its point went through
+        // double precision and back unchanged, and passed the area's test.
+        if (sweeps == 0 && !st.collided[i] && i != slot) continue;
+        state->stones[i] = recorded(st.motion[i].x0, st.motion[i].y0);
     }
     // Hog line: the delivered stone must cross it completely unless it struck a stone.
     if (!st.collided[slot] && state->stones[slot].y + STONE_RADIUS >= HOG_LINE_Y)
