@@ -294,18 +294,18 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
 // distance slid, and the tangent ray, widened by the stray, crosses the line
 // in closed form. The search aims a hair past the line so that it lands on
 // the far side of it.
-bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
-                         double& t, double limit, long& budget) {
-    const double sign = from_below ? -1.0 : 1.0;
+template <bool ALONG_Y, bool FROM_BELOW>
+bool advance_to_crossing(const StoneMotion& m, double line, double& t, double limit, long& budget) {
+    const double sign = FROM_BELOW ? -1.0 : 1.0;
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
         const StoneState s = moving_state_at(m, t);
-        const double g = sign * ((along_y ? s.y : s.x) - line);
+        const double g = sign * ((ALONG_Y ? s.y : s.x) - line);
         if (g <= 0) return true;
         const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
         if (!(v > 0)) break;
-        const double rate = sign * (along_y ? s.vy : s.vx) / v; // per metre of path
+        const double rate = sign * (ALONG_Y ? s.vy : s.vx) / v; // per metre of path
         const double aim = g + CONTACT_GAP;
         const double left = v * v / (2.0 * DECELERATION);
         double h;
@@ -330,6 +330,20 @@ bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, do
     }
     t = NEVER;
     return false;
+}
+
+template bool advance_to_crossing<false, false>(const StoneMotion&, double, double&, double, long&);
+template bool advance_to_crossing<false, true>(const StoneMotion&, double, double&, double, long&);
+template bool advance_to_crossing<true, false>(const StoneMotion&, double, double&, double, long&);
+template bool advance_to_crossing<true, true>(const StoneMotion&, double, double&, double, long&);
+
+bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
+                         double& t, double limit, long& budget) {
+    if (along_y)
+        return from_below ? advance_to_crossing<true, true>(m, line, t, limit, budget)
+                          : advance_to_crossing<true, false>(m, line, t, limit, budget);
+    return from_below ? advance_to_crossing<false, true>(m, line, t, limit, budget)
+                      : advance_to_crossing<false, false>(m, line, t, limit, budget);
 }
 
 } // namespace physics

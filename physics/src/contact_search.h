@@ -41,5 +41,9 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
 // is false, else y) falling to `line`, or rising to it when `from_below`.
 bool advance_to_crossing(const StoneMotion& m, bool along_y, bool from_below, double line,
                          double& t, double limit, long& budget);
+// The same with the coordinate and the side fixed, each its own code: the
+// event loop knows them for each line.
+template <bool ALONG_Y, bool FROM_BELOW>
+bool advance_to_crossing(const StoneMotion& m, double line, double& t, double limit, long& budget);
 
 } // namespace physics

@@ -345,13 +345,13 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
             e.found = advance_to_contact(m, n, e.time, limit, budget); // both at rest: NEVER
         }
     } else if (e.j == LEFT)
-        e.found = advance_to_crossing(m, false, false, LEFT_LINE, e.time, limit, budget);
+        e.found = advance_to_crossing<false, false>(m, LEFT_LINE, e.time, limit, budget);
     else if (e.j == RIGHT)
-        e.found = advance_to_crossing(m, false, true, RIGHT_LINE, e.time, limit, budget);
+        e.found = advance_to_crossing<false, true>(m, RIGHT_LINE, e.time, limit, budget);
     else if (e.j == BACK)
-        e.found = advance_to_crossing(m, true, false, BACK_LIMIT, e.time, limit, budget);
+        e.found = advance_to_crossing<true, false>(m, BACK_LIMIT, e.time, limit, budget);
     else
-        e.found = advance_to_crossing(m, true, true, FAR_LIMIT, e.time, limit, budget);
+        e.found = advance_to_crossing<true, true>(m, FAR_LIMIT, e.time, limit, budget);
 }
 
 // What a scan of the list tells of its least time: the lowest place that
