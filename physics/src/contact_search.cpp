@@ -211,17 +211,21 @@ bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
     return straight_parts(a, b, a.t0, dx, dy, dvx, dvy, dist);
 }
 
+namespace {
+
 // Along the path the gap to the resting stone shrinks by at most the distance
 // slid; the tangent ray, widened by the path's stray, gives a longer safe
 // step in closed form. The time-based bound of a pair stays as a third
 // bound, for a stone that slides close past the other one.
-bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
-                        long& budget) {
+// Each kept apart: inlined into the caller, the steps cost more (measured).
+template <Path P>
+[[gnu::noinline]] bool resting_steps(const StoneMotion& m, double x, double y, double& t,
+                                     double limit, long& budget) {
     constexpr double D = 2.0 * STONE_RADIUS;
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
-        const StoneState s = moving_state_at(m, t);
+        const StoneState s = moving_state_at<P>(m, t);
         const double dx = s.x - x, dy = s.y - y;
         const double d2 = dx * dx + dy * dy;
         const double dist = std::sqrt(d2);
@@ -250,7 +254,7 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
         // path, rather than grazes it, and the path keeps within LANDING_STRAY
         // of its ray, the stone stands touching there and closing.
         bool lands = false;
-        if (m.sigma == 0.0) {
+        if (P == Path::straight) {
             // A straight path is its ray: the widened circle below is the
             // circle itself, and the path to it the guess.
             if (c0 > 0 && !meets) h = std::max(h, left);
@@ -288,6 +292,15 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
     }
     t = NEVER;
     return false;
+}
+
+} // namespace
+
+// The steps compiled apart for a straight and a curled path.
+bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
+                        long& budget) {
+    if (m.sigma == 0.0) return resting_steps<Path::straight>(m, x, y, t, limit, budget);
+    return resting_steps<Path::curled>(m, x, y, t, limit, budget);
 }
 
 // The same along the path for one coordinate: it changes by at most the

@@ -106,15 +106,19 @@ inline StoneMotion start_motion(double t0, double x, double y, double vx, double
     return m;
 }
 
+// Whether a caller knows a stone's path to be straight (sigma 0) or curled,
+// so that the test of sigma is made once for a whole search.
+enum class Path { any, straight, curled };
+
 // As motion_at below for a stone still moving at t, which the searches have
 // tested already.
-inline StoneState moving_state_at(const StoneMotion& m, double t) {
+template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotion& m, double t) {
     if (t <= m.t0) return {m.x0, m.y0, m.wx, m.wy};
     // Written in the elapsed share s = 1 - u so that nothing cancels early in
     // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
     const double s = (t - m.t0) * DECELERATION / m.v0;
     const double u = 1.0 - s;
-    if (m.sigma == 0.0) {
+    if (P == Path::straight || (P == Path::any && m.sigma == 0.0)) {
         // A straight stone: the form below without its rotation, whose terms
         // in the rotation's sine are zeros that add nothing to any sum.
         const double q = s * (2.0 - s);
