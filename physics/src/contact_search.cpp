@@ -137,11 +137,17 @@ double safe_advance(double g, double g_rate, double accel_bound) {
     return bent_advance(g, g_rate, accel_bound);
 }
 
+namespace {
+
 // The gap is |za - zb| - 2R. Its second derivative is
 // (|dv|^2 - (n.dv)^2) / |dz| + n.da >= -|da|, so the sum of the two stones'
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
-bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
-                        long& budget) {
+// The steps of advance_to_contact, compiled apart for two straight stones
+// (STRAIGHT) and for any other pair, so that a search tests the curl once.
+template <bool STRAIGHT>
+[[gnu::noinline]] bool contact_steps(const StoneMotion& a, const StoneMotion& b, double& t,
+                                     double limit, long& budget) {
+    constexpr Path P = STRAIGHT ? Path::straight : Path::any;
     bool first = true;
     for (;;) {
         // Once one has stopped the search goes on along the other's path.
@@ -156,8 +162,8 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
             return advance_to_resting(a, b.x0 + b.kx, b.y0 + b.ky, t, limit, budget);
         }
         if (t > limit || --budget < 0) return false;
-        const StoneState sa = moving_state_at(a, t);
-        const StoneState sb = moving_state_at(b, t);
+        const StoneState sa = moving_state_at<P>(a, t);
+        const StoneState sb = moving_state_at<P>(b, t);
         const double dx = sa.x - sb.x, dy = sa.y - sb.y;
         const double dist = std::sqrt(dx * dx + dy * dy);
         const double g = dist - 2.0 * STONE_RADIUS;
@@ -190,15 +196,23 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
         // before). Like every such shortcut it is taken only where the steps
         // would have come to the same end within this call (both stopping
         // before `limit`), so the search list sees no change.
-        if (first && g_rate > 0 && a.sigma == 0.0 && b.sigma == 0.0 &&
-            t + h < std::max(a.stop, b.stop) && std::max(a.stop, b.stop) <= limit &&
-            !(t == a.t0 && t == b.t0) && straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
+        if (first && g_rate > 0 && STRAIGHT && t + h < std::max(a.stop, b.stop) &&
+            std::max(a.stop, b.stop) <= limit && !(t == a.t0 && t == b.t0) &&
+            straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
             break;
         first = false;
         if (!step(t, h, budget)) return false;
     }
     t = NEVER;
     return false;
+}
+
+} // namespace
+
+bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
+                        long& budget) {
+    if (a.sigma == 0.0 && b.sigma == 0.0) return contact_steps<true>(a, b, t, limit, budget);
+    return contact_steps<false>(a, b, t, limit, budget);
 }
 
 // The pair's search would start at t0 with the stretches' first state.
