@@ -317,17 +317,22 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
     return resting_steps<Path::curled>(m, x, y, t, limit, budget);
 }
 
+namespace {
+
 // The same along the path for one coordinate: it changes by at most the
 // distance slid, and the tangent ray, widened by the stray, crosses the line
 // in closed form. The search aims a hair past the line so that it lands on
 // the far side of it.
-template <bool ALONG_Y, bool FROM_BELOW>
-bool advance_to_crossing(const StoneMotion& m, double line, double& t, double limit, long& budget) {
+// Compiled apart for each line and for straight and curled paths (P).
+template <bool ALONG_Y, bool FROM_BELOW, Path P>
+[[gnu::noinline]] bool crossing_steps(const StoneMotion& m, double line, double& t, double limit,
+                                      long& budget) {
     const double sign = FROM_BELOW ? -1.0 : 1.0;
+    const double sigma = P == Path::straight ? 0.0 : m.sigma;
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
-        const StoneState s = moving_state_at(m, t);
+        const StoneState s = moving_state_at<P>(m, t);
         const double g = sign * ((ALONG_Y ? s.y : s.x) - line);
         if (g <= 0) return true;
         const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
@@ -342,11 +347,11 @@ bool advance_to_crossing(const StoneMotion& m, double line, double& t, double li
             // than over all of it, so it cannot cross before the line moved
             // in by that stray.
             const double guess = std::min(left, aim / -rate);
-            const double spread = stray(m.sigma, guess, left);
+            const double spread = stray(sigma, guess, left);
             h = std::max(aim, (aim - spread) / -rate);
             lands = spread <= LANDING_STRAY;
         } else {
-            h = stray(m.sigma, left, left) < aim ? left : aim;
+            h = stray(sigma, left, left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
         const double by_time = bent_advance(aim, rate * v, m.accel);
@@ -357,6 +362,15 @@ bool advance_to_crossing(const StoneMotion& m, double line, double& t, double li
     }
     t = NEVER;
     return false;
+}
+
+} // namespace
+
+template <bool ALONG_Y, bool FROM_BELOW>
+bool advance_to_crossing(const StoneMotion& m, double line, double& t, double limit, long& budget) {
+    if (m.sigma == 0.0)
+        return crossing_steps<ALONG_Y, FROM_BELOW, Path::straight>(m, line, t, limit, budget);
+    return crossing_steps<ALONG_Y, FROM_BELOW, Path::curled>(m, line, t, limit, budget);
 }
 
 template bool advance_to_crossing<false, false>(const StoneMotion&, double, double&, double, long&);
