@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "collision.h"
 #include "contact_search.h"
@@ -198,18 +196,6 @@ void settle(StoneMotion& m, double t) {
 struct Roster {
     unsigned mask = 0;
 };
-
-// The sixteen flags as bits, eight at a time: each flag is a byte 0 or 1,
-// and the product sums byte i's bit times 2^(56 - 7 i) into bit 56 + i with
-// no carries (no two terms share a bit), in place of a loop over the flags.
-unsigned flags_as_bits(const bool (&flags)[MAX_STONES]) {
-    static_assert(sizeof(bool) == 1 && MAX_STONES == 16);
-    constexpr std::uint64_t GATHER = 0x0102040810204080ULL;
-    std::uint64_t lo, hi;
-    std::memcpy(&lo, flags, 8);
-    std::memcpy(&hi, flags + 8, 8);
-    return static_cast<unsigned>((lo * GATHER) >> 56 | ((hi * GATHER) >> 56) << 8);
-}
 
 // Calls f(i) for each slot i whose bit is set in `bits`, lowest first.
 template <class F> void for_each_slot(unsigned bits, F f) {

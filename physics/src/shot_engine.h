@@ -3,6 +3,9 @@
 // earliest contact among the pairs and lines that can still meet.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "curling/curling_simulator.h"
 #include "curling/rng.h"
 #include "motion_law.h"
@@ -22,6 +25,18 @@ struct ShotStones {
     bool active[MAX_STONES] = {};   // in play and taking part
     bool collided[MAX_STONES] = {}; // took part in at least one collision
 };
+
+// Sixteen flags of a shot's slots as bits, eight at a time: each flag is a
+// byte 0 or 1, and the product sums byte i's bit times 2^(56 - 7 i) into bit
+// 56 + i with no carries (no two terms share a bit), in place of a loop.
+inline unsigned flags_as_bits(const bool (&flags)[MAX_STONES]) {
+    static_assert(sizeof(bool) == 1 && MAX_STONES == 16);
+    constexpr std::uint64_t GATHER = 0x0102040810204080ULL;
+    std::uint64_t lo, hi;
+    std::memcpy(&lo, flags, 8);
+    std::memcpy(&hi, flags + 8, 8);
+    return static_cast<unsigned>((lo * GATHER) >> 56 | ((hi * GATHER) >> 56) << 8);
+}
 
 // Where trace frames go: sampled every TRACE_INTERVAL from t = 0. Slots that
 // take no part show `base`; slots that left play show (0, 0).

@@ -1,3 +1,4 @@
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -101,16 +102,15 @@ int simulate_reporting(GameState* state, ShotVector shot, float spread, Rng& rng
     if (report) *report = outcome;
 
     const unsigned took_part = given_mask | 1u << slot;
-    for (int i = 0; i <= slot; ++i) {
-        if (!(took_part >> i & 1)) continue;
-        if (!st.active[i]) {
-            state->stones[i] = {0.0f, 0.0f};
-            continue;
-        }
-        // A given stone that no sweep pushed and no stone struck lies where
-        // it was given, which its record says already: its point went through
-        // double precision and back unchanged, and passed the area's test.
-        if (sweeps == 0 && !st.collided[i] && i != slot) continue;
+    const unsigned in_play = flags_as_bits(st.active);
+    for (unsigned left = took_part & ~in_play; left != 0; left &= left - 1)
+        state->stones[std::countr_zero(left)] = {0.0f, 0.0f};
+    // A given stone that no sweep pushed and no stone struck lies where it
+    // was given, which its record says already: its point went through
+    // double precision and back unchanged, and passed the area's test.
+    const unsigned moved = sweeps > 0 ? ~0u : flags_as_bits(st.collided) | 1u << slot;
+    for (unsigned left = took_part & in_play & moved; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
         state->stones[i] = recorded(st.motion[i].x0, st.motion[i].y0);
     }
     // Hog line: the delivered stone must cross it completely unless it struck a stone.
