@@ -219,6 +219,10 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
 bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
     if (a.sigma != 0.0 || b.sigma != 0.0 || !(a.v0 > 0) || !(b.v0 > 0) || a.t0 != b.t0)
         return false;
+    return straight_pair_parted(a, b);
+}
+
+bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b) {
     const double dx = a.x0 - b.x0, dy = a.y0 - b.y0;
     const double dvx = a.wx - b.wx, dvy = a.wy - b.wy;
     const double dist = std::sqrt(dx * dx + dy * dy);

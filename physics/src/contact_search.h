@@ -32,6 +32,9 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
 // closing during those stretches: a search of the pair from that time would
 // end without an event, whatever steps it took.
 bool parted_for_good(const StoneMotion& a, const StoneMotion& b);
+// The same for two stones that the caller knows to be straight, moving, and
+// starting their stretches at the same time.
+bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b);
 
 // The same for a moving stone m and a stone at rest at (x, y).
 bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,

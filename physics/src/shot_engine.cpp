@@ -317,9 +317,10 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         const StoneMotion& n = st.motion[e.j];
         const bool m_moving = moving_at(m, e.time), n_moving = moving_at(n, e.time);
         if (m_moving && n_moving) {
-            // The proof holds for straight stones only: a curled pair skips its call.
+            // The proof, for straight stones only, of parted_for_good, whose
+            // other tests (moving, the same start) hold here.
             if (e.time == m.t0 && e.time == n.t0 && m.sigma == 0.0 && n.sigma == 0.0 &&
-                std::max(m.stop, n.stop) <= limit && parted_for_good(m, n))
+                std::max(m.stop, n.stop) <= limit && straight_pair_parted(m, n))
                 e.time = NEVER; // the pair that just collided, mostly: its search is not needed
             else
                 e.found = advance_to_contact(m, n, e.time, limit, budget);
