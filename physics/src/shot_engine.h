@@ -3,6 +3,7 @@
 // earliest contact among the pairs and lines that can still meet.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -29,8 +30,10 @@ struct ShotStones {
 // Sixteen flags of a shot's slots as bits, eight at a time: each flag is a
 // byte 0 or 1, and the product sums byte i's bit times 2^(56 - 7 i) into bit
 // 56 + i with no carries (no two terms share a bit), in place of a loop.
+// Byte i is flag i only where the lowest byte comes first in memory.
 inline unsigned flags_as_bits(const bool (&flags)[MAX_STONES]) {
     static_assert(sizeof(bool) == 1 && MAX_STONES == 16);
+    static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t GATHER = 0x0102040810204080ULL;
     std::uint64_t lo, hi;
     std::memcpy(&lo, flags, 8);
