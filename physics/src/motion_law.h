@@ -61,10 +61,6 @@ inline double curl_root(double sigma, int k) {
 inline bool moving_at(const StoneMotion& m, double t) {
     return t < m.stop;
 }
-// Magnitude of the acceleration at time t; it never grows later, so it bounds the future.
-inline double accel_at(const StoneMotion& m, double t) {
-    return moving_at(m, t) ? m.accel : 0.0;
-}
 
 // The functions below are the inner loop of every search: they are defined
 // here so that the searches and the event loop inline them.

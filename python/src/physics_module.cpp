@@ -95,6 +95,12 @@ int64_t state_count(const FloatArray& stones) {
                           shape_text(stones));
 }
 
+// For the entry points that take exactly one state: (16, 2) or (32,).
+void require_one_state(const FloatArray& stones) {
+    if (state_count(stones) != 1 || stones.ndim() == 3)
+        throw py::value_error("stones must have shape (16, 2), not " + shape_text(stones));
+}
+
 // Shot indices, one per state: an integer or an array of `states` integers,
 // each within lo..hi.
 std::vector<int32_t> shot_indices(py::handle value, int64_t states, int lo, int hi,
@@ -172,9 +178,7 @@ py::tuple shot_tuple(const ShotVector& v) {
 py::object simulate_one(Simulator& sim, py::handle stones_in, int shot_index, double vx, double vy,
                         int spin, double spread, bool trace) {
     FloatArray stones = real_array(stones_in, "stones");
-    if (state_count(stones) != 1 || stones.ndim() == 3) {
-        throw py::value_error("stones must have shape (16, 2), not " + shape_text(stones));
-    }
+    require_one_state(stones);
     if (shot_index < 0 || shot_index > 15) {
         throw py::value_error("shot_index " + std::to_string(shot_index) +
                               " is outside 0..15: " + PLAYABLE);
@@ -289,9 +293,7 @@ py::tuple make_hit_shot(double x, double y, int spin, double power) {
 
 int score_one(py::handle stones_in, int shot_index) {
     FloatArray stones = real_array(stones_in, "stones");
-    if (state_count(stones) != 1 || stones.ndim() == 3) {
-        throw py::value_error("stones must have shape (16, 2), not " + shape_text(stones));
-    }
+    require_one_state(stones);
     if (shot_index < 0 || shot_index > 16) {
         throw py::value_error("shot_index " + std::to_string(shot_index) +
                               " is outside 0..16: " + SCORABLE);
