@@ -4,6 +4,7 @@ add_executable(physics_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_shots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_reference.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_collisions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_physics_box_mask.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_c_layer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_score.cpp

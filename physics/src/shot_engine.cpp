@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "box_mask.h"
 #include "collision.h"
 #include "contact_search.h"
 #include "curling/sheet.h"
@@ -44,16 +45,19 @@ struct Reach {
 // The stones' boxes widened by half the touching distance on every side, by
 // slot: two stones can touch only where their widened boxes overlap, a test
 // of four comparisons that rejects most pairs. A stone out of play has an
-// empty box, which overlaps nothing.
+// empty box, which overlaps nothing. `quick` holds coarse copies that pick
+// out, sixteen slots at once, those worth the exact test.
 struct Boxes {
     static constexpr double HALF_REACH = STONE_RADIUS + 0.5e-9;
     double lo_x[MAX_STONES], hi_x[MAX_STONES], lo_y[MAX_STONES], hi_y[MAX_STONES];
+    BoxMask quick;
 
     void set(int i, const Reach& p) {
         lo_x[i] = p.min_x - HALF_REACH;
         hi_x[i] = p.max_x + HALF_REACH;
         lo_y[i] = p.min_y - HALF_REACH;
         hi_y[i] = p.max_y + HALF_REACH;
+        quick.set(i, lo_x[i], hi_x[i], lo_y[i], hi_y[i]);
     }
     // As set for the reach of a stone at rest at (x, y).
     void set_point(int i, double x, double y) {
@@ -61,10 +65,12 @@ struct Boxes {
         hi_x[i] = (x + 1e-9) + HALF_REACH;
         lo_y[i] = (y - 1e-9) - HALF_REACH;
         hi_y[i] = (y + 1e-9) + HALF_REACH;
+        quick.set(i, lo_x[i], hi_x[i], lo_y[i], hi_y[i]);
     }
     void clear(int i) {
         lo_x[i] = lo_y[i] = NEVER;
         hi_x[i] = hi_y[i] = -NEVER;
+        quick.clear(i);
     }
 };
 
@@ -262,6 +268,8 @@ double time_to_slide(double v, double g) {
     const Reach& r = reach[s];
     const unsigned own = 1u << s;
     const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
+    // The slots that may meet s, among which the exact test decides.
+    const unsigned near = others & boxes.quick.meeting(s);
     const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
     const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
     auto boxes_meet = [&](int k) {
@@ -273,7 +281,7 @@ double time_to_slide(double v, double g) {
     Search* end = list.items + list.size;
     if (!r.moving) {
         // A stone at rest meets only the stones that move, along their chords.
-        for (unsigned left = others; left != 0; left &= left - 1) {
+        for (unsigned left = near; left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
             if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
             if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
@@ -290,7 +298,7 @@ double time_to_slide(double v, double g) {
     if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
     if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
     if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
-    for (unsigned left = others; left != 0; left &= left - 1) {
+    for (unsigned left = near; left != 0; left &= left - 1) {
         const int k = std::countr_zero(left);
         if (!boxes_meet(k)) continue;
         if (moving_at(st.motion[k], t)) {
