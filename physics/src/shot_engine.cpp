@@ -258,18 +258,23 @@ double time_to_slide(double v, double g) {
 // dropped first). Each search starts at the earliest time its event could
 // come: a line or a resting stone is no nearer than the straight distance.
 // The other stones are taken in slot order, as the list's order settles ties.
+// The quick test picks out the stones worth the exact box test; `quick` off
+// skips it where most pass, as for the stone delivered at a shot's start
+// (measured: take-out 10,721 -> 10,696 instructions a shot, touching
+// 133,214 -> 133,132).
 // Inlined where it is called: the call and its registers cost a tenth of its
 // work (measured: take-out 12,446 -> 12,186 instructions a shot).
 [[gnu::always_inline]] inline void add_searches(SearchList& list, const ShotStones& st,
                                                 const Roster& roster, const Reach* reach,
-                                                const Boxes& boxes, int s, int skip, double t) {
+                                                const Boxes& boxes, int s, int skip, double t,
+                                                bool quick = true) {
     // Stone s is in play: its searches, the only source of its events, went
     // when it left.
     const Reach& r = reach[s];
     const unsigned own = 1u << s;
     const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
     // The slots that may meet s, among which the exact test decides.
-    const unsigned near = others & boxes.quick.meeting(s);
+    const unsigned near = quick ? others & boxes.quick.meeting(s) : others;
     const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
     const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
     auto boxes_meet = [&](int k) {
@@ -531,7 +536,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     // Pairs of two stones at rest need no search.
     for_each_slot(moving, [&](int i) {
         list.drop_stone(i);
-        add_searches(list, st, roster, reach, boxes, i, -1, t);
+        add_searches(list, st, roster, reach, boxes, i, -1, t, false);
     });
     for (;;) {
         const int k = earliest_event(list, st);
