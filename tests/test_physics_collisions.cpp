@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "collision.h"
@@ -12,6 +13,7 @@
 #include "curling/physics.h"
 #include "curling/sheet.h"
 #include "motion_law.h"
+#include "overlap.h"
 #include "shot_engine.h"
 
 using namespace physics;
@@ -409,6 +411,81 @@ TEST(PhysicsCollisions, StonesGivenOverlappingArePushedApart) {
     EXPECT_NEAR(s.stones[0].x, 2.375 - STONE_RADIUS, 1e-6);
     EXPECT_NEAR(s.stones[1].x, 2.375 + STONE_RADIUS, 1e-6);
     EXPECT_FLOAT_EQ(s.stones[0].y, 4.88f);
+}
+
+// The proof before the sweeps that nothing overlaps finds every overlap,
+// wherever it lies: a pair a hair closer than touching allows (D - 3 um),
+// side by side, one behind the other and on the diagonal, alone and after the
+// house of eight, at points all over the sheet that cross every line a grid
+// of cells could draw at every offset; and a pair at about that distance in a
+// random direction among random stones, swept apart exactly when some pair
+// overlaps.
+TEST(PhysicsCollisions, OverlapsAreFoundWhereverTheyLie) {
+    constexpr double D = 2 * STONE_RADIUS;
+    const auto sweeps_of = [](const std::vector<std::pair<double, double>>& stones) {
+        ShotStones st;
+        for (size_t i = 0; i < stones.size(); ++i) {
+            st.active[i] = true;
+            st.motion[i] = rest_motion(0.0, stones[i].first, stones[i].second, 0.0);
+        }
+        return separate_overlaps(st, int(stones.size()) - 1);
+    };
+    const std::vector<std::pair<double, double>> house = {{2.375, 4.88}, {2.0, 5.3}, {2.9, 4.6},
+                                                          {1.6, 4.2},    {3.1, 5.6}, {2.45, 6.2},
+                                                          {2.2, 3.9},    {3.5, 4.9}};
+    const double gap = D - 3e-6;
+    const struct {
+        const char* name;
+        double dx, dy;
+    } pairs[] = {{"side by side", gap, 0.0},
+                 {"one behind the other", 0.0, gap},
+                 {"on the diagonal", gap / std::sqrt(2.0), gap / std::sqrt(2.0)}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        for (bool after_house : {false, true}) {
+            // Up the sheet in steps of 2 mm, and across it in steps of 7.3 mm,
+            // wrapping at the side lines.
+            const double x_lo = STONE_RADIUS + 1e-3, x_span = SHEET_WIDTH - D - 2 * x_lo;
+            for (int i = 0; BACK_LINE_Y + i * 2e-3 + pair.dy < FAR_BACK_LINE_Y; ++i) {
+                const double x = x_lo + std::fmod(i * 7.3e-3, x_span), y = BACK_LINE_Y + i * 2e-3;
+                std::vector<std::pair<double, double>> stones;
+                if (after_house) stones = house;
+                stones.push_back({x, y});
+                stones.push_back({x + pair.dx, y + pair.dy});
+                ASSERT_GT(sweeps_of(stones), 0) << x << ", " << y << ", " << after_house;
+            }
+        }
+    }
+    // A pair that counts as touching is left alone.
+    EXPECT_EQ(sweeps_of({{2.0, 5.0}, {2.0 + D - 0.5e-6, 5.0}}), 0);
+
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int overlapping = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const int count = 2 + k % 15;
+        // Within a box of 1.5 m, somewhere on the sheet.
+        const double x0 = STONE_RADIUS + 1e-3 + unit(gen) * (SHEET_WIDTH - 2 * STONE_RADIUS - 1.6);
+        const double y0 = BACK_LINE_Y + unit(gen) * (FAR_BACK_LINE_Y - BACK_LINE_Y - 1.6);
+        std::vector<std::pair<double, double>> stones;
+        for (int i = 0; i < count; ++i)
+            stones.push_back({x0 + 0.05 + 1.4 * unit(gen), y0 + 0.05 + 1.4 * unit(gen)});
+        // One stone put about D from another, on either side of overlapping.
+        const int a = int(unit(gen) * count), b = (a + 1 + int(unit(gen) * (count - 1))) % count;
+        const double angle = 6.283185307179586 * unit(gen), d = D - 1e-6 + (unit(gen) - 0.5) * 4e-6;
+        stones[b] = {stones[a].first + d * std::cos(angle), stones[a].second + d * std::sin(angle)};
+        bool any = false;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j) {
+                const double dx = stones[j].first - stones[i].first;
+                const double dy = stones[j].second - stones[i].second;
+                any = any || dx * dx + dy * dy < (D - 1e-6) * (D - 1e-6);
+            }
+        overlapping += any;
+        ASSERT_EQ(sweeps_of(stones) > 0, any) << k;
+    }
+    EXPECT_GT(overlapping, 5000);
+    EXPECT_LT(overlapping, 19000);
 }
 
 // Hard hits into packs, where many contacts fall at the same instant and the
