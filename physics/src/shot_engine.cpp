@@ -236,9 +236,13 @@ struct SearchList {
         int n = 0; // the searches before the first dropped one stay where they are
         while (n < size && (items[n].stones & dropped) == 0)
             ++n;
+        // Each search is written on and kept by the count alone: in a pack
+        // the kept and the dropped alternate at random, which a branch
+        // would guess wrong half the time.
         for (int k = n + 1; k < size; ++k) {
-            const Search& e = items[k];
-            if ((e.stones & dropped) == 0) items[n++] = e;
+            const Search e = items[k];
+            items[n] = e;
+            n += (e.stones & dropped) == 0;
         }
         size = n;
     }
@@ -354,6 +358,11 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing<true, true>(m, FAR_LIMIT, e.time, limit, budget);
 }
 
+// A list longer than this is scanned for its leaders at once; a shorter one
+// by the plain scan below, which costs less there (measured: the take-out's
+// lists are short, the packs' long and full of ties).
+constexpr int LONG_LIST = 10;
+
 // What a scan of the list tells of its least time: the lowest place that
 // has it (the scan's choice), how many searches have it (all at that place
 // or later), and the least of the other times. Searches at NEVER or later
@@ -364,9 +373,10 @@ struct Leaders {
     double least = NEVER, next = NEVER;
 };
 
-// Scans the list for its leaders. `next` >= `least` throughout, so most
+// As find_leaders, for a short list, whose scan the branches predict well
+// (measured: the take-out's lists): `next` >= `least` throughout, so most
 // searches take one comparison.
-Leaders find_leaders(const SearchList& list) {
+Leaders find_leaders_short(const SearchList& list) {
     Leaders lead;
     for (int k = 0; k < list.size; ++k) {
         const double time = list.items[k].time;
@@ -383,6 +393,33 @@ Leaders find_leaders(const SearchList& list) {
             }
         }
     }
+    return lead;
+}
+
+// Scans the list for its leaders. The times are compared as the integers
+// of their bits, which order alike for times >= +0 (every time of a shot is),
+// so that each search costs selections rather than branches: in a pack the
+// times come in no order that a branch could learn.
+Leaders find_leaders(const SearchList& list) {
+    if (list.size <= LONG_LIST) return find_leaders_short(list);
+    constexpr std::uint64_t never = std::bit_cast<std::uint64_t>(NEVER);
+    std::uint64_t least = never, next = never;
+    int first = -1, ties = 0;
+    for (int k = 0; k < list.size; ++k) {
+        const std::uint64_t time = std::bit_cast<std::uint64_t>(list.items[k].time);
+        const bool below = time < least, same = time == least;
+        // The least so far becomes the runner-up when a lower time comes.
+        const std::uint64_t runner_up = std::min(next, std::max(time, least));
+        next = same ? next : runner_up;
+        ties = below ? 1 : ties + same;
+        first = below ? k : first;
+        least = below ? time : least;
+    }
+    Leaders lead;
+    lead.first = first;
+    lead.ties = least < never ? ties : 0;
+    lead.least = std::bit_cast<double>(least);
+    lead.next = std::bit_cast<double>(next);
     return lead;
 }
 
@@ -423,11 +460,6 @@ Leaders find_leaders(const SearchList& list) {
     }
     return -3;
 }
-
-// A list longer than this is scanned for its leaders at once; a shorter one
-// by the plain scan below, which costs less there (measured: the take-out's
-// lists are short, the packs' long and full of ties).
-constexpr int LONG_LIST = 10;
 
 // The earliest event among the searches: the first of those whose time is
 // least. A search that has not found its event yet is carried on past the
