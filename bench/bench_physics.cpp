@@ -13,6 +13,7 @@
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"
 #include "curling/sheet.h"
+#include "shot_cost_spread.h"
 
 using namespace bench_scenes;
 
@@ -64,15 +65,14 @@ void BM_TakeoutHouseOf(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeoutHouseOf)->ArgName("stones")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15);
 
-// Shots timed one by one, for the spread of their costs: the median, the
-// 99th percentile and the slowest, in microseconds, as counters. Scenes:
-// 0 the take-out in a house of eight, 1 a hard hit into fifteen touching
-// stones, 2 the same stones a millimetre apart, 3 fifteen stones given on
-// one point.
+// Shots timed one by one, for the spread of their costs: of 20,000 shots,
+// each timed as the least of three passes (cost_spread says why), the
+// median, the 99th percentile and the slowest in microseconds as counters,
+// and the 99th percentile of a single pass. Scenes: 0 the take-out in a
+// house of eight, 1 a hard hit into fifteen touching stones, 2 the same
+// stones a millimetre apart, 3 fifteen stones given on one point.
 void BM_ShotCostSpread(benchmark::State& state) {
     const int scene = int(state.range(0));
-    physics::Rng rng;
-    physics::seed_rng(rng, 1);
     ShotVector shot{};
     GameState start;
     if (scene == 0) {
@@ -84,26 +84,22 @@ void BM_ShotCostSpread(benchmark::State& state) {
                              : fifteen_on_one_point();
         physics::create_hit_shot(PACK_POINT, TAKEOUT_POWER, &shot);
     }
-    std::vector<double> micros;
-    micros.reserve(1 << 16);
     for (auto _ : state) {
-        GameState s = start;
-        const auto t0 = std::chrono::steady_clock::now();
-        physics::simulate(&s, shot, SPREAD, rng, nullptr, 0);
-        benchmark::DoNotOptimize(s);
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                .count());
+        const CostSpread c = cost_spread(start, shot, SPREAD, 20000, 3);
+        state.counters["p50_us"] = c.median_us;
+        state.counters["p99_us"] = c.p99_us;
+        state.counters["max_us"] = c.max_us;
+        state.counters["p99_once_us"] = c.once_p99_us;
     }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double share) {
-        return micros[std::min(micros.size() - 1, size_t(share * double(micros.size())))];
-    };
-    state.counters["p50_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.back();
 }
-BENCHMARK(BM_ShotCostSpread)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20000);
+BENCHMARK(BM_ShotCostSpread)
+    ->ArgName("scene")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TakeoutBox2D(benchmark::State& state) {
     const double dt = 1.0 / double(state.range(0));

@@ -12,6 +12,7 @@
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"
 #include "curling/signature.h"
+#include "shot_cost_spread.h"
 #include "shot_engine.h"
 
 using namespace bench_scenes;
@@ -33,35 +34,6 @@ double shots_per_second(const GameState& start, ShotVector shot, float spread, i
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (sink == 12345.678f) std::puts(""); // keeps the loop from being optimised away
     return shots / seconds;
-}
-
-struct Spread {
-    double median_us, p99_us, max_us;
-    int most_events, guarded;
-};
-
-// Times `shots` shots from `start` one by one, with the player's error.
-Spread cost_spread(const GameState& start, ShotVector shot, int shots) {
-    physics::Rng rng;
-    physics::seed_rng(rng, 1);
-    std::vector<double> micros;
-    Spread out{0, 0, 0, 0, 0};
-    for (int i = 0; i < shots; ++i) {
-        GameState s = start;
-        physics::ShotOutcome outcome;
-        const auto t0 = std::chrono::steady_clock::now();
-        physics::simulate_reporting(&s, shot, SPREAD, rng, nullptr, 0, &outcome);
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                .count());
-        out.most_events = std::max(out.most_events, outcome.events);
-        out.guarded += outcome.stopped_by_guard;
-    }
-    std::sort(micros.begin(), micros.end());
-    out.median_us = micros[micros.size() / 2];
-    out.p99_us = micros[micros.size() * 99 / 100];
-    out.max_us = micros.back();
-    return out;
 }
 
 } // namespace
@@ -87,16 +59,19 @@ int main() {
         {"hard hit, 15 1 mm apart", packed_fifteen(1e-3), pack_hit},
         {"hard hit, 15 on one point", fifteen_on_one_point(), pack_hit},
     };
-    // The last column sets each scene's p99 against the take-out's median
-    // timed in the same run, the measure the packs' cost is held to.
-    std::printf("%-26s %8s %8s %8s %7s %6s %9s  (us, 20000 shots)\n", "", "median", "p99", "max",
-                "events", "guard", "p99/take");
+    // Each shot's time is the least of three passes over the same shots
+    // (cost_spread); `once` is a single pass's 99th percentile, noise and
+    // all. The last column sets each scene's p99 against the take-out's
+    // median timed in the same run, the measure the packs' cost is held to.
+    std::printf("%-26s %8s %8s %8s %8s %7s %6s %9s  (us, 20000 shots)\n", "", "median", "p99",
+                "max", "once", "events", "guard", "p99/take");
     double takeout_median = 0;
     for (const Scene& scene : scenes) {
-        const Spread s = cost_spread(scene.start, scene.shot, 20000);
+        const CostSpread s = cost_spread(scene.start, scene.shot, SPREAD, 20000, 3);
         if (takeout_median == 0) takeout_median = s.median_us;
-        std::printf("%-26s %8.1f %8.1f %8.1f %7d %6d %9.1f\n", scene.name, s.median_us, s.p99_us,
-                    s.max_us, s.most_events, s.guarded, s.p99_us / takeout_median);
+        std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %7d %6d %9.1f\n", scene.name, s.median_us,
+                    s.p99_us, s.max_us, s.once_p99_us, s.most_events, s.guarded,
+                    s.p99_us / takeout_median);
     }
     std::printf("signature shots: %d\n", physics::signature_shot_count());
     std::printf("signature: %016" PRIX64 "\n", physics::determinism_signature());
