@@ -5,10 +5,6 @@
 // general 2D engine side by side.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
 #include "bench_physics_box2d.h"
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"

@@ -3,17 +3,14 @@
 // signature is the same on every platform and build; a change in it means
 // the physics changed. The scenes' p99 is also given as a multiple of the
 // take-out's median, both timed in the same run.
-#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <vector>
 
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"
 #include "curling/signature.h"
 #include "shot_cost_spread.h"
-#include "shot_engine.h"
 
 using namespace bench_scenes;
 

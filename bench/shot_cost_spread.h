@@ -53,8 +53,9 @@ inline CostSpread cost_spread(const GameState& start, ShotVector shot, float spr
             }
         }
     }
-    const auto at = [](std::vector<double>& v, double share) {
-        std::sort(v.begin(), v.end());
+    std::sort(once.begin(), once.end());
+    std::sort(least.begin(), least.end());
+    const auto at = [](const std::vector<double>& v, double share) {
         return v[std::min(v.size() - 1,
                           static_cast<size_t>(share * static_cast<double>(v.size())))];
     };

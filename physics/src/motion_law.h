@@ -65,11 +65,12 @@ inline bool moving_at(const StoneMotion& m, double t) {
 // The functions below are the inner loop of every search: they are defined
 // here so that the searches and the event loop inline them.
 
-// Starts a stretch of free motion at time t0; a zero velocity gives a stone
-// at rest. Precomputes the constants of the closed form: with u = 1 - (t - t0) / T,
-//   w(t) = w0 * u^(1 - 2i sigma),  z(t) = z0 + K * (1 - u^(2 (1 - i sigma))),
-//   K = (w0 / v0) * S / (1 - i sigma),  S = v0^2 / (2a),
-// so the rest point is z0 + K.
+// The magnitude of a moving stone's acceleration for its sigma: friction
+// and the curl's sideways push (the product is skipped for a straight stone).
+inline double accel_for(double sigma) {
+    return sigma == 0.0 ? DECELERATION : DECELERATION * curl_root(sigma, 4);
+}
+
 // A stone at rest at (x, y) from time t0, as start_motion with a zero velocity
 // gives it, without the square root of a zero speed.
 inline StoneMotion rest_motion(double t0, double x, double y, double sigma) {
@@ -81,6 +82,11 @@ inline StoneMotion rest_motion(double t0, double x, double y, double sigma) {
     return m;
 }
 
+// Starts a stretch of free motion at time t0; a zero velocity gives a stone
+// at rest. Precomputes the constants of the closed form: with u = 1 - (t - t0) / T,
+//   w(t) = w0 * u^(1 - 2i sigma),  z(t) = z0 + K * (1 - u^(2 (1 - i sigma))),
+//   K = (w0 / v0) * S / (1 - i sigma),  S = v0^2 / (2a),
+// so the rest point is z0 + K.
 inline StoneMotion start_motion(double t0, double x, double y, double vx, double vy, double sigma) {
     StoneMotion m{};
     m.t0 = t0;
@@ -98,7 +104,7 @@ inline StoneMotion start_motion(double t0, double x, double y, double vx, double
     const double f = s_over_v / (1.0 + sigma * sigma);
     m.kx = (vx - vy * sigma) * f;
     m.ky = (vy + vx * sigma) * f;
-    m.accel = sigma == 0.0 ? DECELERATION : DECELERATION * curl_root(sigma, 4);
+    m.accel = accel_for(sigma);
     return m;
 }
 

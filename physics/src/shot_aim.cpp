@@ -43,7 +43,7 @@ StoneMotion moved_draw(double x, double y, double vx, double vy, double sigma, d
     m.sigma = sigma;
     m.kx = dx;
     m.ky = dy;
-    m.accel = sigma == 0.0 ? DECELERATION : DECELERATION * curl_root(sigma, 4);
+    m.accel = accel_for(sigma);
     return m;
 }
 

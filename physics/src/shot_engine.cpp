@@ -358,9 +358,10 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing<true, true>(m, FAR_LIMIT, e.time, limit, budget);
 }
 
-// A list longer than this is scanned for its leaders at once; a shorter one
-// by the plain scan below, which costs less there (measured: the take-out's
-// lists are short, the packs' long and full of ties).
+// A list longer than this is scanned for its leaders at once, without
+// branches; a shorter one by the plain scan of earliest_event, which costs
+// less there (measured: the take-out's lists are short, the packs' long and
+// full of ties).
 constexpr int LONG_LIST = 10;
 
 // What a scan of the list tells of its least time: the lowest place that
@@ -373,10 +374,10 @@ struct Leaders {
     double least = NEVER, next = NEVER;
 };
 
-// As find_leaders, for a short list, whose scan the branches predict well
+// Scans a short list for its leaders, whose branches predict well there
 // (measured: the take-out's lists): `next` >= `least` throughout, so most
 // searches take one comparison.
-Leaders find_leaders_short(const SearchList& list) {
+Leaders find_leaders(const SearchList& list) {
     Leaders lead;
     for (int k = 0; k < list.size; ++k) {
         const double time = list.items[k].time;
@@ -396,12 +397,11 @@ Leaders find_leaders_short(const SearchList& list) {
     return lead;
 }
 
-// Scans the list for its leaders. The times are compared as the integers
-// of their bits, which order alike for times >= +0 (every time of a shot is),
+// As find_leaders, for a list longer than LONG_LIST. The times are compared
+// as the integers of their bits, which order alike for times >= +0 (every time of a shot is),
 // so that each search costs selections rather than branches: in a pack the
 // times come in no order that a branch could learn.
-Leaders find_leaders(const SearchList& list) {
-    if (list.size <= LONG_LIST) return find_leaders_short(list);
+Leaders find_leaders_long(const SearchList& list) {
     constexpr std::uint64_t never = std::bit_cast<std::uint64_t>(NEVER);
     std::uint64_t least = never, next = never;
     int first = -1, ties = 0;
@@ -469,7 +469,7 @@ Leaders find_leaders(const SearchList& list) {
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         if (list.size > LONG_LIST) {
-            const Leaders lead = find_leaders(list);
+            const Leaders lead = find_leaders_long(list);
             if (lead.ties == 0) return -1;
             const int k = take_leaders(list, st, lead);
             if (k != -3) return k;
