@@ -16,7 +16,8 @@ inline bool collide(StoneState& a, StoneState& b) {
     const double nx0 = b.x - a.x, ny0 = b.y - a.y;
     const double len = std::sqrt(nx0 * nx0 + ny0 * ny0);
     if (!(len > 0)) return false;
-    const double nx = nx0 / len, ny = ny0 / len;
+    const double inv_len = 1.0 / len;
+    const double nx = nx0 * inv_len, ny = ny0 * inv_len;
     const double closing = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
     if (!(closing > 0)) return false;
     // The impulse that turns the closing speed into the parting speed.

@@ -115,7 +115,7 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
 // distances to the foci sum to more than that length and 2 d lies farther
 // than d from every point of it.
 bool stays_clear(const StoneMotion& m, double x, double y) {
-    const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
+    const double path = m.v0 * m.v0 * PATH_PER_SQUARED_SPEED;
     const double sx = x - m.x0, sy = y - m.y0, ex = sx - m.kx, ey = sy - m.ky;
     const double sum = std::sqrt(sx * sx + sy * sy) + std::sqrt(ex * ex + ey * ey);
     return sum > path * (1.0 + 1e-12) + 2.0 * (2.0 * STONE_RADIUS + CONTACT_GAP + PARTING_MARGIN);
@@ -260,7 +260,7 @@ template <Path P>
                 return false;
             continue;
         }
-        const double left = v * v / (2.0 * DECELERATION);
+        const double left = v * v * PATH_PER_SQUARED_SPEED;
         // Where the tangent ray meets the circle of radius D about the resting
         // stone: a first guess of the path to the contact.
         const double c0 = d2 - D * D;
@@ -343,7 +343,7 @@ template <bool ALONG_Y, bool FROM_BELOW, Path P>
         if (!(v > 0)) break;
         const double rate = sign * (ALONG_Y ? s.vy : s.vx) / v; // per metre of path
         const double aim = g + CONTACT_GAP;
-        const double left = v * v / (2.0 * DECELERATION);
+        const double left = v * v * PATH_PER_SQUARED_SPEED;
         double h;
         bool lands = false;
         if (rate < 0) {

@@ -17,6 +17,10 @@ inline constexpr double RESTITUTION = 0.9;
 // and the gap between the stones opens by micrometres only.
 inline constexpr double MIN_PARTING_SPEED = 1e-3;
 inline constexpr double TRACE_INTERVAL = 0.05; // s
+// Reciprocals for the motion law's divisions, so that the searches' chains
+// of dependent steps multiply instead of divide.
+inline constexpr double STOP_TIME_PER_SPEED = 1.0 / DECELERATION;       // s per m/s
+inline constexpr double PATH_PER_SQUARED_SPEED = 0.5 / DECELERATION;    // m per (m/s)^2
 
 // One stretch of free motion, from time t0 at (x0, y0) with velocity (wx, wy).
 // A stone at rest has v0 == 0 and stop == 0 and stays at (x0, y0).
@@ -30,6 +34,7 @@ struct StoneMotion {
     double sigma;  // half the signed curl ratio: curl sign * CURL_RATIO / 2
     double kx, ky; // rest point minus start point
     double accel;  // magnitude of the acceleration while moving
+    double rate;   // DECELERATION / v0: the share of the stretch slid per second
 };
 
 // Where a stone is and how fast it moves at one instant.
@@ -55,6 +60,13 @@ inline double curl_root(double sigma, int k) {
     if (sigma == CURLED_SIGMA || sigma == -CURLED_SIGMA)
         return k == 4 ? CURLED_ROOT_4 : CURLED_ROOT_1;
     return curl_root_general(sigma, k);
+}
+// 1 / (1 + sigma^2), read for the shots' sigmas as curl_root reads its roots.
+inline double curl_shrink(double sigma) {
+    constexpr double CURLED = 1.0 / (1.0 + CURLED_SIGMA * CURLED_SIGMA);
+    if (sigma == 0.0) return 1.0;
+    if (sigma == CURLED_SIGMA || sigma == -CURLED_SIGMA) return CURLED;
+    return 1.0 / (1.0 + sigma * sigma);
 }
 // True while the stone still moves at time t (t >= 0, as every time of a
 // shot is): a stone at rest has its stop at 0, so the one test tells both.
@@ -98,13 +110,14 @@ inline StoneMotion start_motion(double t0, double x, double y, double vx, double
     m.wx = vx;
     m.wy = vy;
     m.v0 = v0;
-    m.stop = t0 + v0 / DECELERATION;
-    const double s_over_v = v0 / (2.0 * DECELERATION); // S / v0
+    m.stop = t0 + v0 * STOP_TIME_PER_SPEED;
+    const double s_over_v = v0 * PATH_PER_SQUARED_SPEED; // S / v0
     // (wx + i wy) * s_over_v / (1 - i sigma) = (wx + i wy)(1 + i sigma) * s_over_v / (1 + sigma^2)
-    const double f = s_over_v / (1.0 + sigma * sigma);
+    const double f = s_over_v * curl_shrink(sigma);
     m.kx = (vx - vy * sigma) * f;
     m.ky = (vy + vx * sigma) * f;
     m.accel = accel_for(sigma);
+    m.rate = DECELERATION / v0;
     return m;
 }
 
@@ -118,7 +131,7 @@ template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotio
     if (t <= m.t0) return {m.x0, m.y0, m.wx, m.wy};
     // Written in the elapsed share s = 1 - u so that nothing cancels early in
     // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
-    const double s = (t - m.t0) * DECELERATION / m.v0;
+    const double s = (t - m.t0) * m.rate;
     const double u = 1.0 - s;
     if (P == Path::straight || (P == Path::any && m.sigma == 0.0)) {
         // A straight stone: the form below without its rotation, whose terms

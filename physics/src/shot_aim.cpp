@@ -39,11 +39,12 @@ StoneMotion moved_draw(double x, double y, double vx, double vy, double sigma, d
     m.wx = (dx + dy * sigma) * f;
     m.wy = (dy - dx * sigma) * f;
     m.v0 = v0;
-    m.stop = v0 / DECELERATION;
+    m.stop = v0 * STOP_TIME_PER_SPEED;
     m.sigma = sigma;
     m.kx = dx;
     m.ky = dy;
     m.accel = accel_for(sigma);
+    m.rate = DECELERATION / v0;
     return m;
 }
 

@@ -92,7 +92,7 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
         p.max_y = p.y + 1e-9;
         return;
     }
-    const double path = m.v0 * m.v0 / (2.0 * DECELERATION);
+    const double path = m.v0 * m.v0 * PATH_PER_SQUARED_SPEED;
     const double dx = p.rest_x - p.x, dy = p.rest_y - p.y;
     p.sx = dx;
     p.sy = dy;
@@ -194,7 +194,7 @@ void settle(StoneMotion& m, double t) {
     m.t0 = t;
     m.x0 = s.x;
     m.y0 = s.y;
-    m.wx = m.wy = m.v0 = m.stop = m.kx = m.ky = m.accel = 0.0;
+    m.wx = m.wy = m.v0 = m.stop = m.kx = m.ky = m.accel = m.rate = 0.0;
 }
 
 // The slots of the stones in play, as bits: the loops of the search run
