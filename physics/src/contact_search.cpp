@@ -12,6 +12,8 @@ namespace {
 // Smallest step while two stones touch without closing, so that a resting
 // contact cannot stall the search; over it the pair overlaps by far less than 1 nm.
 constexpr double MIN_TOUCH_STEP = 1e-7;
+// The square of the centre distance within which stones touch.
+constexpr double TOUCH_D2 = (2.0 * STONE_RADIUS + CONTACT_GAP) * (2.0 * STONE_RADIUS + CONTACT_GAP);
 
 // How far a stone's path can stray from its tangent ray over the next `h`
 // metres of a remaining path `left`: its heading turns by
@@ -93,7 +95,8 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
     if (target > 0 &&
         !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
         return false;
-    const double uax = a.wx / a.v0, uay = a.wy / a.v0, ubx = b.wx / b.v0, uby = b.wy / b.v0;
+    const double ia = 1.0 / a.v0, ib = 1.0 / b.v0;
+    const double uax = a.wx * ia, uay = a.wy * ia, ubx = b.wx * ib, uby = b.wy * ib;
     const double dax = DECELERATION * (ubx - uax), day = DECELERATION * (uby - uay);
     const double c1 = dvx * dvx + dvy * dvy + dx * dax + dy * day;
     const double c2 = 1.5 * (dvx * dax + dvy * day);
@@ -165,14 +168,27 @@ template <bool STRAIGHT>
         const StoneState sa = moving_state_at<P>(a, t);
         const StoneState sb = moving_state_at<P>(b, t);
         const double dx = sa.x - sb.x, dy = sa.y - sb.y;
-        const double dist = std::sqrt(dx * dx + dy * dy);
-        const double g = dist - 2.0 * STONE_RADIUS;
         const double dvx = sa.vx - sb.vx, dvy = sa.vy - sb.vy;
-        const double g_rate = dist > 0 ? (dx * dvx + dy * dvy) / dist : 0.0;
+        const double d2 = dx * dx + dy * dy;
+        const double closing_dot = dx * dvx + dy * dvy; // the gap's rate times the distance
+        // Touching while closing, told from the squares so that the branch
+        // need not wait for the square root and the division.
+        const bool touching = d2 <= TOUCH_D2;
+        if (touching && closing_dot < 0) return true;
+        const double dist = std::sqrt(d2);
+        // A search that starts on two straight stones parting may prove at
+        // once that they never meet (a pair that just collided was tried
+        // before). Like every such shortcut it is taken only where the steps
+        // would have come to the same end within this call (both stopping
+        // before `limit`), so the search list sees no change.
+        if (STRAIGHT && first && closing_dot > 0 && std::max(a.stop, b.stop) <= limit &&
+            !(t == a.t0 && t == b.t0) && straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
+            break;
+        const double g = dist - 2.0 * STONE_RADIUS;
+        const double g_rate = dist > 0 ? closing_dot / dist : 0.0;
         const double accel_bound = a.accel + b.accel;
         double h;
-        if (g <= CONTACT_GAP) {
-            if (g_rate < 0) return true;
+        if (touching) {
             h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else {
             h = bent_advance(g, g_rate, accel_bound);
@@ -191,15 +207,6 @@ template <bool STRAIGHT>
             }
         }
         if (h >= NEVER) break;
-        // A search that starts on two straight stones parting may prove at
-        // once that they never meet (a pair that just collided was tried
-        // before). Like every such shortcut it is taken only where the steps
-        // would have come to the same end within this call (both stopping
-        // before `limit`), so the search list sees no change.
-        if (first && g_rate > 0 && STRAIGHT && t + h < std::max(a.stop, b.stop) &&
-            std::max(a.stop, b.stop) <= limit && !(t == a.t0 && t == b.t0) &&
-            straight_parts(a, b, t, dx, dy, dvx, dvy, dist))
-            break;
         first = false;
         if (!step(t, h, budget)) return false;
     }
@@ -246,13 +253,15 @@ template <Path P>
         const StoneState s = moving_state_at<P>(m, t);
         const double dx = s.x - x, dy = s.y - y;
         const double d2 = dx * dx + dy * dy;
+        const double closing_dot = dx * s.vx + dy * s.vy;
+        // Touching while closing, told from the squares as for two moving stones.
+        if (d2 <= TOUCH_D2 && closing_dot < 0) return true;
         const double dist = std::sqrt(d2);
         const double g = dist - D;
         const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
         if (!(v > 0)) break;
-        const double along = (dx * s.vx + dy * s.vy) / v; // d|dz|/d(path) times |dz|
-        if (g <= CONTACT_GAP) {
-            if (along < 0) return true;
+        const double along = closing_dot / v; // d|dz|/d(path) times |dz|
+        if (d2 <= TOUCH_D2) {
             if (!step(t,
                       std::max(MIN_TOUCH_STEP,
                                bent_advance(std::max(g, 0.0), along / dist * v, m.accel)),
