@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "curling/physics.h"
 #include "curling/sheet.h"
@@ -30,6 +31,39 @@ TEST(PhysicsShots, CurlRootsAreTheSquareRoots) {
         EXPECT_EQ(curl_root(sigma, 4), std::sqrt(1.0 + 4.0 * sigma * sigma));
     }
     EXPECT_EQ(curl_root(0.0, 4), 1.0);
+}
+
+// The series of turn_by agree with the library's sine and cosine to
+// rounding on both sides of the angle where it hands over to them, and give
+// 1 - cos whole where the difference of the cosine would lose its digits.
+TEST(PhysicsShots, TurnsAgreeWithTheSineAndCosine) {
+    std::vector<double> angles = {
+        0.0, 1e-300, 1e-9, 1e-4, 0.1, 0.37, 0.79999, 0.8, std::nextafter(0.8, 1.0), 1.5, 3.0, 40.0};
+    for (int k = 1; k <= 400; ++k)
+        angles.push_back(k * 0.002);
+    for (double a : angles)
+        for (double angle : {a, -a}) {
+            const Turn turn = turn_by(angle);
+            const double half = std::sin(angle / 2.0);
+            EXPECT_NEAR(turn.sin, std::sin(angle), 3e-16) << angle;
+            EXPECT_NEAR(turn.cos, std::cos(angle), 3e-16) << angle;
+            EXPECT_NEAR(turn.one_minus_cos, 2.0 * half * half, 8e-16 * 2.0 * half * half) << angle;
+        }
+}
+
+// A moving stone's speed without its state: the length of the velocity that
+// the state gives, for straight and curled paths, fast and nearly stopped.
+TEST(PhysicsShots, SpeedsAgreeWithTheVelocities) {
+    for (double sigma : {0.0, CURLED_SIGMA, -CURLED_SIGMA})
+        for (double v : {0.05, 2.0, 4.5}) {
+            const StoneMotion m = start_motion(1.5, 2.0, 30.0, 0.3 * v, -0.95 * v, sigma);
+            for (double share : {0.0, 0.1, 0.5, 0.9, 0.999999}) {
+                const double t = m.t0 + share * (m.stop - m.t0);
+                const StoneState s = motion_at(m, t);
+                EXPECT_NEAR(moving_speed_at(m, t), std::hypot(s.vx, s.vy), 1e-15 * m.v0)
+                    << sigma << " " << v << " " << share;
+            }
+        }
 }
 
 // A stone at rest, however it came to rest, never counts as moving: the test

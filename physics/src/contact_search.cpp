@@ -197,8 +197,7 @@ template <bool STRAIGHT>
             // bound that never reaches past that stop, so only a shorter step needs it.
             const double first_stop = std::min(a.stop, b.stop) - t;
             if (!(h >= first_stop)) {
-                const double speeds = std::sqrt(sa.vx * sa.vx + sa.vy * sa.vy) +
-                                      std::sqrt(sb.vx * sb.vx + sb.vy * sb.vy);
+                const double speeds = moving_speed_at(a, t) + moving_speed_at(b, t);
                 const double disc = speeds * speeds - 4.0 * DECELERATION * g;
                 double by_paths = first_stop;
                 if (disc >= 0)
@@ -258,7 +257,7 @@ template <Path P>
         if (d2 <= TOUCH_D2 && closing_dot < 0) return true;
         const double dist = std::sqrt(d2);
         const double g = dist - D;
-        const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
+        const double v = moving_speed_at(m, t);
         if (!(v > 0)) break;
         const double along = closing_dot / v; // d|dz|/d(path) times |dz|
         if (d2 <= TOUCH_D2) {
@@ -348,7 +347,7 @@ template <bool ALONG_Y, bool FROM_BELOW, Path P>
         const StoneState s = moving_state_at<P>(m, t);
         const double g = sign * ((ALONG_Y ? s.y : s.x) - line);
         if (g <= 0) return true;
-        const double v = std::sqrt(s.vx * s.vx + s.vy * s.vy);
+        const double v = moving_speed_at(m, t);
         if (!(v > 0)) break;
         const double rate = sign * (ALONG_Y ? s.vy : s.vx) / v; // per metre of path
         const double aim = g + CONTACT_GAP;
