@@ -277,6 +277,50 @@ TEST(PhysicsCollisions, PairSearchesMissNoContactOfTwoMovers) {
     EXPECT_GT(apart, 20);
 }
 
+// Two straight movers, from head-on to side by side and from fast to nearly
+// parted, in every direction: the search reports the first touch while
+// closing, with the pair touching and apart there, and never one that dense
+// sampling shows to come later than an overlap or a time of no overlap at all.
+TEST(PhysicsCollisions, StraightMoversMeetAtTheirFirstTouch) {
+    const double d = 2 * STONE_RADIUS;
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int met = 0, missed = 0;
+    for (int k = 0; k < 400; ++k) {
+        const double heading = 6.2832 * u(gen), turn = (k % 4 == 0 ? 0.05 : 3.2) * (u(gen) - 0.5);
+        const double va = 0.05 + 3.0 * u(gen), vb = (k % 3 == 0 ? 0.9 + 0.2 * u(gen) : u(gen)) * va;
+        const double bearing = 6.2832 * u(gen), apart = d + 1e-8 + 1.5 * u(gen) * u(gen);
+        const StoneMotion a =
+            start_motion(0.0, 2.0, 20.0, va * std::cos(heading), va * std::sin(heading), 0.0);
+        const StoneMotion b =
+            start_motion(0.0, 2.0 + apart * std::cos(bearing), 20.0 + apart * std::sin(bearing),
+                         vb * std::cos(heading + turn), vb * std::sin(heading + turn), 0.0);
+        auto gap = [&](double t) {
+            const StoneState sa = motion_at(a, t), sb = motion_at(b, t);
+            return std::hypot(sa.x - sb.x, sa.y - sb.y) - d;
+        };
+        double t = 0.0;
+        long budget = 100000;
+        const bool found = advance_to_contact(a, b, t, 1e9, budget);
+        const double end = found ? t : std::max(a.stop, b.stop);
+        double least = 1.0;
+        for (double s = 0.0; s < end; s += 1e-3)
+            least = std::min(least, gap(s));
+        EXPECT_GT(least, -1e-9) << k << ": a touch was passed before " << end;
+        if (!found) {
+            ++missed;
+            continue;
+        }
+        ++met;
+        const StoneState sa = motion_at(a, t), sb = motion_at(b, t);
+        EXPECT_GE(gap(t), -1e-12) << k;
+        EXPECT_LE(gap(t), CONTACT_GAP) << k;
+        EXPECT_LT((sa.x - sb.x) * (sa.vx - sb.vx) + (sa.y - sb.y) * (sa.vy - sb.vy), 0.0) << k;
+    }
+    EXPECT_GT(met, 50);
+    EXPECT_GT(missed, 50);
+}
+
 // A stone curling into a resting one it touches presses on it for as long as
 // it slides. Its bounces would shrink without end; with the floor on the
 // parting speed the contact takes a few events and leaves no overlap.
@@ -513,5 +557,5 @@ TEST(PhysicsCollisions, HardHitsIntoPacksPlayAsRecorded) {
                 mix(std::llround(static_cast<double>(stone.y) * 1e6));
             }
         }
-    EXPECT_EQ(h, 0xF4AF90C3A1EC11E3ULL) << std::hex << h;
+    EXPECT_EQ(h, 0xB2BAED88ECC7DD21ULL) << std::hex << h;
 }

@@ -142,6 +142,59 @@ double safe_advance(double g, double g_rate, double accel_bound) {
 
 namespace {
 
+// Centre distance that the quartic search below aims for: halfway into the
+// touching band, so that rounding on either side still leaves the pair
+// touching and apart.
+constexpr double AIM_REACH = 2.0 * STONE_RADIUS + CONTACT_GAP / 2.0;
+// The quartic search ends once it is within this of its aim, measured in the
+// quartic's own unit: the gap is then below AIM_REACH's by under a quarter of CONTACT_GAP.
+constexpr double AIM_CLOSE = AIM_REACH * CONTACT_GAP / 2.0;
+
+// Two straight stones, relative position d and velocity w now, keep the
+// relative acceleration alpha = DECELERATION (ub - ua) until the first stops,
+// so the square of their distance less AIM_REACH^2 is the quartic
+//   F(s) = c0 + c1 s + c2 s^2 + c3 s^3 + c4 s^4
+// of the time s from now. Its first root within [0, span], found by
+// conservative steps on F itself: each goes to the first root of
+// F + F' h + m h^2 / 2, m the least F'' (a convex quadratic) over what is
+// left, which lies below F, so no step passes a root; near one they close in
+// as Newton's. Returns the time reached (at or just before the root) or,
+// where F keeps above 0 while both move, a time past span. Each step spends
+// one unit of budget; with none left it returns where it stands.
+double straight_touch_time(double dx, double dy, double wx, double wy, double ax, double ay,
+                           double span, long& budget) {
+    const double c0 = dx * dx + dy * dy - AIM_REACH * AIM_REACH;
+    const double c1 = 2.0 * (dx * wx + dy * wy);
+    const double c2 = wx * wx + wy * wy + dx * ax + dy * ay;
+    const double c3 = wx * ax + wy * ay;
+    const double c4 = 0.25 * (ax * ax + ay * ay);
+    // Where F'' is least; it only grows away from there.
+    const double vertex = c4 > 0 ? -c3 / (4.0 * c4) : (c3 >= 0 ? 0.0 : span);
+    double s = 0.0, f = c0;
+    for (;;) {
+        if (f <= AIM_CLOSE) return s;
+        if (--budget < 0) return s;
+        const double df = c1 + s * (2.0 * c2 + s * (3.0 * c3 + s * 4.0 * c4));
+        const double at = std::clamp(vertex, s, span);
+        const double m = 2.0 * c2 + at * (6.0 * c3 + at * 12.0 * c4);
+        const double disc = df * df - 2.0 * m * f;
+        if (disc < 0) return 2.0 * span + 1.0; // the bound, and so F, never falls to 0
+        const double root = std::sqrt(disc);
+        double h;
+        if (df < 0)
+            h = 2.0 * f / (root - df);
+        else if (m < 0)
+            h = (df + root) / -m;
+        else
+            return 2.0 * span + 1.0; // rising and bending up: never falls again
+        const double next = s + h;
+        if (!(next <= span)) return 2.0 * span + 1.0;
+        if (next == s) return s;
+        s = next;
+        f = c0 + s * (c1 + s * (c2 + s * (c3 + s * c4)));
+    }
+}
+
 // The gap is |za - zb| - 2R. Its second derivative is
 // (|dv|^2 - (n.dv)^2) / |dz| + n.da >= -|da|, so the sum of the two stones'
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
@@ -190,6 +243,20 @@ template <bool STRAIGHT>
         double h;
         if (touching) {
             h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
+        } else if (STRAIGHT) {
+            // Apart: the quartic of their distance gives the time they come
+            // to touch, or that they do not while both move.
+            first = false;
+            const double first_stop = std::min(a.stop, b.stop);
+            const double ia = DECELERATION / a.v0, ib = DECELERATION / b.v0;
+            const double ax = b.wx * ib - a.wx * ia, ay = b.wy * ib - a.wy * ia;
+            const double s = straight_touch_time(dx, dy, dvx, dvy, ax, ay, first_stop - t, budget);
+            if (s > first_stop - t) {
+                t = first_stop;
+                continue;
+            }
+            if (!step(t, s, budget)) return false;
+            continue;
         } else {
             h = bent_advance(g, g_rate, accel_bound);
             // The gap shrinks by no more than the two paths slid, which are
