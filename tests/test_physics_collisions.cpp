@@ -277,8 +277,8 @@ TEST(PhysicsCollisions, PairSearchesMissNoContactOfTwoMovers) {
     EXPECT_GT(apart, 20);
 }
 
-// Two straight movers, from head-on to side by side and from fast to nearly
-// parted, in every direction: the search reports the first touch while
+// Two straight movers, or one and a stone at rest, from head-on to side by
+// side and from fast to nearly parted, in every direction: the search reports the first touch while
 // closing, with the pair touching and apart there, and never one that dense
 // sampling shows to come later than an overlap or a time of no overlap at all.
 TEST(PhysicsCollisions, StraightMoversMeetAtTheirFirstTouch) {
@@ -288,7 +288,8 @@ TEST(PhysicsCollisions, StraightMoversMeetAtTheirFirstTouch) {
     int met = 0, missed = 0;
     for (int k = 0; k < 400; ++k) {
         const double heading = 6.2832 * u(gen), turn = (k % 4 == 0 ? 0.05 : 3.2) * (u(gen) - 0.5);
-        const double va = 0.05 + 3.0 * u(gen), vb = (k % 3 == 0 ? 0.9 + 0.2 * u(gen) : u(gen)) * va;
+        const double va = 0.05 + 3.0 * u(gen);
+        const double vb = k % 5 == 0 ? 0.0 : (k % 3 == 0 ? 0.9 + 0.2 * u(gen) : u(gen)) * va;
         const double bearing = 6.2832 * u(gen), apart = d + 1e-8 + 1.5 * u(gen) * u(gen);
         const StoneMotion a =
             start_motion(0.0, 2.0, 20.0, va * std::cos(heading), va * std::sin(heading), 0.0);
@@ -557,5 +558,5 @@ TEST(PhysicsCollisions, HardHitsIntoPacksPlayAsRecorded) {
                 mix(std::llround(static_cast<double>(stone.y) * 1e6));
             }
         }
-    EXPECT_EQ(h, 0xB2BAED88ECC7DD21ULL) << std::hex << h;
+    EXPECT_EQ(h, 0xF49BA90A74D4B054ULL) << std::hex << h;
 }

@@ -309,10 +309,56 @@ namespace {
 // step in closed form. The time-based bound of a pair stays as a third
 // bound, for a stone that slides close past the other one.
 // Each kept apart: inlined into the caller, the steps cost more (measured).
+// A straight path is its ray from the stretch's start, so the contact with a
+// stone at rest at (x, y) comes, in closed form, where the ray enters the
+// circle of AIM_REACH about it: no evaluation of the path is needed. Returns
+// 1 with t at the contact, 0 with t advanced (to NEVER where the ray misses
+// or the stone stops first, or to the contact where it lies past `limit`),
+// or -1 where the steps must decide: the ray starts inside that circle,
+// grazes it with too little depth to be sure of closing there, or enters it
+// before the search's time t.
+int straight_ray_contact(const StoneMotion& m, double x, double y, double& t, double limit,
+                         long& budget) {
+    if (!moving_at(m, t)) {
+        t = NEVER;
+        return 0;
+    }
+    const double inv_v0 = m.rate * STOP_TIME_PER_SPEED;
+    const double ux = m.wx * inv_v0, uy = m.wy * inv_v0;
+    const double px = m.x0 - x, py = m.y0 - y;
+    const double c = px * px + py * py - AIM_REACH * AIM_REACH;
+    if (!(c > 0)) return -1;
+    const double b = px * ux + py * uy; // the distance's rate along the path, times the distance
+    const double disc = b * b - c;
+    if (b >= 0 || disc < 0) {
+        t = NEVER; // heading away, or passing wide
+        return 0;
+    }
+    const double depth = std::sqrt(disc);
+    if (depth <= LANDING_DEPTH) return -1;
+    const double along = c / (depth - b); // -b - depth without the cancellation
+    if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
+        t = NEVER; // comes to rest first
+        return 0;
+    }
+    // Before t the stone at rest may not have been there yet (it stopped
+    // since), and the search may already stand past the contact: the ray
+    // then tells nothing of what comes after t.
+    const double when = m.t0 + time_for_path(m.v0, along);
+    if (when < t) return -1;
+    t = when;
+    if (t > limit || --budget < 0) return 0;
+    return 1;
+}
+
 template <Path P>
 [[gnu::noinline]] bool resting_steps(const StoneMotion& m, double x, double y, double& t,
                                      double limit, long& budget) {
     constexpr double D = 2.0 * STONE_RADIUS;
+    if constexpr (P == Path::straight) {
+        const int found = straight_ray_contact(m, x, y, t, limit, budget);
+        if (found >= 0) return found == 1;
+    }
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
@@ -403,11 +449,47 @@ namespace {
 // in closed form. The search aims a hair past the line so that it lands on
 // the far side of it.
 // Compiled apart for each line and for straight and curled paths (P).
+// As straight_ray_contact for a line: the ray from the stretch's start
+// crosses it, CONTACT_GAP past it as the steps aim, in closed form. Returns
+// -1 where the steps must decide: the stretch starts on the line or past it,
+// or the crossing comes before the search's time t.
+template <bool ALONG_Y, bool FROM_BELOW>
+int straight_ray_crossing(const StoneMotion& m, double line, double& t, double limit,
+                          long& budget) {
+    const double sign = FROM_BELOW ? -1.0 : 1.0;
+    if (!moving_at(m, t)) {
+        t = NEVER;
+        return 0;
+    }
+    const double g = sign * ((ALONG_Y ? m.y0 : m.x0) - line);
+    if (!(g > 0)) return -1;
+    // The coordinate's rate per metre of path, times v0.
+    const double rate = sign * (ALONG_Y ? m.wy : m.wx);
+    if (!(rate < 0)) {
+        t = NEVER; // heading away from the line, or along it
+        return 0;
+    }
+    const double along = (g + CONTACT_GAP) * m.v0 / -rate;
+    if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
+        t = NEVER; // comes to rest first
+        return 0;
+    }
+    const double when = m.t0 + time_for_path(m.v0, along);
+    if (when < t) return -1;
+    t = when;
+    if (t > limit || --budget < 0) return 0;
+    return 1;
+}
+
 template <bool ALONG_Y, bool FROM_BELOW, Path P>
 [[gnu::noinline]] bool crossing_steps(const StoneMotion& m, double line, double& t, double limit,
                                       long& budget) {
     const double sign = FROM_BELOW ? -1.0 : 1.0;
     const double sigma = P == Path::straight ? 0.0 : m.sigma;
+    if constexpr (P == Path::straight) {
+        const int found = straight_ray_crossing<ALONG_Y, FROM_BELOW>(m, line, t, limit, budget);
+        if (found >= 0) return found == 1;
+    }
     for (;;) {
         if (!moving_at(m, t)) break;
         if (t > limit || --budget < 0) return false;
