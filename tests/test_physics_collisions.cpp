@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,16 +57,19 @@ TEST(PhysicsCollisions, MomentumConservedInEveryCollision) {
     for (int k = 0; k < 2000; ++k) {
         const double angle = normal(rng);
         const double scale = k % 4 == 0 ? 1e-3 : 1.0;
+        // Touching to within the search's band, and farther apart.
+        const double apart =
+            2 * STONE_RADIUS * (1.0 + std::array{0.0, 3e-9, -3e-9, 1e-6, 0.5}[k % 5]);
         StoneState a{2.0, 5.0, scale * normal(rng), scale * normal(rng)};
-        StoneState b{2.0 + 2 * STONE_RADIUS * std::cos(angle),
-                     5.0 + 2 * STONE_RADIUS * std::sin(angle), scale * normal(rng),
-                     scale * normal(rng)};
+        StoneState b{2.0 + apart * std::cos(angle), 5.0 + apart * std::sin(angle),
+                     scale * normal(rng), scale * normal(rng)};
         const StoneState a0 = a, b0 = b;
         const bool hit = collide(a, b);
         collided += hit;
         EXPECT_NEAR(a.vx + b.vx, a0.vx + b0.vx, 1e-12);
         EXPECT_NEAR(a.vy + b.vy, a0.vy + b0.vy, 1e-12);
-        const double nx = (b.x - a.x) / (2 * STONE_RADIUS), ny = (b.y - a.y) / (2 * STONE_RADIUS);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const double nx = (b.x - a.x) / len, ny = (b.y - a.y) / len;
         const double closing = (a0.vx - b0.vx) * nx + (a0.vy - b0.vy) * ny;
         const double e0 = a0.vx * a0.vx + a0.vy * a0.vy + b0.vx * b0.vx + b0.vy * b0.vy;
         const double e1 = a.vx * a.vx + a.vy * a.vy + b.vx * b.vx + b.vy * b.vy;
@@ -75,7 +79,7 @@ TEST(PhysicsCollisions, MomentumConservedInEveryCollision) {
         EXPECT_EQ(hit, closing > 0);
         if (hit) {
             const double parting = std::max(RESTITUTION * closing, MIN_PARTING_SPEED);
-            EXPECT_NEAR((a.vx - b.vx) * nx + (a.vy - b.vy) * ny, -parting, 1e-12);
+            EXPECT_NEAR((a.vx - b.vx) * nx + (a.vy - b.vy) * ny, -parting, 4e-15 * scale);
         }
     }
     EXPECT_GT(collided, 500);

@@ -107,9 +107,15 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
     const double within = TOUCH_REACH + bend;
     p.touch2 = within * within;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
+    // A straight path is its chord, whose ellipse is the chord itself.
     const double half = path / 2.0, margin = 1e-9 + 1e-12 * path;
-    const double hx = std::sqrt(std::max(0.0, half * half - dy * dy / 4.0)) + margin;
-    const double hy = std::sqrt(std::max(0.0, half * half - dx * dx / 4.0)) + margin;
+    const bool straight = m.sigma == 0.0;
+    const double hx =
+        (straight ? std::fabs(dx) / 2.0 : std::sqrt(std::max(0.0, half * half - dy * dy / 4.0))) +
+        margin;
+    const double hy =
+        (straight ? std::fabs(dy) / 2.0 : std::sqrt(std::max(0.0, half * half - dx * dx / 4.0))) +
+        margin;
     const double cx = (p.x + p.rest_x) / 2.0, cy = (p.y + p.rest_y) / 2.0;
     p.min_x = cx - hx;
     p.max_x = cx + hx;
