@@ -2,6 +2,7 @@
 // through theirs at the asked speed, across the house and the guard zone.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -49,6 +50,21 @@ TEST(PhysicsShots, TurnsAgreeWithTheSineAndCosine) {
             EXPECT_NEAR(turn.cos, std::cos(angle), 3e-16) << angle;
             EXPECT_NEAR(turn.one_minus_cos, 2.0 * half * half, 8e-16 * 2.0 * half * half) << angle;
         }
+}
+
+// The logarithm of the turn agrees with the library's to a few ulp of the
+// result or 3e-16, whichever is more, from shares near 1 down to the least
+// normal double, and stays finite for a share of 0.
+TEST(PhysicsShots, ShareLogarithmsAgreeWithTheLibrary) {
+    for (double u = 1.0; u > 1e-300; u *= 0.9937) {
+        for (double v : {u, std::nextafter(u, 0.0), 1.0 - (1.0 - u) * 1e-9}) {
+            const double expected = std::log(v);
+            EXPECT_NEAR(ln_share(v), expected, 3e-16 + 5e-16 * std::fabs(expected)) << v;
+        }
+    }
+    EXPECT_NEAR(ln_share(1.0), 0.0, 3e-16);
+    EXPECT_EQ(ln_share(0.0), ln_share(DBL_MIN));
+    EXPECT_TRUE(std::isfinite(ln_share(0.0)));
 }
 
 // A moving stone's speed without its state: the length of the velocity that

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "fast_log.h"
+
 namespace physics {
 
 inline constexpr double DECELERATION = 0.0797; // m/s^2
@@ -172,7 +174,7 @@ template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotio
         return {m.x0 + m.kx * q, m.y0 + m.ky * q, u * m.wx, u * m.wy};
     }
     // u^(-2i sigma), a pure rotation by px + i py.
-    const double angle = -2.0 * m.sigma * std::log1p(-s);
+    const double angle = -2.0 * m.sigma * ln_share(u);
     const Turn turn = turn_by(angle);
     const double px = turn.cos, py = turn.sin, one_minus_px = turn.one_minus_cos;
     const double u2 = u * u;
