@@ -95,7 +95,7 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
     if (target > 0 &&
         !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
         return false;
-    const double ia = 1.0 / a.v0, ib = 1.0 / b.v0;
+    const double ia = a.rate * STOP_TIME_PER_SPEED, ib = b.rate * STOP_TIME_PER_SPEED; // 1 / v0
     const double uax = a.wx * ia, uay = a.wy * ia, ubx = b.wx * ib, uby = b.wy * ib;
     const double dax = DECELERATION * (ubx - uax), day = DECELERATION * (uby - uay);
     const double c1 = dvx * dvx + dvy * dvy + dx * dax + dy * day;
@@ -248,7 +248,7 @@ template <bool STRAIGHT>
             // to touch, or that they do not while both move.
             first = false;
             const double first_stop = std::min(a.stop, b.stop);
-            const double ia = DECELERATION / a.v0, ib = DECELERATION / b.v0;
+            const double ia = a.rate, ib = b.rate; // DECELERATION / v0
             const double ax = b.wx * ib - a.wx * ia, ay = b.wy * ib - a.wy * ia;
             const double s = straight_touch_time(dx, dy, dvx, dvy, ax, ay, first_stop - t, budget);
             if (s > first_stop - t) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "curling/rng.h"
+#include "fast_log.h"
 
 namespace physics {
 
@@ -46,7 +47,7 @@ double normal(Rng& rng) {
         const double u = 2.0 * uniform(rng) - 1.0;
         const double v = 2.0 * uniform(rng) - 1.0;
         const double s = u * u + v * v;
-        if (s > 0 && s < 1) return u * std::sqrt(-2.0 * std::log(s) / s);
+        if (s > 0 && s < 1) return u * std::sqrt(-2.0 * ln_share(s) / s);
     }
 }
 

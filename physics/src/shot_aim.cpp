@@ -25,7 +25,7 @@ Velocity draw_velocity(double dx, double dy, double sigma) {
 StoneMotion moved_draw(double x, double y, double vx, double vy, double sigma, double ex,
                        double ey) {
     const double speed = std::sqrt(vx * vx + vy * vy);
-    const double k = speed / (2.0 * DECELERATION) / (1.0 + sigma * sigma);
+    const double k = speed * PATH_PER_SQUARED_SPEED * curl_shrink(sigma);
     const double dx = (vx - vy * sigma) * k + ex, dy = (vy + vx * sigma) * k + ey;
     const double dist = std::sqrt(dx * dx + dy * dy);
     if (!(dist > 0)) return rest_motion(0.0, x, y, sigma);
