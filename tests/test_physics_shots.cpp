@@ -67,6 +67,21 @@ TEST(PhysicsShots, ShareLogarithmsAgreeWithTheLibrary) {
     EXPECT_TRUE(std::isfinite(ln_share(0.0)));
 }
 
+// The tabled turns of the shots' curl agree with the rotation by the angle
+// -2 sigma ln u to a few 1e-16, for both curls, across the tables and past
+// their end, where turn_by takes over.
+TEST(PhysicsShots, TabledTurnsAgreeWithTheRotation) {
+    for (bool negative : {false, true})
+        for (double u = 1.0; u > 1e-12; u *= 0.9913) {
+            const double sigma = negative ? -CURLED_SIGMA : CURLED_SIGMA;
+            const double angle = -2.0 * sigma * std::log(u);
+            const Turn turn = curled_turn<CURLED_SIGMA>(negative, u);
+            EXPECT_NEAR(turn.cos, std::cos(angle), 6e-16) << u;
+            EXPECT_NEAR(turn.sin, std::sin(angle), 6e-16) << u;
+            EXPECT_NEAR(turn.one_minus_cos, 1.0 - std::cos(angle), 6e-16) << u;
+        }
+}
+
 // A moving stone's speed without its state: the length of the velocity that
 // the state gives, for straight and curled paths, fast and nearly stopped.
 TEST(PhysicsShots, SpeedsAgreeWithTheVelocities) {

@@ -1,8 +1,8 @@
-// The natural logarithm of a share u in (0, 1], as a curled stone's turn
-// needs it at every evaluation of its path: to within a few 1e-16 in absolute
-// terms (the turn's angle is 2 sigma ln u, so an absolute error is all that
-// shows), in a short chain of table look-up and polynomial that the searches
-// wait on for less time than on the library's log1p.
+// The natural logarithm of a share u in (0, 1], for the random error's
+// normal draws and a curled stone's turn: to within a few 1e-16 in absolute
+// terms (all that shows in a turn's angle, 2 sigma ln u), by a short chain of
+// table look-up and polynomial. Its table of mantissa intervals also serves
+// the tabled turns of curl_turn.h.
 #pragma once
 
 #include <array>

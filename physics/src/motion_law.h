@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "curl_turn.h"
 #include "fast_log.h"
 
 namespace physics {
@@ -123,38 +124,6 @@ inline StoneMotion start_motion(double t0, double x, double y, double vx, double
     return m;
 }
 
-// A rotation by an angle: its cosine and sine, and 1 - cos computed whole.
-struct Turn {
-    double cos, sin, one_minus_cos;
-};
-
-// The rotation by `angle`. A curled stone turns by less than SMALL_TURN over
-// nearly all of its path, where short series give the sine and 1 - cos to
-// within an ulp at a fraction of the library's cost and latency (the
-// searches chain such evaluations); larger angles take the library's.
-inline Turn turn_by(double angle) {
-    constexpr double SMALL_TURN = 0.8;
-    if (!(std::fabs(angle) <= SMALL_TURN)) {
-        const double c = std::cos(angle), sn = std::sin(angle);
-        return {c, sn, c > 0 ? sn * sn / (1.0 + c) : 1.0 - c};
-    }
-    // Taylor series in z = angle^2, summed by pairs (Estrin) to keep the
-    // chain short; the first terms left out are below 1e-19 at SMALL_TURN.
-    const double z = angle * angle, z2 = z * z, z4 = z2 * z2;
-    constexpr double S1 = -1.0 / 6, S2 = 1.0 / 120, S3 = -1.0 / 5040, S4 = 1.0 / 362880,
-                     S5 = -1.0 / 39916800, S6 = 1.0 / 6227020800, S7 = -1.0 / 1307674368000,
-                     S8 = 1.0 / 355687428096000;
-    constexpr double C0 = 1.0 / 2, C1 = -1.0 / 24, C2 = 1.0 / 720, C3 = -1.0 / 40320,
-                     C4 = 1.0 / 3628800, C5 = -1.0 / 479001600, C6 = 1.0 / 87178291200,
-                     C7 = -1.0 / 20922789888000, C8 = 1.0 / 6402373705728000;
-    const double sin_tail =
-        (S1 * z + (S2 + S3 * z) * z2) + ((S4 + S5 * z) + (S6 + S7 * z) * z2 + S8 * z4) * z4;
-    const double cos_part =
-        (C0 + C1 * z + (C2 + C3 * z) * z2) + ((C4 + C5 * z) + (C6 + C7 * z) * z2 + C8 * z4) * z4;
-    const double one_minus_cos = z * cos_part;
-    return {1.0 - one_minus_cos, angle + angle * sin_tail, one_minus_cos};
-}
-
 // Whether a caller knows a stone's path to be straight (sigma 0) or curled,
 // so that the test of sigma is made once for a whole search.
 enum class Path { any, straight, curled };
@@ -173,9 +142,11 @@ template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotio
         const double q = s * (2.0 - s);
         return {m.x0 + m.kx * q, m.y0 + m.ky * q, u * m.wx, u * m.wy};
     }
-    // u^(-2i sigma), a pure rotation by px + i py.
-    const double angle = -2.0 * m.sigma * ln_share(u);
-    const Turn turn = turn_by(angle);
+    // u^(-2i sigma), a pure rotation by px + i py: from tables for the
+    // shots' own curl, else from the angle.
+    const Turn turn = m.sigma == CURLED_SIGMA    ? curled_turn<CURLED_SIGMA>(false, u)
+                      : m.sigma == -CURLED_SIGMA ? curled_turn<CURLED_SIGMA>(true, u)
+                                                 : turn_by(-2.0 * m.sigma * ln_share(u));
     const double px = turn.cos, py = turn.sin, one_minus_px = turn.one_minus_cos;
     const double u2 = u * u;
     const double qx = s * (2.0 - s) + u2 * one_minus_px; // 1 - u^2 * rotation
