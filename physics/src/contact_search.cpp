@@ -16,14 +16,16 @@ constexpr double MIN_TOUCH_STEP = 1e-7;
 constexpr double TOUCH_D2 = (2.0 * STONE_RADIUS + CONTACT_GAP) * (2.0 * STONE_RADIUS + CONTACT_GAP);
 
 // How far a stone's path can stray from its tangent ray over the next `h`
-// metres of a remaining path `left`: its heading turns by
+// metres of a remaining path `left` (1 / left given): its heading turns by
 // |sigma| ln(1 / (1 - x / left)) after x metres, and the stray is the
 // integral of that turn, |sigma| left ((1 - r) ln(1 - r) + r) with
-// r = h / left, which is below both |sigma| h and |sigma| h r / (2 (1 - r)).
-double stray(double sigma, double h, double left) {
+// r = h / left, which is below both |sigma| h and |sigma| h r / (2 (1 - r));
+// the latter is below |sigma| h r (1 + 2r) / 2 while r <= 1/2, which needs
+// no division.
+double stray(double sigma, double h, double left, double inv_left) {
     if (sigma == 0.0) return 0.0;
-    const double r = h / left;
-    const double share = r < 0.5 ? r * r / (2.0 * (1.0 - r)) : r;
+    const double r = h * inv_left;
+    const double share = r < 0.5 ? r * r * (0.5 + r) : r;
     return std::fabs(sigma) * left * share;
 }
 
@@ -372,7 +374,9 @@ template <Path P>
         const double g = dist - D;
         const double v = moving_speed_at(m, t);
         if (!(v > 0)) break;
-        const double along = closing_dot / v; // d|dz|/d(path) times |dz|
+        // 1 / v and 1 / left from the speed alone, ready before the state.
+        const double inv_v = 1.0 / v, inv_left = 2.0 * DECELERATION * inv_v * inv_v;
+        const double along = closing_dot * inv_v; // d|dz|/d(path) times |dz|
         if (d2 <= TOUCH_D2) {
             if (!step(t,
                       std::max(MIN_TOUCH_STEP,
@@ -406,7 +410,7 @@ template <Path P>
             const double guess = meets ? std::min(left, c0 / (std::sqrt(disc0) - along)) : left;
             // The ray widened by the stray over that guess: the path cannot
             // touch before the widened circle, nor within the guess if it misses it.
-            const double spread = stray(m.sigma, guess, left);
+            const double spread = stray(m.sigma, guess, left, inv_left);
             const double wide = D + spread;
             const double c = d2 - wide * wide;
             if (c > 0) {
@@ -416,11 +420,12 @@ template <Path P>
                 } else {
                     const double depth = std::sqrt(disc);
                     h = std::max(h, c / (depth - along));
-                    // The heading turns by at most |sigma| r / (1 - r) over the guess.
-                    const double r = guess / left;
-                    lands =
-                        spread <= LANDING_STRAY &&
-                        depth > LANDING_DEPTH + spread + wide * std::fabs(m.sigma) * r / (1.0 - r);
+                    // The heading turns by at most |sigma| r / (1 - r) over the
+                    // guess, below |sigma| r (1 + 2r) while r <= 1/2.
+                    const double r = guess * inv_left;
+                    lands = spread <= LANDING_STRAY && r <= 0.5 &&
+                            depth > LANDING_DEPTH + spread +
+                                        wide * std::fabs(m.sigma) * r * (1.0 + 2.0 * r);
                 }
             }
         }
@@ -498,7 +503,8 @@ template <bool ALONG_Y, bool FROM_BELOW, Path P>
         if (g <= 0) return true;
         const double v = moving_speed_at(m, t);
         if (!(v > 0)) break;
-        const double rate = sign * (ALONG_Y ? s.vy : s.vx) / v; // per metre of path
+        const double inv_v = 1.0 / v, inv_left = 2.0 * DECELERATION * inv_v * inv_v;
+        const double rate = sign * (ALONG_Y ? s.vy : s.vx) * inv_v; // per metre of path
         const double aim = g + CONTACT_GAP;
         const double left = v * v * PATH_PER_SQUARED_SPEED;
         double h;
@@ -508,11 +514,11 @@ template <bool ALONG_Y, bool FROM_BELOW, Path P>
             // than over all of it, so it cannot cross before the line moved
             // in by that stray.
             const double guess = std::min(left, aim / -rate);
-            const double spread = stray(sigma, guess, left);
+            const double spread = stray(sigma, guess, left, inv_left);
             h = std::max(aim, (aim - spread) / -rate);
             lands = spread <= LANDING_STRAY;
         } else {
-            h = stray(sigma, left, left) < aim ? left : aim;
+            h = stray(sigma, left, left, inv_left) < aim ? left : aim;
         }
         if (h >= left) break; // comes to rest first
         const double by_time = bent_advance(aim, rate * v, m.accel);
