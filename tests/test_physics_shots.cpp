@@ -75,7 +75,7 @@ TEST(PhysicsShots, TabledTurnsAgreeWithTheRotation) {
         for (double u = 1.0; u > 1e-12; u *= 0.9913) {
             const double sigma = negative ? -CURLED_SIGMA : CURLED_SIGMA;
             const double angle = -2.0 * sigma * std::log(u);
-            const Turn turn = curled_turn<CURLED_SIGMA>(negative, u);
+            const Turn turn = curled_turn(negative, u);
             EXPECT_NEAR(turn.cos, std::cos(angle), 6e-16) << u;
             EXPECT_NEAR(turn.sin, std::sin(angle), 6e-16) << u;
             EXPECT_NEAR(turn.one_minus_cos, 1.0 - std::cos(angle), 6e-16) << u;

@@ -46,6 +46,10 @@ inline Turn turn_by(double angle) {
     return {1.0 - one_minus_cos, angle + angle * sin_tail, one_minus_cos};
 }
 
+// The curl the tables are built for: the shots' own, CURLED_SIGMA of the
+// motion law (which checks that the two agree).
+inline constexpr double TABLED_SIGMA = 0.04;
+
 namespace curl_turn_detail {
 
 // sin x and cos x for |x| <= 1 by their Taylor series, summed from the
@@ -84,35 +88,34 @@ inline Rotation times(Rotation a, Rotation b) {
 inline constexpr int LEAST_EXPONENT = 15;
 
 // The turn for each power of two of u, 2^-k: the angle 2 sigma k ln 2.
-template <double SIGMA> constexpr std::array<Rotation, LEAST_EXPONENT + 1> exponent_turns() {
+constexpr std::array<Rotation, LEAST_EXPONENT + 1> exponent_turns(double sigma) {
     std::array<Rotation, LEAST_EXPONENT + 1> table{};
     for (int k = 0; k <= LEAST_EXPONENT; ++k) {
-        const double angle = 2.0 * SIGMA * k * fast_log_detail::LN2;
+        const double angle = 2.0 * sigma * k * fast_log_detail::LN2;
         table[k] = {cos_of(angle), sin_of(angle)};
     }
     return table;
 }
 // The turn for each interval of u's mantissa, by its logarithm's table entry.
-template <double SIGMA>
-constexpr std::array<Rotation, fast_log_detail::TABLE_SIZE> mantissa_turns() {
+constexpr std::array<Rotation, fast_log_detail::TABLE_SIZE> mantissa_turns(double sigma) {
     std::array<Rotation, fast_log_detail::TABLE_SIZE> table{};
     for (int i = 0; i < fast_log_detail::TABLE_SIZE; ++i) {
-        const double angle = -2.0 * SIGMA * fast_log_detail::TABLE[i].ln_c;
+        const double angle = -2.0 * sigma * fast_log_detail::TABLE[i].ln_c;
         table[i] = {cos_of(angle), sin_of(angle)};
     }
     return table;
 }
-template <double SIGMA> inline constexpr auto EXPONENT_TURNS = exponent_turns<SIGMA>();
-template <double SIGMA> inline constexpr auto MANTISSA_TURNS = mantissa_turns<SIGMA>();
+inline constexpr auto EXPONENT_TURNS = exponent_turns(TABLED_SIGMA);
+inline constexpr auto MANTISSA_TURNS = mantissa_turns(TABLED_SIGMA);
 
 } // namespace curl_turn_detail
 
-// The turn u^(-2i sigma) for sigma = SIGMA, or -SIGMA when `negative`, and u
+// The turn u^(-2i sigma) for sigma = TABLED_SIGMA, or its negative when `negative`, and u
 // in (0, 1]: with u = 2^e m c (1 + r), the product of the tabled turns of 2^e
 // and c and the series of (1 + r)^(-2i sigma), |r| <= 1/256. Within a few
 // 1e-16 of the rotation; 1 - cos is as exact in absolute terms, which is all
 // that the path's closed form asks of it. Shares below the tables go to turn_by.
-template <double SIGMA> inline Turn curled_turn(bool negative, double u) {
+inline Turn curled_turn(bool negative, double u) {
     using namespace curl_turn_detail;
     using fast_log_detail::TABLE;
     using fast_log_detail::TABLE_BITS;
@@ -120,7 +123,7 @@ template <double SIGMA> inline Turn curled_turn(bool negative, double u) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(u);
     const int below = 1023 - static_cast<int>(bits >> 52); // -e for u = 2^e m, m in [1, 2)
     if (!(u > 0) || below > LEAST_EXPONENT) {
-        const double sigma = negative ? -SIGMA : SIGMA;
+        const double sigma = negative ? -TABLED_SIGMA : TABLED_SIGMA;
         return turn_by(-2.0 * sigma * ln_share(u));
     }
     const int i = static_cast<int>((bits >> (52 - TABLE_BITS)) & (TABLE_SIZE - 1));
@@ -131,11 +134,10 @@ template <double SIGMA> inline Turn curled_turn(bool negative, double u) {
     const double r2 = r * r;
     const double ln_r =
         r + r2 * ((-1.0 / 2 + r * (1.0 / 3)) + r2 * ((-1.0 / 4 + r * (1.0 / 5)) + r2 * (-1.0 / 6)));
-    const double beta = -2.0 * SIGMA * ln_r, beta2 = beta * beta;
+    const double beta = -2.0 * TABLED_SIGMA * ln_r, beta2 = beta * beta;
     const Rotation small = {1.0 - beta2 * (0.5 - beta2 * (1.0 / 24)),
                             beta - beta * beta2 * (1.0 / 6)};
-    const Rotation turn =
-        times(times(EXPONENT_TURNS<SIGMA>[below], MANTISSA_TURNS<SIGMA>[i]), small);
+    const Rotation turn = times(times(EXPONENT_TURNS[below], MANTISSA_TURNS[i]), small);
     const double sin = negative ? -turn.sin : turn.sin;
     return {turn.cos, sin, 1.0 - turn.cos};
 }

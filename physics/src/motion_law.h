@@ -52,6 +52,7 @@ inline double sigma_for_curl(int curl) {
 // sqrt(1 + k sigma^2) for a sigma other than the shots' own.
 double curl_root_general(double sigma, int k);
 inline constexpr double CURLED_SIGMA = CURL_RATIO / 2.0;
+static_assert(CURLED_SIGMA == TABLED_SIGMA, "the turn tables are built for the shots' curl");
 // sqrt(1 + CURLED_SIGMA^2) and sqrt(1 + 4 CURLED_SIGMA^2), correctly rounded,
 // written out so that they are constants of the code (the tests check them).
 inline constexpr double CURLED_ROOT_1 = 0x1.003468688bb1ap+0;
@@ -144,8 +145,8 @@ template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotio
     }
     // u^(-2i sigma), a pure rotation by px + i py: from tables for the
     // shots' own curl, else from the angle.
-    const Turn turn = m.sigma == CURLED_SIGMA    ? curled_turn<CURLED_SIGMA>(false, u)
-                      : m.sigma == -CURLED_SIGMA ? curled_turn<CURLED_SIGMA>(true, u)
+    const Turn turn = m.sigma == CURLED_SIGMA    ? curled_turn(false, u)
+                      : m.sigma == -CURLED_SIGMA ? curled_turn(true, u)
                                                  : turn_by(-2.0 * m.sigma * ln_share(u));
     const double px = turn.cos, py = turn.sin, one_minus_px = turn.one_minus_cos;
     const double u2 = u * u;
