@@ -149,7 +149,8 @@ namespace {
 // touching and apart.
 constexpr double AIM_REACH = 2.0 * STONE_RADIUS + CONTACT_GAP / 2.0;
 // The quartic search ends once it is within this of its aim, measured in the
-// quartic's own unit: the gap is then below AIM_REACH's by under a quarter of CONTACT_GAP.
+// quartic's own unit: the distance then exceeds AIM_REACH by under a quarter
+// of CONTACT_GAP, so the pair is touching.
 constexpr double AIM_CLOSE = AIM_REACH * CONTACT_GAP / 2.0;
 
 // Two straight stones, relative position d and velocity w now, keep the
@@ -202,6 +203,8 @@ double straight_touch_time(double dx, double dy, double wx, double wy, double ax
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
 // The steps of advance_to_contact, compiled apart for two straight stones
 // (STRAIGHT) and for any other pair, so that a search tests the curl once.
+// Two straight stones apart take their step from the quartic of their
+// distance instead, which lands them touching in one evaluation.
 template <bool STRAIGHT>
 [[gnu::noinline]] bool contact_steps(const StoneMotion& a, const StoneMotion& b, double& t,
                                      double limit, long& budget) {
@@ -306,11 +309,6 @@ bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b) {
 
 namespace {
 
-// Along the path the gap to the resting stone shrinks by at most the distance
-// slid; the tangent ray, widened by the path's stray, gives a longer safe
-// step in closed form. The time-based bound of a pair stays as a third
-// bound, for a stone that slides close past the other one.
-// Each kept apart: inlined into the caller, the steps cost more (measured).
 // A straight path is its ray from the stretch's start, so the contact with a
 // stone at rest at (x, y) comes, in closed form, where the ray enters the
 // circle of AIM_REACH about it: no evaluation of the path is needed. Returns
@@ -353,6 +351,11 @@ int straight_ray_contact(const StoneMotion& m, double x, double y, double& t, do
     return 1;
 }
 
+// Along the path the gap to the resting stone shrinks by at most the distance
+// slid; the tangent ray, widened by the path's stray, gives a longer safe
+// step in closed form. The time-based bound of a pair stays as a third
+// bound, for a stone that slides close past the other one.
+// Each kept apart: inlined into the caller, the steps cost more (measured).
 template <Path P>
 [[gnu::noinline]] bool resting_steps(const StoneMotion& m, double x, double y, double& t,
                                      double limit, long& budget) {
@@ -449,11 +452,6 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
 
 namespace {
 
-// The same along the path for one coordinate: it changes by at most the
-// distance slid, and the tangent ray, widened by the stray, crosses the line
-// in closed form. The search aims a hair past the line so that it lands on
-// the far side of it.
-// Compiled apart for each line and for straight and curled paths (P).
 // As straight_ray_contact for a line: the ray from the stretch's start
 // crosses it, CONTACT_GAP past it as the steps aim, in closed form. Returns
 // -1 where the steps must decide: the stretch starts on the line or past it,
@@ -486,6 +484,11 @@ int straight_ray_crossing(const StoneMotion& m, double line, double& t, double l
     return 1;
 }
 
+// The same along the path for one coordinate: it changes by at most the
+// distance slid, and the tangent ray, widened by the stray, crosses the line
+// in closed form. The search aims a hair past the line so that it lands on
+// the far side of it.
+// Compiled apart for each line and for straight and curled paths (P).
 template <bool ALONG_Y, bool FROM_BELOW, Path P>
 [[gnu::noinline]] bool crossing_steps(const StoneMotion& m, double line, double& t, double limit,
                                       long& budget) {

@@ -4,7 +4,9 @@
 // however slow the stones or however close the pass. Where one stone is at
 // rest the steps are taken along the mover's path: its tangent ray, widened
 // by how far the curl can bend the path from it, meets the target in closed
-// form, so a contact is found in a few evaluations.
+// form, so a contact is found in a few evaluations; a straight path is its
+// ray, met in closed form from the start of its stretch. Two straight movers
+// meet where the quartic of their distance first falls into the touching band.
 #pragma once
 
 #include "motion_law.h"

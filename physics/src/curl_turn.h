@@ -14,7 +14,8 @@
 
 namespace physics {
 
-// A rotation by an angle: its cosine and sine, and 1 - cos computed whole.
+// A rotation by an angle: its cosine and sine, and 1 - cos, to within the
+// rounding of 1 at least (turn_by gives it whole, relative to itself).
 struct Turn {
     double cos, sin, one_minus_cos;
 };
@@ -110,9 +111,10 @@ inline constexpr auto MANTISSA_TURNS = mantissa_turns(TABLED_SIGMA);
 
 } // namespace curl_turn_detail
 
-// The turn u^(-2i sigma) for sigma = TABLED_SIGMA, or its negative when `negative`, and u
-// in (0, 1]: with u = 2^e m c (1 + r), the product of the tabled turns of 2^e
-// and c and the series of (1 + r)^(-2i sigma), |r| <= 1/256. Within a few
+// The turn u^(-2i sigma) for sigma = TABLED_SIGMA, or its negative when
+// `negative`, and u in (0, 1]: with u = 2^e m and m = c (1 + r), c the centre
+// of m's interval, the product of the tabled turns of 2^e and c and the
+// series of (1 + r)^(-2i sigma), |r| <= 1/256. Within a few
 // 1e-16 of the rotation; 1 - cos is as exact in absolute terms, which is all
 // that the path's closed form asks of it. Shares below the tables go to turn_by.
 inline Turn curled_turn(bool negative, double u) {

@@ -134,7 +134,8 @@ enum class Path { any, straight, curled };
 template <Path P = Path::any> inline StoneState moving_state_at(const StoneMotion& m, double t) {
     if (t <= m.t0) return {m.x0, m.y0, m.wx, m.wy};
     // Written in the elapsed share s = 1 - u so that nothing cancels early in
-    // the stretch, however fast the stone: 1 - u^2 and 1 - cos come out whole.
+    // the stretch, however fast the stone: 1 - u^2 comes out whole, and
+    // 1 - cos to within the rounding of 1, which is all the sums below keep.
     const double s = (t - m.t0) * m.rate;
     const double u = 1.0 - s;
     if (P == Path::straight || (P == Path::any && m.sigma == 0.0)) {
