@@ -282,9 +282,9 @@ TEST(PhysicsCollisions, PairSearchesMissNoContactOfTwoMovers) {
 }
 
 // Two straight movers, or one and a stone at rest, from head-on to side by
-// side and from fast to nearly parted, in every direction: the search reports the first touch while
-// closing, with the pair touching and apart there, and never one that dense
-// sampling shows to come later than an overlap or a time of no overlap at all.
+// side and from fast to nearly parted, in every direction: the search
+// reports the first touch while closing, with the pair touching and apart
+// there, and never one that dense sampling shows to come after an overlap.
 TEST(PhysicsCollisions, StraightMoversMeetAtTheirFirstTouch) {
     const double d = 2 * STONE_RADIUS;
     std::mt19937_64 gen(11);

@@ -52,9 +52,9 @@ TEST(PhysicsShots, TurnsAgreeWithTheSineAndCosine) {
         }
 }
 
-// The logarithm of the turn agrees with the library's to a few ulp of the
-// result or 3e-16, whichever is more, from shares near 1 down to the least
-// normal double, and stays finite for a share of 0.
+// ln_share agrees with the library's logarithm to a few ulp of the result
+// or 3e-16, whichever is more, from shares near 1 down to the least normal
+// double, and stays finite for a share of 0.
 TEST(PhysicsShots, ShareLogarithmsAgreeWithTheLibrary) {
     for (double u = 1.0; u > 1e-300; u *= 0.9937) {
         for (double v : {u, std::nextafter(u, 0.0), 1.0 - (1.0 - u) * 1e-9}) {
