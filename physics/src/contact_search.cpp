@@ -253,8 +253,8 @@ template <bool STRAIGHT>
             // to touch, or that they do not while both move.
             first = false;
             const double first_stop = std::min(a.stop, b.stop);
-            const double ia = a.rate, ib = b.rate; // DECELERATION / v0
-            const double ax = b.wx * ib - a.wx * ia, ay = b.wy * ib - a.wy * ia;
+            // DECELERATION (ub - ua), with rate = DECELERATION / v0.
+            const double ax = b.wx * b.rate - a.wx * a.rate, ay = b.wy * b.rate - a.wy * a.rate;
             const double s = straight_touch_time(dx, dy, dvx, dvy, ax, ay, first_stop - t, budget);
             if (s > first_stop - t) {
                 t = first_stop;
@@ -309,6 +309,23 @@ bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b) {
 
 namespace {
 
+// The end of a closed-form search along a straight stone's ray, its event
+// `along` metres from the start of the stretch: 0 with t at NEVER where the
+// stone comes to rest first, -1 where the event lies before the search's
+// time t (the ray then tells nothing of what comes after t), else t at the
+// event and 1, or 0 where that lies past `limit` or the budget is spent.
+int ray_arrival(const StoneMotion& m, double along, double& t, double limit, long& budget) {
+    if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
+        t = NEVER;
+        return 0;
+    }
+    const double when = m.t0 + time_for_path(m.v0, along);
+    if (when < t) return -1;
+    t = when;
+    if (t > limit || --budget < 0) return 0;
+    return 1;
+}
+
 // A straight path is its ray from the stretch's start, so the contact with a
 // stone at rest at (x, y) comes, in closed form, where the ray enters the
 // circle of AIM_REACH about it: no evaluation of the path is needed. Returns
@@ -336,19 +353,9 @@ int straight_ray_contact(const StoneMotion& m, double x, double y, double& t, do
     }
     const double depth = std::sqrt(disc);
     if (depth <= LANDING_DEPTH) return -1;
-    const double along = c / (depth - b); // -b - depth without the cancellation
-    if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
-        t = NEVER; // comes to rest first
-        return 0;
-    }
     // Before t the stone at rest may not have been there yet (it stopped
-    // since), and the search may already stand past the contact: the ray
-    // then tells nothing of what comes after t.
-    const double when = m.t0 + time_for_path(m.v0, along);
-    if (when < t) return -1;
-    t = when;
-    if (t > limit || --budget < 0) return 0;
-    return 1;
+    // since), and the search may already stand past the contact.
+    return ray_arrival(m, c / (depth - b), t, limit, budget); // -b - depth without the cancellation
 }
 
 // Along the path the gap to the resting stone shrinks by at most the distance
@@ -472,16 +479,7 @@ int straight_ray_crossing(const StoneMotion& m, double line, double& t, double l
         t = NEVER; // heading away from the line, or along it
         return 0;
     }
-    const double along = (g + CONTACT_GAP) * m.v0 / -rate;
-    if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
-        t = NEVER; // comes to rest first
-        return 0;
-    }
-    const double when = m.t0 + time_for_path(m.v0, along);
-    if (when < t) return -1;
-    t = when;
-    if (t > limit || --budget < 0) return 0;
-    return 1;
+    return ray_arrival(m, (g + CONTACT_GAP) * m.v0 / -rate, t, limit, budget);
 }
 
 // The same along the path for one coordinate: it changes by at most the
