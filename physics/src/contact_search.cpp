@@ -246,7 +246,17 @@ template <bool STRAIGHT>
         const double g_rate = dist > 0 ? closing_dot / dist : 0.0;
         const double accel_bound = a.accel + b.accel;
         double h;
-        if (touching) {
+        if (touching && STRAIGHT) {
+            // Two straight stones keep their relative acceleration, DECELERATION
+            // (ub - ua), while both move, so the gap bends down by no more than
+            // its length: often far less than the sum of the two accelerations,
+            // as for two stones sliding side by side, which would else creep
+            // apart in steps of microseconds. The bound holds until the first stops.
+            const double ax = b.wx * b.rate - a.wx * a.rate, ay = b.wy * b.rate - a.wy * a.rate;
+            const double bend = std::sqrt(ax * ax + ay * ay);
+            h = std::min(safe_advance(std::max(g, 0.0), g_rate, bend), std::min(a.stop, b.stop) - t);
+            h = std::max(MIN_TOUCH_STEP, h);
+        } else if (touching) {
             h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
         } else if (STRAIGHT) {
             // Apart: the quartic of their distance gives the time they come
