@@ -326,6 +326,52 @@ TEST(PhysicsCollisions, StraightMoversMeetAtTheirFirstTouch) {
     EXPECT_GT(missed, 50);
 }
 
+// Two straight stones in contact that slide on side by side, as stones of a
+// pack given a hair overlapping do, part at micrometres a second or less:
+// the search must not creep through that in steps sized for the worst bend
+// (it took 1,600 steps for the first case), and must still find the contact
+// of such a pair whose headings bring it back together while it touches.
+TEST(PhysicsCollisions, StonesSlidingSideBySideInContactPartInFewSteps) {
+    const double d = 2 * STONE_RADIUS;
+    struct Case {
+        double overlap;                       // m, at the start; stone b lies on a's right (+x)
+        double heading_a, speed_b, heading_b; // rad from +y toward +x; a slides at 0.09 m/s
+        bool meets;
+    };
+    const Case cases[] = {
+        {8.3e-8, 0.0, 0.088, 0.0, false},  // the pack's case: overlapping, sliding past
+        {0.0, 0.0, 0.088, 0.0, false},     // just touching
+        {8.3e-8, 0.0, 0.088, 2e-3, false}, // b heading away
+        // Parting at 1e-8 m/s, then brought back by the headings within 0.3 nm.
+        {0.0, 2.15e-3, 0.0899, 2.1525e-3, true},
+    };
+    for (const Case& c : cases) {
+        const StoneMotion a = start_motion(0.0, 2.0, 20.0, 0.09 * std::sin(c.heading_a),
+                                           0.09 * std::cos(c.heading_a), 0.0);
+        const StoneMotion b =
+            start_motion(0.0, 2.0 + d - c.overlap, 20.0, c.speed_b * std::sin(c.heading_b),
+                         c.speed_b * std::cos(c.heading_b), 0.0);
+        double t = 0.0;
+        long budget = 100000;
+        const bool found = advance_to_contact(a, b, t, 1e9, budget);
+        EXPECT_LE(100000 - budget, 30) << c.overlap << " " << c.heading_b;
+        ASSERT_EQ(found, c.meets) << c.overlap << " " << c.heading_b;
+        // Until the search's end the pair overlaps no deeper than it started.
+        const double end = found ? t : std::min(a.stop, b.stop);
+        auto gap = [&](double s) {
+            const StoneState sa = motion_at(a, s), sb = motion_at(b, s);
+            return std::hypot(sa.x - sb.x, sa.y - sb.y) - d;
+        };
+        for (double s = 0.0; s < end; s += 1e-4)
+            ASSERT_GE(gap(s), -c.overlap - 1e-12) << c.overlap << " " << c.heading_b << " at " << s;
+        if (found) {
+            const StoneState sa = motion_at(a, t), sb = motion_at(b, t);
+            EXPECT_LE(gap(t), CONTACT_GAP);
+            EXPECT_LT((sa.x - sb.x) * (sa.vx - sb.vx) + (sa.y - sb.y) * (sa.vy - sb.vy), 0.0);
+        }
+    }
+}
+
 // A stone curling into a resting one it touches presses on it for as long as
 // it slides. Its bounces would shrink without end; with the floor on the
 // parting speed the contact takes a few events and leaves no overlap.

@@ -254,7 +254,8 @@ template <bool STRAIGHT>
             // apart in steps of microseconds. The bound holds until the first stops.
             const double ax = b.wx * b.rate - a.wx * a.rate, ay = b.wy * b.rate - a.wy * a.rate;
             const double bend = std::sqrt(ax * ax + ay * ay);
-            h = std::min(safe_advance(std::max(g, 0.0), g_rate, bend), std::min(a.stop, b.stop) - t);
+            h = std::min(safe_advance(std::max(g, 0.0), g_rate, bend),
+                         std::min(a.stop, b.stop) - t);
             h = std::max(MIN_TOUCH_STEP, h);
         } else if (touching) {
             h = std::max(MIN_TOUCH_STEP, bent_advance(std::max(g, 0.0), g_rate, accel_bound));
