@@ -372,6 +372,42 @@ TEST(PhysicsCollisions, StonesSlidingSideBySideInContactPartInFewSteps) {
     }
 }
 
+// A stone struck while it touches two others meets both at the same instant.
+// The nearer pair is played first, whichever slots the stones are in: so the
+// mirror image of the scene ends as the mirror image of its result.
+TEST(PhysicsCollisions, SameInstantContactsPlayNearestPairFirst) {
+    const double d = 2 * STONE_RADIUS, pi = 3.14159265358979;
+    auto play = [&](double left_gap, double right_gap) {
+        ShotStones st;
+        for (int i = 0; i < 4; ++i)
+            st.active[i] = true;
+        // Stone 1 rests at (2, 10) with stones 2 and 3 ahead of it, 30 degrees to
+        // each side, in the touching band; stone 0 strikes it from behind.
+        st.motion[0] = start_motion(0, 2.0, 10.0 - d, 0.0, 1.0, 0.0);
+        st.motion[1] = start_motion(0, 2.0, 10.0, 0, 0, 0.0);
+        const double l = d + left_gap, r = d + right_gap;
+        st.motion[2] =
+            start_motion(0, 2.0 - l * std::sin(pi / 6), 10.0 + l * std::cos(pi / 6), 0, 0, 0.0);
+        st.motion[3] =
+            start_motion(0, 2.0 + r * std::sin(pi / 6), 10.0 + r * std::cos(pi / 6), 0, 0, 0.0);
+        const ShotOutcome out = play_shot(st, nullptr);
+        EXPECT_FALSE(out.stopped_by_guard);
+        std::array<StoneState, 4> rest;
+        for (int i = 0; i < 4; ++i)
+            rest[i] = rest_of(st, i);
+        return rest;
+    };
+    const auto left_nearer = play(0.1e-9, 0.4e-9), right_nearer = play(0.4e-9, 0.1e-9);
+    for (int i = 0; i < 4; ++i) {
+        const int mirror = i == 2 ? 3 : i == 3 ? 2 : i;
+        EXPECT_NEAR(left_nearer[i].x - 2.0, 2.0 - right_nearer[mirror].x, 1e-6) << i;
+        EXPECT_NEAR(left_nearer[i].y, right_nearer[mirror].y, 1e-6) << i;
+    }
+    // The scene is not symmetric in the order of play: the struck stone
+    // leaves along a line that depends on which stone it met first.
+    EXPECT_GT(std::fabs(left_nearer[1].x - 2.0), 1e-3);
+}
+
 // A stone curling into a resting one it touches presses on it for as long as
 // it slides. Its bounces would shrink without end; with the floor on the
 // parting speed the contact takes a few events and leaves no overlap.
@@ -584,9 +620,9 @@ TEST(PhysicsCollisions, OverlapsAreFoundWhereverTheyLie) {
 }
 
 // Hard hits into packs, where many contacts fall at the same instant and the
-// event search's order among equal times decides which comes first, end
-// where they ended when the recorded value was taken (the determinism
-// signature has no packs). A change here is a change of the physics.
+// nearest pair's coming first decides their order, end where they ended when
+// the recorded value was taken (the determinism signature has no packs). A
+// change here is a change of the physics.
 TEST(PhysicsCollisions, HardHitsIntoPacksPlayAsRecorded) {
     ShotVector shot{};
     create_hit_shot(ShotTarget{2.375f, 5.88f, 0, {}}, 16.0f, &shot);
@@ -608,5 +644,5 @@ TEST(PhysicsCollisions, HardHitsIntoPacksPlayAsRecorded) {
                 mix(std::llround(static_cast<double>(stone.y) * 1e6));
             }
         }
-    EXPECT_EQ(h, 0xF49BA90A74D4B054ULL) << std::hex << h;
+    EXPECT_EQ(h, 0xB0D77A7A62DCC29EULL) << std::hex << h;
 }

@@ -304,6 +304,13 @@ bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, d
     return contact_steps<false>(a, b, t, limit, budget);
 }
 
+bool touching_while_closing(const StoneMotion& a, const StoneMotion& b, double t, double& d2) {
+    const StoneState sa = motion_at(a, t), sb = motion_at(b, t);
+    const double dx = sa.x - sb.x, dy = sa.y - sb.y;
+    d2 = dx * dx + dy * dy;
+    return d2 <= TOUCH_D2 && dx * (sa.vx - sb.vx) + dy * (sa.vy - sb.vy) < 0;
+}
+
 // The pair's search would start at t0 with the stretches' first state.
 bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
     if (a.sigma != 0.0 || b.sigma != 0.0 || !(a.v0 > 0) || !(b.v0 > 0) || a.t0 != b.t0)

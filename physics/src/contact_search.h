@@ -29,6 +29,11 @@ double safe_advance(double g, double g_rate, double accel_bound);
 bool advance_to_contact(const StoneMotion& a, const StoneMotion& b, double& t, double limit,
                         long& budget);
 
+// Whether stones a and b touch while closing at t, told as the first step of
+// their search tells it (a stone at rest stands at its rest point), with d2
+// set to the square of the distance of their centres.
+bool touching_while_closing(const StoneMotion& a, const StoneMotion& b, double t, double& d2);
+
 // True when two straight stones whose stretches both start moving at the
 // same time, such as two that have just collided, provably never touch while
 // closing during those stretches: a search of the pair from that time would

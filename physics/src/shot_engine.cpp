@@ -220,10 +220,11 @@ constexpr int LEFT = -1, RIGHT = -2, BACK = -3, FAR = -4;
 
 // One pending search: a pair of stones (j >= 0) or a stone and a line
 // (j < 0). `time` is the contact's time when `found`, else a time before
-// which there is provably none.
+// which there is provably none; `probed` marks a pair tried at that time
+// and found not to touch while closing there.
 struct Search {
     double time;
-    bool found;
+    bool found, probed;
     int i, j;
     unsigned stones; // bit i and, for a pair, bit j: what drop_stones tests
 };
@@ -263,78 +264,9 @@ double time_to_slide(double v, double g) {
     return 2.0 * g / (v + std::sqrt(left));
 }
 
-// Adds the searches of stone s, whose stretch of motion starts at t, with
-// the lines and every other stone but `skip` (its old searches must be
-// dropped first). Each search starts at the earliest time its event could
-// come: a line or a resting stone is no nearer than the straight distance.
-// The other stones are taken in slot order, as the list's order settles ties.
-// The quick test picks out the stones worth the exact box test; `quick` off
-// skips it where most pass, as for the stone delivered at a shot's start
-// (measured: take-out 10,721 -> 10,696 instructions a shot, touching
-// 133,214 -> 133,132).
-// Inlined where it is called: the call and its registers cost a tenth of its
-// work (measured: take-out 12,446 -> 12,186 instructions a shot).
-[[gnu::always_inline]] inline void add_searches(SearchList& list, const ShotStones& st,
-                                                const Roster& roster, const Reach* reach,
-                                                const Boxes& boxes, int s, int skip, double t,
-                                                bool quick = true) {
-    // Stone s is in play: its searches, the only source of its events, went
-    // when it left.
-    const Reach& r = reach[s];
-    const unsigned own = 1u << s;
-    const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
-    // The slots that may meet s, among which the exact test decides.
-    const unsigned near = quick ? others & boxes.quick.meeting(s) : others;
-    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
-    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
-    auto boxes_meet = [&](int k) {
-        return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
-               boxes.lo_y[k] <= hi_y;
-    };
-    // Where the next search goes, kept here while the searches are added,
-    // so that each add does not read and write the list's size again.
-    Search* end = list.items + list.size;
-    if (!r.moving) {
-        // A stone at rest meets only the stones that move, along their chords.
-        for (unsigned left = near; left != 0; left &= left - 1) {
-            const int k = std::countr_zero(left);
-            if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
-            if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
-            *end++ = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
-        }
-        list.size = static_cast<int>(end - list.items);
-        return;
-    }
-    const double v = st.motion[s].v0;
-    auto add = [&](double ahead, int i, int j, unsigned stones) {
-        if (ahead < NEVER) *end++ = {t + ahead, false, i, j, stones};
-    };
-    if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
-    if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
-    if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
-    if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
-    for (unsigned left = near; left != 0; left &= left - 1) {
-        const int k = std::countr_zero(left);
-        if (!boxes_meet(k)) continue;
-        if (moving_at(st.motion[k], t)) {
-            // Two moving stones: the search starts now (t, as t + 0 is).
-            *end++ = {t, false, std::min(s, k), std::max(s, k), own | 1u << k};
-            continue;
-        }
-        // A stone at rest is a point the chord must pass near; one that
-        // stopped at the end of its stretch is kept without that test. The
-        // rest point is the stone's place for both (x0 + 0 for the first).
-        const Reach& q = reach[k];
-        const double px = q.rest_x - r.x, py = q.rest_y - r.y;
-        if (!q.moving && !chord_reaches(r, px, py)) continue;
-        const double gap = distance(px, py) - 2.0 * STONE_RADIUS;
-        add(time_to_slide(v, gap - CONTACT_GAP), std::min(s, k), std::max(s, k), own | 1u << k);
-    }
-    list.size = static_cast<int>(end - list.items);
-}
-
 // Carries one search on from its time, up to `limit`.
 void advance(Search& e, const ShotStones& st, double limit, long& budget) {
+    e.probed = false; // it moves on from the time it was tried at
     const StoneMotion& m = st.motion[e.i];
     if (e.j >= 0) {
         const StoneMotion& n = st.motion[e.j];
@@ -362,6 +294,86 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing<true, false>(m, BACK_LIMIT, e.time, limit, budget);
     else
         e.found = advance_to_crossing<true, true>(m, FAR_LIMIT, e.time, limit, budget);
+}
+
+// Adds the searches of stone s, whose stretch of motion starts at t, with
+// the lines and every other stone but `skip` (its old searches must be
+// dropped first). A search with a line or a resting stone starts at the
+// earliest time its event could come, as the straight distance tells it; one
+// with a moving stone is carried on at once.
+// The other stones are taken in slot order, as the list's order settles ties.
+// The quick test picks out the stones worth the exact box test; `quick` off
+// skips it where most pass, as for the stone delivered at a shot's start
+// (measured: take-out 10,721 -> 10,696 instructions a shot, touching
+// 133,214 -> 133,132).
+// Inlined where it is called: the call and its registers cost a tenth of its
+// work (measured: take-out 12,446 -> 12,186 instructions a shot).
+[[gnu::always_inline]] inline void add_searches(SearchList& list, const ShotStones& st,
+                                                const Roster& roster, const Reach* reach,
+                                                const Boxes& boxes, int s, int skip, double t,
+                                                bool quick = true) {
+    // Stone s is in play: its searches, the only source of its events, went
+    // when it left.
+    const Reach& r = reach[s];
+    const unsigned own = 1u << s;
+    const unsigned others = roster.mask & ~own & ~(skip >= 0 ? 1u << skip : 0u);
+    // The slots that may meet s, among which the exact test decides.
+    const unsigned near = quick ? others & boxes.quick.meeting(s) : others;
+    const double lo_x = boxes.lo_x[s], hi_x = boxes.hi_x[s];
+    const double lo_y = boxes.lo_y[s], hi_y = boxes.hi_y[s];
+    auto boxes_meet = [&](int k) {
+        return lo_x <= boxes.hi_x[k] && boxes.lo_x[k] <= hi_x && lo_y <= boxes.hi_y[k] &&
+               boxes.lo_y[k] <= hi_y;
+    };
+    // Where the next search goes, kept here while the searches are added,
+    // so that each add does not read and write the list's size again.
+    Search* end = list.items + list.size;
+    // A search of two stones that both move is carried on at once, as far
+    // as the event loop would carry it when it came first: the choice among
+    // contacts does not depend on when their searches were carried on, and
+    // one that ends without an event then takes no place in the list.
+    auto add_now = [&](int i, int j, unsigned stones) {
+        Search e = {t, false, false, i, j, stones};
+        advance(e, st, t + SEARCH_STRIDE, list.budget);
+        if (e.time < NEVER) *end++ = e;
+    };
+    if (!r.moving) {
+        // A stone at rest meets only the stones that move, along their chords.
+        for (unsigned left = near; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            if (!boxes_meet(k) || !moving_at(st.motion[k], t)) continue;
+            if (!chord_reaches(reach[k], r.x - reach[k].x, r.y - reach[k].y)) continue;
+            add_now(std::min(s, k), std::max(s, k), own | 1u << k);
+        }
+        list.size = static_cast<int>(end - list.items);
+        return;
+    }
+    const double v = st.motion[s].v0;
+    auto add = [&](double ahead, int i, int j, unsigned stones) {
+        if (ahead < NEVER) *end++ = {t + ahead, false, false, i, j, stones};
+    };
+    if (r.min_x <= LEFT_LINE) add(time_to_slide(v, r.x - LEFT_LINE), s, LEFT, own);
+    if (r.max_x >= RIGHT_LINE) add(time_to_slide(v, RIGHT_LINE - r.x), s, RIGHT, own);
+    if (r.min_y <= BACK_LIMIT) add(time_to_slide(v, r.y - BACK_LIMIT), s, BACK, own);
+    if (r.max_y >= FAR_LIMIT) add(time_to_slide(v, FAR_LIMIT - r.y), s, FAR, own);
+    for (unsigned left = near; left != 0; left &= left - 1) {
+        const int k = std::countr_zero(left);
+        if (!boxes_meet(k)) continue;
+        if (moving_at(st.motion[k], t)) {
+            // Two moving stones: their search is carried on now.
+            add_now(std::min(s, k), std::max(s, k), own | 1u << k);
+            continue;
+        }
+        // A stone at rest is a point the chord must pass near; one that
+        // stopped at the end of its stretch is kept without that test. The
+        // rest point is the stone's place for both (x0 + 0 for the first).
+        const Reach& q = reach[k];
+        const double px = q.rest_x - r.x, py = q.rest_y - r.y;
+        if (!q.moving && !chord_reaches(r, px, py)) continue;
+        const double gap = distance(px, py) - 2.0 * STONE_RADIUS;
+        add(time_to_slide(v, gap - CONTACT_GAP), std::min(s, k), std::max(s, k), own | 1u << k);
+    }
+    list.size = static_cast<int>(end - list.items);
 }
 
 // A list longer than this is scanned for its leaders at once, without
@@ -429,9 +441,9 @@ Leaders find_leaders_long(const SearchList& list) {
     return lead;
 }
 
-// Goes on as earliest_event would from the leaders of a scan: it takes the
-// searches at the least time in turn, without a scan each (often many share
-// it: the pairs of a stone just struck). A new scan would choose the same:
+// Goes on as earliest_event would from the leaders of a scan, one search at
+// the least time or several with no contact at that time itself: it carries
+// them on in turn, without a scan each. A new scan would choose the same:
 // times only grow, so the least stays while one is left at it, the lowest
 // place among those left comes first, and the runner-up is the least time
 // again while two are left, else the least of the others' times, `next`,
@@ -467,16 +479,63 @@ Leaders find_leaders_long(const SearchList& list) {
     return -3;
 }
 
-// The earliest event among the searches: the first of those whose time is
-// least. A search that has not found its event yet is carried on past the
-// runner-up's time, by SEARCH_STRIDE at least, and the choice made again (a
-// search's result does not depend on where it was interrupted). Returns its
-// index, -1 when there is none, or -2 when the search budget ran out.
+// Of two or more searches at the least time, the contact there to be played
+// first: a stone reaching a line, then the nearest pair, the lower slots
+// first where two pairs are as near. A pair not yet carried on is tried at
+// that time as the first step of its search would try it, and marked where
+// it does not touch while closing there, so that it is not tried again; a
+// line's search is carried on to that time. Returns the contact's index, -1
+// where there is none at that time, or -4 where a line's search moved on
+// (the leaders must be found again).
+int nearest_contact(SearchList& list, const ShotStones& st, const Leaders& lead) {
+    const double t = lead.least;
+    int best = -1;
+    double best_d2 = NEVER;
+    bool moved = false;
+    for (int k = lead.first; k < list.size; ++k) {
+        Search& e = list.items[k];
+        if (e.time != t || e.probed) continue;
+        double d2 = -1.0; // below every pair's
+        if (e.j >= 0) {
+            const bool touching = touching_while_closing(st.motion[e.i], st.motion[e.j], t, d2);
+            if (!e.found) {
+                e.found = touching;
+                e.probed = !touching;
+                if (!touching) continue;
+            }
+        } else if (!e.found) {
+            advance(e, st, t, list.budget); // found only at t itself
+            moved |= e.time != t;
+            if (!e.found) continue;
+        }
+        const bool nearer =
+            best < 0 || d2 < best_d2 ||
+            (d2 == best_d2 &&
+             (e.i < list.items[best].i || (e.i == list.items[best].i && e.j < list.items[best].j)));
+        if (nearer) {
+            best = k;
+            best_d2 = d2;
+        }
+    }
+    return best >= 0 ? best : moved ? -4 : -1;
+}
+
+// The earliest event among the searches: of those at the least time, the one
+// nearest_contact puts first. A search that has not found its event yet is
+// carried on past the runner-up's time, by SEARCH_STRIDE at least, and the
+// choice made again (a search's result does not depend on where it was
+// interrupted). Returns its index, -1 when there is none, or -2 when the
+// search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         if (list.size > LONG_LIST) {
             const Leaders lead = find_leaders_long(list);
             if (lead.ties == 0) return -1;
+            if (lead.ties > 1) {
+                const int k = nearest_contact(list, st, lead);
+                if (k == -4) continue;
+                if (k >= 0) return k;
+            }
             const int k = take_leaders(list, st, lead);
             if (k != -3) return k;
             continue;
@@ -494,6 +553,17 @@ int earliest_event(SearchList& list, const ShotStones& st) {
             }
         }
         if (first < 0) return -1;
+        if (runner_up == least) {
+            // Two or more at the least time: the nearest contact there, if
+            // any; else they are carried on in turn.
+            const Leaders lead = find_leaders(list);
+            const int k = nearest_contact(list, st, lead);
+            if (k == -4) continue;
+            if (k >= 0) return k;
+            const int taken = take_leaders(list, st, lead);
+            if (taken != -3) return taken;
+            continue;
+        }
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
@@ -502,11 +572,6 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         // a scan of the list would choose it again.
         if (e.found && e.time < runner_up) return first;
         if (e.time >= NEVER) list.items[first] = list.items[--list.size];
-        // Others were at the same time: the next choices are among them.
-        if (runner_up == least) {
-            const int k = take_leaders(list, st, find_leaders(list));
-            if (k != -3) return k;
-        }
     }
 }
 
