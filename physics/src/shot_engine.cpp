@@ -33,8 +33,10 @@ struct Reach {
     bool moving;
     double x, y, rest_x, rest_y;
     // The rest are set for a moving stone only. Its chord, the segment from
-    // its start to its rest point, with its length squared.
-    double sx, sy, len2;
+    // its start to its rest point, with its length squared and the inverse
+    // of its length.
+    double sx, sy, len2, inv_len;
+    double bend; // how far the path may stray from the chord, with a margin
     // The square of the farthest a resting stone's centre may lie from the
     // chord and still be touched, 2R and the bend with their margins (the
     // margins cover the rounding of the chord's length).
@@ -102,8 +104,10 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
     // |K| u^2 |sin(2 sigma ln u)|, at most |K| |sigma| / e (the most of
     // u^2 |ln u| is 1 / 2e); 0 without curl.
     const double bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
-    const double bend =
-        bend_share > 0 ? std::sqrt(p.len2) * bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
+    const double len = std::sqrt(p.len2);
+    p.inv_len = 1.0 / len;
+    const double bend = bend_share > 0 ? len * bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
+    p.bend = bend;
     const double within = TOUCH_REACH + bend;
     p.touch2 = within * within;
     // Half extents of the ellipse; the margin covers rounding in the path ends.
@@ -138,6 +142,31 @@ bool reaches_no_line(const Reach& r) {
 
 double distance(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
+}
+
+// False when the paths of two moving stones provably never come within
+// touching: along the normal or the direction of either chord, the other
+// chord's ends lie on one side, farther than the touching distance and both
+// bends beyond the first chord (a projection is no longer than the distance
+// it projects). A chord from its stretch's start holds all that is left of
+// the path. The margin covers the rounding of the projections of chords some
+// metres long; a chord too short for its inverse length gives NaN, which fails
+// every test, so the pair is kept.
+bool chords_may_meet(const Reach& p, const Reach& q) {
+    const double reach = TOUCH_REACH + p.bend + q.bend + 1e-9;
+    // The ends of chord `b` seen from the start of chord `a`, along a's normal
+    // and along its direction, where a itself spans [0, |a|].
+    auto apart_from = [reach](const Reach& a, const Reach& b) {
+        const double ux = a.sx * a.inv_len, uy = a.sy * a.inv_len;
+        const double bx = b.x - a.x, by = b.y - a.y, ex = b.rest_x - a.x, ey = b.rest_y - a.y;
+        const double across_b = bx * uy - by * ux, across_e = ex * uy - ey * ux;
+        const double along_b = bx * ux + by * uy, along_e = ex * ux + ey * uy;
+        const double len = a.len2 * a.inv_len;
+        return (across_b > reach && across_e > reach) || (across_b < -reach && across_e < -reach) ||
+               (along_b < -reach && along_e < -reach) ||
+               (along_b > len + reach && along_e > len + reach);
+    };
+    return !apart_from(p, q) && !apart_from(q, p);
 }
 
 // False when a stone at rest at (px, py) from the chord's start provably
@@ -360,8 +389,10 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         const int k = std::countr_zero(left);
         if (!boxes_meet(k)) continue;
         if (moving_at(st.motion[k], t)) {
-            // Two moving stones: their search is carried on now.
-            add_now(std::min(s, k), std::max(s, k), own | 1u << k);
+            // Two moving stones: their search is carried on now, where their
+            // chords can meet.
+            if (chords_may_meet(r, reach[k]))
+                add_now(std::min(s, k), std::max(s, k), own | 1u << k);
             continue;
         }
         // A stone at rest is a point the chord must pass near; one that
