@@ -378,6 +378,7 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         return;
     }
     const double v = st.motion[s].v0;
+    const bool straight = st.motion[s].sigma == 0.0;
     auto add = [&](double ahead, int i, int j, unsigned stones) {
         if (ahead < NEVER) *end++ = {t + ahead, false, false, i, j, stones};
     };
@@ -401,6 +402,9 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         const Reach& q = reach[k];
         const double px = q.rest_x - r.x, py = q.rest_y - r.y;
         if (!q.moving && !chord_reaches(r, px, py)) continue;
+        // A straight stone that does not head toward a point only draws away
+        // from it: it never closes on the stone there.
+        if (straight && px * r.sx + py * r.sy <= 0) continue;
         const double gap = distance(px, py) - 2.0 * STONE_RADIUS;
         add(time_to_slide(v, gap - CONTACT_GAP), std::min(s, k), std::max(s, k), own | 1u << k);
     }
