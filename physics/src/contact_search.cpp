@@ -89,13 +89,14 @@ bool landed(const StoneMotion& m, double t, double limit, long& budget) {
 // touching while closing.
 bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double dx, double dy,
                     double dvx, double dvy, double dist) {
-    const double c0 = dx * dvx + dy * dvy;
-    const double g_rate = dist > 0 ? c0 / dist : 0.0;
-    if (!(g_rate > 0)) return false;
+    const double c0 = dx * dvx + dy * dvy; // the gap's rate g_rate times dist
+    if (!(c0 > 0 && dist > 0)) return false;
     const double t1 = std::min(a.stop, b.stop) - t;
     const double target = CONTACT_GAP + PARTING_MARGIN - (dist - 2.0 * STONE_RADIUS);
-    if (target > 0 &&
-        !(2.0 * target <= g_rate * t1 && g_rate * g_rate >= 4.0 * DECELERATION * target))
+    // 2 target <= g_rate t1 and g_rate^2 >= 4 DECELERATION target, times dist
+    // and its square, so that no division waits.
+    if (target > 0 && !(2.0 * target * dist <= c0 * t1 &&
+                        c0 * c0 >= 4.0 * DECELERATION * target * (dist * dist)))
         return false;
     const double ia = a.rate * STOP_TIME_PER_SPEED, ib = b.rate * STOP_TIME_PER_SPEED; // 1 / v0
     const double uax = a.wx * ia, uay = a.wy * ia, ubx = b.wx * ib, uby = b.wy * ib;
