@@ -154,6 +154,10 @@ double distance(double dx, double dy) {
 // every test, so the pair is kept.
 bool chords_may_meet(const Reach& p, const Reach& q) {
     const double reach = TOUCH_REACH + p.bend + q.bend + 1e-9;
+    // Stretches that start within touching (stones that have just met, as in a
+    // pack) may meet: no test needed.
+    const double sx = q.x - p.x, sy = q.y - p.y;
+    if (sx * sx + sy * sy <= reach * reach) return true;
     // The ends of chord `b` seen from the start of chord `a`, along a's normal
     // and along its direction, where a itself spans [0, |a|].
     auto apart_from = [reach](const Reach& a, const Reach& b) {
