@@ -104,9 +104,8 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
     // |K| u^2 |sin(2 sigma ln u)|, at most |K| |sigma| / e (the most of
     // u^2 |ln u| is 1 / 2e); 0 without curl.
     const double bend_share = std::fabs(m.sigma) * (1.0 / 2.718281828);
-    const double len = std::sqrt(p.len2);
-    p.inv_len = 1.0 / len;
-    const double bend = bend_share > 0 ? len * bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
+    const double bend =
+        bend_share > 0 ? std::sqrt(p.len2) * bend_share * (1.0 + 1e-12) + 1e-9 : 0.0;
     p.bend = bend;
     const double within = TOUCH_REACH + bend;
     p.touch2 = within * within;
@@ -127,11 +126,18 @@ constexpr double TOUCH_REACH = 2.0 * STONE_RADIUS + 1e-9;
     p.max_y = cy + hy;
 }
 
+// Sets the inverse of a moving stone's chord length, which only the test of
+// two moving stones' chords reads: a stone alone (a draw) goes without it.
+void aim_chord(Reach& p) {
+    p.inv_len = 1.0 / std::sqrt(p.len2);
+}
+
 // Sets stone i's reach for its stretch m, and its widened box. Inlined, as
 // add_searches (measured: take-out 12,158 -> 12,102 instructions a shot).
 [[gnu::always_inline]] inline void set_reach(Reach* reach, Boxes& boxes, int i,
                                              const StoneMotion& m) {
     fill_reach(reach[i], m);
+    if (reach[i].moving) aim_chord(reach[i]);
     boxes.set(i, reach[i]);
 }
 
@@ -644,7 +650,8 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
     for_each_slot(roster.mask, [&](int i) {
         const StoneMotion& m = st.motion[i];
         if (m.v0 > 0) {
-            set_reach(reach, boxes, i, m);
+            fill_reach(reach[i], m);
+            boxes.set(i, reach[i]);
             moving |= 1u << i;
             return;
         }
@@ -671,6 +678,7 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             return out;
         }
     }
+    for_each_slot(moving, [&](int i) { aim_chord(reach[i]); });
     // The stones that have moved in the shot: the others are at rest where
     // they were given, with nothing to settle.
     unsigned moved = moving;
