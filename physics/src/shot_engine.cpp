@@ -565,6 +565,19 @@ int nearest_contact(SearchList& list, const ShotStones& st, const Leaders& lead)
     return best >= 0 ? best : moved ? -4 : -1;
 }
 
+// The event among the leaders of a scan: where two or more share the least
+// time, the contact there that nearest_contact puts first; else the searches
+// there carried on in turn. Returns as take_leaders does, -3 where the list
+// must be scanned again.
+int from_leaders(SearchList& list, const ShotStones& st, const Leaders& lead) {
+    if (lead.ties > 1) {
+        const int k = nearest_contact(list, st, lead);
+        if (k == -4) return -3;
+        if (k >= 0) return k;
+    }
+    return take_leaders(list, st, lead);
+}
+
 // The earliest event among the searches: of those at the least time, the one
 // nearest_contact puts first. A search that has not found its event yet is
 // carried on past the runner-up's time, by SEARCH_STRIDE at least, and the
@@ -576,12 +589,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         if (list.size > LONG_LIST) {
             const Leaders lead = find_leaders_long(list);
             if (lead.ties == 0) return -1;
-            if (lead.ties > 1) {
-                const int k = nearest_contact(list, st, lead);
-                if (k == -4) continue;
-                if (k >= 0) return k;
-            }
-            const int k = take_leaders(list, st, lead);
+            const int k = from_leaders(list, st, lead);
             if (k != -3) return k;
             continue;
         }
@@ -598,15 +606,9 @@ int earliest_event(SearchList& list, const ShotStones& st) {
             }
         }
         if (first < 0) return -1;
-        if (runner_up == least) {
-            // Two or more at the least time: the nearest contact there, if
-            // any; else they are carried on in turn.
-            const Leaders lead = find_leaders(list);
-            const int k = nearest_contact(list, st, lead);
-            if (k == -4) continue;
-            if (k >= 0) return k;
-            const int taken = take_leaders(list, st, lead);
-            if (taken != -3) return taken;
+        if (runner_up == least) { // two or more at the least time
+            const int k = from_leaders(list, st, find_leaders(list));
+            if (k != -3) return k;
             continue;
         }
         Search& e = list.items[first];
