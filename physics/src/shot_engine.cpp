@@ -33,8 +33,8 @@ struct Reach {
     bool moving;
     double x, y, rest_x, rest_y;
     // The rest are set for a moving stone only. Its chord, the segment from
-    // its start to its rest point, with its length squared and the inverse
-    // of its length.
+    // its start to its rest point, with its length squared and (set by
+    // aim_chord) the inverse of its length.
     double sx, sy, len2, inv_len;
     double bend; // how far the path may stray from the chord, with a margin
     // The square of the farthest a resting stone's centre may lie from the
@@ -339,8 +339,8 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). A search with a line or a resting stone starts at the
 // earliest time its event could come, as the straight distance tells it; one
-// with a moving stone is carried on at once.
-// The other stones are taken in slot order, as the list's order settles ties.
+// with a moving stone is carried on at once. The other stones are taken in
+// slot order.
 // The quick test picks out the stones worth the exact box test; `quick` off
 // skips it where most pass, as for the stone delivered at a shot's start
 // (measured: take-out 10,721 -> 10,696 instructions a shot, touching
