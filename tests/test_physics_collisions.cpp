@@ -404,8 +404,10 @@ TEST(PhysicsCollisions, SameInstantContactsPlayNearestPairFirst) {
         EXPECT_NEAR(left_nearer[i].y, right_nearer[mirror].y, 1e-6) << i;
     }
     // The scene is not symmetric in the order of play: the struck stone
-    // leaves along a line that depends on which stone it met first.
+    // leaves along a line that depends on which stone it met first, and the
+    // stone met first, the nearer, takes the larger push and slides farther.
     EXPECT_GT(std::fabs(left_nearer[1].x - 2.0), 1e-3);
+    EXPECT_GT(left_nearer[2].y, left_nearer[3].y + 1.0);
 }
 
 // A stone curling into a resting one it touches presses on it for as long as
