@@ -95,8 +95,8 @@ bool straight_parts(const StoneMotion& a, const StoneMotion& b, double t, double
     const double target = CONTACT_GAP + PARTING_MARGIN - (dist - 2.0 * STONE_RADIUS);
     // 2 target <= g_rate t1 and g_rate^2 >= 4 DECELERATION target, times dist
     // and its square, so that no division waits.
-    if (target > 0 && !(2.0 * target * dist <= c0 * t1 &&
-                        c0 * c0 >= 4.0 * DECELERATION * target * (dist * dist)))
+    if (target > 0 &&
+        !(2.0 * target * dist <= c0 * t1 && c0 * c0 >= 4.0 * DECELERATION * target * (dist * dist)))
         return false;
     const double ia = a.rate * STOP_TIME_PER_SPEED, ib = b.rate * STOP_TIME_PER_SPEED; // 1 / v0
     const double uax = a.wx * ia, uay = a.wy * ia, ubx = b.wx * ib, uby = b.wy * ib;
@@ -199,6 +199,15 @@ double straight_touch_time(double dx, double dy, double wx, double wy, double ax
     }
 }
 
+// The relative acceleration of two straight stones, a's less b's, while both
+// move: DECELERATION (ub - ua), read as w rate with rate = DECELERATION / v0.
+struct Vec2 {
+    double x, y;
+};
+inline Vec2 straight_relative_accel(const StoneMotion& a, const StoneMotion& b) {
+    return {b.wx * b.rate - a.wx * a.rate, b.wy * b.rate - a.wy * a.rate};
+}
+
 // The gap is |za - zb| - 2R. Its second derivative is
 // (|dv|^2 - (n.dv)^2) / |dz| + n.da >= -|da|, so the sum of the two stones'
 // accelerations bounds the bend of the gap from below; the speeds bound its rate.
@@ -253,8 +262,8 @@ template <bool STRAIGHT>
             // its length: often far less than the sum of the two accelerations,
             // as for two stones sliding side by side, which would else creep
             // apart in steps of microseconds. The bound holds until the first stops.
-            const double ax = b.wx * b.rate - a.wx * a.rate, ay = b.wy * b.rate - a.wy * a.rate;
-            const double bend = std::sqrt(ax * ax + ay * ay);
+            const Vec2 alpha = straight_relative_accel(a, b);
+            const double bend = std::sqrt(alpha.x * alpha.x + alpha.y * alpha.y);
             h = std::min(safe_advance(std::max(g, 0.0), g_rate, bend),
                          std::min(a.stop, b.stop) - t);
             h = std::max(MIN_TOUCH_STEP, h);
@@ -265,9 +274,9 @@ template <bool STRAIGHT>
             // to touch, or that they do not while both move.
             first = false;
             const double first_stop = std::min(a.stop, b.stop);
-            // DECELERATION (ub - ua), with rate = DECELERATION / v0.
-            const double ax = b.wx * b.rate - a.wx * a.rate, ay = b.wy * b.rate - a.wy * a.rate;
-            const double s = straight_touch_time(dx, dy, dvx, dvy, ax, ay, first_stop - t, budget);
+            const Vec2 alpha = straight_relative_accel(a, b);
+            const double s =
+                straight_touch_time(dx, dy, dvx, dvy, alpha.x, alpha.y, first_stop - t, budget);
             if (s > first_stop - t) {
                 t = first_stop;
                 continue;
