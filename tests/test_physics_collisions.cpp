@@ -105,6 +105,32 @@ TEST(PhysicsCollisions, HeadOnHitPlayedOut) {
     EXPECT_NEAR(rest_of(st, 1).x, 2.375, 1e-12);
 }
 
+// A fast stone bearing down on a slow one from metres away meets it, before
+// it would have left play over a line: the search of two moving stones far
+// apart waits with a bound on its time, which must hold for both speeds.
+TEST(PhysicsCollisions, FastStoneMeetsSlowStoneFarAway) {
+    struct Case {
+        const char* name;
+        double x0, y0, vx0, vy0; // the fast stone, slot 0
+        double x1, y1, vx1, vy1; // the slow one, slot 1
+    };
+    const Case cases[] = {
+        {"overtaking toward a side line", 4.2, 6.0, -3.0, 0.0, 1.2, 6.0, -0.3, 0.0},
+        {"head on along the sheet", 2.375, 4.0, 0.0, 3.0, 2.375, 9.0, 0.0, -0.2},
+        {"across the slow one's path", 4.2, 6.0, -3.0, 0.0, 1.5, 5.75, 0.0, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotStones st;
+        st.active[0] = st.active[1] = true;
+        st.motion[0] = start_motion(0, c.x0, c.y0, c.vx0, c.vy0, 0.0);
+        st.motion[1] = start_motion(0, c.x1, c.y1, c.vx1, c.vy1, 0.0);
+        const ShotOutcome out = play_shot(st, nullptr);
+        EXPECT_GE(out.events, 1);
+        EXPECT_TRUE(st.collided[0] && st.collided[1]);
+    }
+}
+
 // Contacts that a sampling search would miss: passes just inside and just
 // outside touching distance, and a stone that arrives with almost no speed.
 TEST(PhysicsCollisions, NearGrazingAndSlowContactsAreNeverMissed) {

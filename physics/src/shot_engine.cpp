@@ -265,8 +265,14 @@ struct Search {
     double time;
     bool found, probed;
     int i, j;
-    unsigned stones; // bit i and, for a pair, bit j: what drop_stones tests
+    // Bit i and, for a pair, bit j: what drop_stones tests; and DEFERRED.
+    unsigned stones;
 };
+// Marks a search of two moving stones made with only a bound on its time,
+// before which neither can reach the other: carried on, it starts where it
+// was made, at the later start of the two stretches (a change of either
+// would have dropped it), so that it runs as it would have then.
+constexpr unsigned DEFERRED = 1u << 31;
 
 // The searches that may still end in an event, kept as a short list: only
 // pairs and lines that some remaining path can reach are in it.
@@ -335,12 +341,31 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         e.found = advance_to_crossing<true, true>(m, FAR_LIMIT, e.time, limit, budget);
 }
 
+// As advance for a search of the list, which may have been deferred.
+void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
+    if (e.stones & DEFERRED) {
+        e.stones &= ~DEFERRED;
+        e.time = std::max(st.motion[e.i].t0, st.motion[e.j].t0);
+    }
+    advance(e, st, limit, budget);
+}
+
+// The searches of two moving stones farther apart than DEFER_GAP beyond
+// touching, and than their speeds cover in DEFER_TIME, wait in the list
+// with a bound on their time (DEFER_REACH is touching with a margin that
+// covers the rounding of the distance). Any values from 0.1 mm and 0.1 ms to
+// 1 cm and 0.1 s do about as well in a pack (measured).
+constexpr double DEFER_REACH = 2.0 * STONE_RADIUS + 1e-6;
+constexpr double DEFER_GAP = 1e-3;
+constexpr double DEFER_TIME = 1e-2;
+
 // Adds the searches of stone s, whose stretch of motion starts at t, with
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). A search with a line or a resting stone starts at the
 // earliest time its event could come, as the straight distance tells it; one
-// with a moving stone is carried on at once. The other stones are taken in
-// slot order.
+// with a moving stone is carried on at once, or, far from it, waits deferred
+// until the time that the two speeds need to close their distance. The other
+// stones are taken in slot order.
 // The quick test picks out the stones worth the exact box test; `quick` off
 // skips it where most pass, as for the stone delivered at a shot's start
 // (measured: take-out 10,721 -> 10,696 instructions a shot, touching
@@ -400,10 +425,28 @@ void advance(Search& e, const ShotStones& st, double limit, long& budget) {
         const int k = std::countr_zero(left);
         if (!boxes_meet(k)) continue;
         if (moving_at(st.motion[k], t)) {
-            // Two moving stones: their search is carried on now, where their
-            // chords can meet.
-            if (chords_may_meet(r, reach[k]))
-                add_now(std::min(s, k), std::max(s, k), own | 1u << k);
+            // Two moving stones: their search is made where their chords can
+            // meet. Far apart, they cannot touch before their two speeds
+            // have closed their distance less touching, and in a pack one of
+            // them is mostly struck again before that: the search waits
+            // deferred until then, carried on only if it is still needed
+            // (measured: the touching pack's p99 -3 to -6%). Stone k lies
+            // within the path slid since its stretch began of where that
+            // began, so no state of it is needed.
+            if (!chords_may_meet(r, reach[k])) continue;
+            const int i = std::min(s, k), j = std::max(s, k);
+            const unsigned pair = own | 1u << k;
+            const StoneMotion& mk = st.motion[k];
+            const double dx = r.x - mk.x0, dy = r.y - mk.y0, d2 = dx * dx + dy * dy;
+            const double speeds = v + mk.v0;
+            const double reach_now = DEFER_REACH + mk.v0 * (t - mk.t0);
+            const double beyond = reach_now + std::max(DEFER_GAP, DEFER_TIME * speeds);
+            if (d2 > beyond * beyond) {
+                const double wait = (std::sqrt(d2) - reach_now) / speeds * (1.0 - 1e-9);
+                *end++ = {t + wait, false, false, i, j, pair | DEFERRED};
+            } else {
+                add_now(i, j, pair);
+            }
             continue;
         }
         // A stone at rest is a point the chord must pass near; one that
@@ -504,7 +547,7 @@ Leaders find_leaders_long(const SearchList& list) {
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
+        carry_on(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
         if (e.found && e.time < runner_up) return first;
         if (e.time == least) continue; // still the first at the least time
         --ties;
@@ -614,7 +657,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
-        advance(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
+        carry_on(e, st, std::max(runner_up, e.time + SEARCH_STRIDE), list.budget);
         // Found before every other search's time: it is the earliest, and
         // a scan of the list would choose it again.
         if (e.found && e.time < runner_up) return first;
