@@ -157,13 +157,13 @@ double distance(double dx, double dy) {
 // it projects). A chord from its stretch's start holds all that is left of
 // the path. The margin covers the rounding of the projections of chords some
 // metres long; a chord too short for its inverse length gives NaN, which fails
-// every test, so the pair is kept.
-bool chords_may_meet(const Reach& p, const Reach& q) {
+// every test, so the pair is kept. `starts_d2` is the square of the distance
+// between the two chords' starts.
+bool chords_may_meet(const Reach& p, const Reach& q, double starts_d2) {
     const double reach = TOUCH_REACH + p.bend + q.bend + 1e-9;
     // Stretches that start within touching (stones that have just met, as in a
     // pack) may meet: no test needed.
-    const double sx = q.x - p.x, sy = q.y - p.y;
-    if (sx * sx + sy * sy <= reach * reach) return true;
+    if (starts_d2 <= reach * reach) return true;
     // The ends of chord `b` seen from the start of chord `a`, along a's normal
     // and along its direction, where a itself spans [0, |a|].
     auto apart_from = [reach](const Reach& a, const Reach& b) {
@@ -392,7 +392,7 @@ constexpr double DEFER_TIME = 1e-2;
     // Where the next search goes, kept here while the searches are added,
     // so that each add does not read and write the list's size again.
     Search* end = list.items + list.size;
-    // A search of two stones that both move is carried on at once, as far
+    // A search of a pair with a moving stone is carried on at once, as far
     // as the event loop would carry it when it came first: the choice among
     // contacts does not depend on when their searches were carried on, and
     // one that ends without an event then takes no place in the list.
@@ -433,11 +433,12 @@ constexpr double DEFER_TIME = 1e-2;
             // (measured: the touching pack's p99 -3 to -6%). Stone k lies
             // within the path slid since its stretch began of where that
             // began, so no state of it is needed.
-            if (!chords_may_meet(r, reach[k])) continue;
+            const Reach& q = reach[k];
+            const double dx = q.x - r.x, dy = q.y - r.y, d2 = dx * dx + dy * dy;
+            if (!chords_may_meet(r, q, d2)) continue;
             const int i = std::min(s, k), j = std::max(s, k);
             const unsigned pair = own | 1u << k;
             const StoneMotion& mk = st.motion[k];
-            const double dx = r.x - mk.x0, dy = r.y - mk.y0, d2 = dx * dx + dy * dy;
             const double speeds = v + mk.v0;
             const double reach_now = DEFER_REACH + mk.v0 * (t - mk.t0);
             const double beyond = reach_now + std::max(DEFER_GAP, DEFER_TIME * speeds);
