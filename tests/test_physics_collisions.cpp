@@ -267,6 +267,61 @@ TEST(PhysicsCollisions, PartedForGoodOnlyWhereTheSearchFindsNoContact) {
                                  start_motion(0, b.x, b.y, b.vx, b.vy, 0.0)));
 }
 
+// The proof that two moving stones keep parting for a span lets a shot put
+// their search aside: wherever it claims so, d.w must stay positive over the
+// whole span, checked at many instants on the closed-form paths. The cases
+// are the hard ones, near touching and parting slowly while their frictions
+// and turns pull them together, with the second stone's stretch begun
+// earlier, so that the proof works from its start and velocity there.
+TEST(PhysicsCollisions, KeepsPartingOnlyWhereTheStonesPartThroughout) {
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double sigmas[] = {0.0, CURLED_SIGMA, -CURLED_SIGMA};
+    const double d = 2 * STONE_RADIUS;
+    int claimed = 0, refused = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const double t = 12.0, span = std::array{3e-3, 5e-2, 1e-6}[(k / 16) % 3];
+        const double since = std::array{0.0, 1e-6, 1e-4, 2e-2}[k % 4];
+        const double speed_b = std::pow(10.0, -1.5 + 2.0 * unit(gen));
+        const double heading = 6.283185307 * unit(gen);
+        const StoneMotion b = start_motion(t - since, 2.0, 6.0, speed_b * std::cos(heading),
+                                           speed_b * std::sin(heading), sigmas[k % 3]);
+        const StoneState bt = motion_at(b, t);
+        // Stone a starts at t beside b, from where d points at angle `around`,
+        // with b's velocity less a relative one that parts them at `parting`.
+        const double around = 6.283185307 * unit(gen);
+        const double nx = std::cos(around), ny = std::sin(around);
+        const double gap = d * (1.0 + std::array{0.0, 1e-9, 1e-4, 1e-2}[(k / 4) % 4]);
+        const double parting = std::pow(10.0, -6.0 + 5.0 * unit(gen));
+        const double sideways = 0.1 * (2.0 * unit(gen) - 1.0);
+        const double wx = parting * nx - sideways * ny, wy = parting * ny + sideways * nx;
+        const StoneMotion a = start_motion(t, bt.x - gap * nx, bt.y - gap * ny, bt.vx - wx,
+                                           bt.vy - wy, sigmas[(k / 3) % 3]);
+        if (!(a.v0 > 0)) continue;
+        if (!keeps_parting(a, b, t, span)) {
+            ++refused;
+            continue;
+        }
+        ++claimed;
+        for (int step = 0; step <= 2000; ++step) {
+            const double at = t + span * step / 2000.0;
+            const StoneState sa = motion_at(a, at), sb = motion_at(b, at);
+            const double dw = (sb.x - sa.x) * (sb.vx - sa.vx) + (sb.y - sa.y) * (sb.vy - sa.vy);
+            ASSERT_GT(dw, 0.0) << "case " << k << " at " << at - t << " s";
+        }
+    }
+    EXPECT_GT(claimed, 1000);
+    EXPECT_GT(refused, 300);
+    // After a head-on hit the struck stone runs ahead for long; stones that
+    // close are never claimed.
+    StoneState a = {2.0, 6.0 + d, 0.0, -1.0}, b = {2.0, 6.0, 0.0, 0.0};
+    ASSERT_TRUE(collide(a, b));
+    EXPECT_TRUE(keeps_parting(start_motion(0, a.x, a.y, a.vx, a.vy, CURLED_SIGMA),
+                              start_motion(0, b.x, b.y, b.vx, b.vy, 0.0), 0.0, 0.1));
+    EXPECT_FALSE(keeps_parting(start_motion(0, 2.0, 6.0 + d, 0.0, -1.0, 0.0),
+                               start_motion(0, 2.0, 6.0, 0.0, -0.5, 0.0), 0.0, 1e-6));
+}
+
 // The shortcuts that end a pair's search early (a proof that the two part
 // for good, a path that keeps clear of the stopped one) must never hide a
 // contact: two moving stones, the first stopping soon, the second passing

@@ -328,6 +328,29 @@ bool parted_for_good(const StoneMotion& a, const StoneMotion& b) {
     return straight_pair_parted(a, b);
 }
 
+// The rate of d.w is |w|^2 + d.(b's acceleration less a's), so it falls no
+// faster than |d| times the sum of the two accelerations' magnitudes, and |d|
+// grows no faster than the sum of the two speeds, which only fall: over the
+// span d.w falls by at most that product times the span. With e the error of
+// b's straight-line place, at most accel (t - t0)^2 / 2, and f that of its
+// velocity, at most accel (t - t0), d.w is at least the estimate's less
+// |d| f + e (|w| + f). |d| needs no root: it is at most (|d|^2 + 4R^2) / 4R.
+bool keeps_parting(const StoneMotion& a, const StoneMotion& b, double t, double span) {
+    constexpr double TWO_R = 2.0 * STONE_RADIUS;
+    const double since = t - b.t0;
+    const double off_place = 0.5 * b.accel * since * since, off_speed = b.accel * since;
+    const double dx = b.x0 + b.wx * since - a.x0, dy = b.y0 + b.wy * since - a.y0;
+    const double wx = b.wx - a.wx, wy = b.wy - a.wy;
+    const double speeds = a.v0 + b.v0;
+    const double dist = (dx * dx + dy * dy + TWO_R * TWO_R) / (2.0 * TWO_R);
+    // The margin covers the rounding of the products, each below 1e-15 for
+    // stones on the sheet at their speeds.
+    const double parting =
+        dx * wx + dy * wy - dist * off_speed - off_place * (speeds + off_speed) - 1e-12;
+    const double farthest = dist + off_place + speeds * span;
+    return parting >= (a.accel + b.accel) * farthest * span;
+}
+
 bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b) {
     const double dx = a.x0 - b.x0, dy = a.y0 - b.y0;
     const double dvx = a.wx - b.wx, dvy = a.wy - b.wy;

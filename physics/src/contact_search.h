@@ -43,6 +43,14 @@ bool parted_for_good(const StoneMotion& a, const StoneMotion& b);
 // starting their stretches at the same time.
 bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b);
 
+// True when moving stone a, whose stretch starts at t, and moving stone b,
+// whose stretch started at b.t0 <= t, provably keep parting (d.w > 0, d and
+// w being b's place and velocity less a's) from t until t + span, so that
+// they cannot touch while closing before then. It needs no evaluation of b
+// at t: b is taken where its start and velocity carry it in a straight line,
+// with the error its acceleration can make of that since b.t0.
+bool keeps_parting(const StoneMotion& a, const StoneMotion& b, double t, double span);
+
 // The same for a moving stone m and a stone at rest at (x, y).
 bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, double limit,
                         long& budget);

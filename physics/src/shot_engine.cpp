@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "box_mask.h"
 #include "collision.h"
@@ -184,8 +186,8 @@ bool chords_may_meet(const Reach& p, const Reach& q, double starts_d2) {
 // so within 2R and the bend of the chord.
 // The nearest point's share f of the chord is (p.s) / |s|^2 held to [0, 1];
 // where it is 0 the offset is p itself (p - 0 s is p), so that case skips
-// the division.
-bool chord_reaches(const Reach& c, double px, double py) {
+// the division. Inlined, as add_searches, where the compiler would not.
+[[gnu::always_inline]] inline bool chord_reaches(const Reach& c, double px, double py) {
     const double dot = px * c.sx + py * c.sy;
     double ex = px, ey = py;
     if (dot > 0 && c.len2 > 0) {
@@ -269,17 +271,71 @@ struct Search {
     unsigned stones;
 };
 // Marks a search of two moving stones made with only a bound on its time,
-// before which neither can reach the other: carried on, it starts where it
-// was made, at the later start of the two stretches (a change of either
-// would have dropped it), so that it runs as it would have then.
+// before which they cannot meet: carried on, it starts where it was made, at
+// the later start of the two stretches (a change of either would have
+// dropped it), so that it runs as it would have then.
 constexpr unsigned DEFERRED = 1u << 31;
 
+// A search of two moving stones, made at event `made` with only a bound on
+// its time, put aside until then: in a pack one of the two mostly changes its
+// stretch first, and the search is forgotten unmade.
+struct ParkedSearch {
+    double time;
+    std::int16_t i, j;
+    int made;
+};
+inline constexpr double NO_PARKED = std::numeric_limits<double>::infinity();
+
+// Parked are the searches of far pairs, and those of near pairs that keep
+// parting for PARK_SPAN (s) made at an event less than PARK_BURST after the
+// one before: a burst of contacts, as in a pack, where most stones are struck
+// again within microseconds. Longer spans park fewer pairs, shorter ones
+// bring more back (measured: spans of 1 to 3 ms and bursts of 10 us to 1 ms
+// alike, a span of 10 ms slower). Where events are spread out, parked near
+// pairs mostly come back still needed (measured: parked in every event, the
+// 1 mm pack +5%).
+constexpr double PARK_SPAN = 3e-3;
+constexpr double PARK_BURST = 1e-4;
+
 // The searches that may still end in an event, kept as a short list: only
-// pairs and lines that some remaining path can reach are in it.
+// pairs and lines that some remaining path can reach are in it. Beside it,
+// the parked searches, which the event loop sees only as their least time:
+// they are neither scanned nor dropped at each event, but come back into the
+// list when the list reaches that time, the stale ones (a stone changed
+// since they were made) left out then (measured: the touching pack's median
+// -15%, p99 -10%, against far pairs deferred in the list and near ones
+// searched at once; a 1 mm pack and stones given on one point +2 to +3%).
+// Each pair has one search at most, in the list or parked and not stale.
 struct SearchList {
     Search items[MAX_STONES * (MAX_STONES + 7) / 2];
     int size = 0;
     long budget = MAX_SEARCH_STEPS;
+    static constexpr int PARK_ROOM = 256;
+    ParkedSearch parked[PARK_ROOM];
+    int parked_size = 0;
+    double parked_least = NO_PARKED;
+    int event = 0; // events played so far
+    double event_time = -NEVER, previous_time = -NEVER;
+    int changed[MAX_STONES] = {}; // the event at which each stone's stretch last changed
+
+    // Starts the next event, at time t.
+    void next_event(double t) {
+        ++event;
+        previous_time = event_time;
+        event_time = t;
+    }
+    // Whether the current event comes within PARK_BURST of the one before.
+    bool in_burst() const { return event_time - previous_time < PARK_BURST; }
+    // Marks stone s's stretch as changed by the current event.
+    void change(int s) { changed[s] = event; }
+    // Parks the search of the pair i < j until `time`; false where there is no room.
+    bool park(double time, int i, int j) {
+        if (parked_size == PARK_ROOM) return false;
+        parked[parked_size++] = {time, static_cast<std::int16_t>(i), static_cast<std::int16_t>(j),
+                                 event};
+        parked_least = std::min(parked_least, time);
+        return true;
+    }
 
     void drop_stone(int s) { drop_stones(s, s); }
     // Drops every search that involves stone a or stone b.
@@ -350,6 +406,38 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
     advance(e, st, limit, budget);
 }
 
+// Brings the parked searches due by `least` back, each carried on at once
+// from where it was made, as add_searches carries a search on: only one that
+// may still end in an event takes a place in the list, so that most need no
+// new scan of it. Forgets the stale ones, due or not. True when the list
+// gained a search, whose leaders must then be found again.
+[[gnu::noinline]] bool release_parked(SearchList& list, const ShotStones& st, double least) {
+    int n = 0;
+    bool gained = false;
+    double next = NO_PARKED;
+    for (int k = 0; k < list.parked_size; ++k) {
+        const ParkedSearch p = list.parked[k];
+        const bool live = list.changed[p.i] <= p.made && list.changed[p.j] <= p.made;
+        if (live && p.time <= least) {
+            Search e = {p.time, false, false, p.i, p.j, 1u << p.i | 1u << p.j | DEFERRED};
+            carry_on(e, st, p.time + SEARCH_STRIDE, list.budget);
+            if (e.time < NEVER) {
+                list.items[list.size++] = e;
+                gained = true;
+            }
+            continue;
+        }
+        // Kept by the count alone: stale and waiting come in no order a
+        // branch could learn.
+        list.parked[n] = p;
+        n += live;
+        next = live ? std::min(next, p.time) : next;
+    }
+    list.parked_size = n;
+    list.parked_least = next;
+    return gained;
+}
+
 // The searches of two moving stones farther apart than DEFER_GAP beyond
 // touching, and than their speeds cover in DEFER_TIME, wait in the list
 // with a bound on their time (DEFER_REACH is touching with a margin that
@@ -363,9 +451,10 @@ constexpr double DEFER_TIME = 1e-2;
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). A search with a line or a resting stone starts at the
 // earliest time its event could come, as the straight distance tells it; one
-// with a moving stone is carried on at once, or, far from it, waits deferred
-// until the time that the two speeds need to close their distance. The other
-// stones are taken in slot order.
+// with a moving stone is carried on at once, or parked: far from it, until
+// the time that the two speeds need to close their distance, and in a burst,
+// where the two keep parting, for PARK_SPAN. The other stones are taken in
+// slot order.
 // The quick test picks out the stones worth the exact box test; `quick` off
 // skips it where most pass, as for the stone delivered at a shot's start
 // (measured: take-out 10,721 -> 10,696 instructions a shot, touching
@@ -428,11 +517,12 @@ constexpr double DEFER_TIME = 1e-2;
             // Two moving stones: their search is made where their chords can
             // meet. Far apart, they cannot touch before their two speeds
             // have closed their distance less touching, and in a pack one of
-            // them is mostly struck again before that: the search waits
-            // deferred until then, carried on only if it is still needed
-            // (measured: the touching pack's p99 -3 to -6%). Stone k lies
-            // within the path slid since its stretch began of where that
-            // began, so no state of it is needed.
+            // them is mostly struck again before that: the search is parked
+            // until then, carried on only if it is still needed (measured:
+            // the touching pack's p99 -3 to -6%). Stone k lies within the
+            // path slid since its stretch began of where that began, so no
+            // state of it is needed. Where no room is left to park it, it
+            // waits deferred in the list.
             const Reach& q = reach[k];
             const double dx = q.x - r.x, dy = q.y - r.y, d2 = dx * dx + dy * dy;
             if (!chords_may_meet(r, q, d2)) continue;
@@ -444,10 +534,15 @@ constexpr double DEFER_TIME = 1e-2;
             const double beyond = reach_now + std::max(DEFER_GAP, DEFER_TIME * speeds);
             if (d2 > beyond * beyond) {
                 const double wait = (std::sqrt(d2) - reach_now) / speeds * (1.0 - 1e-9);
-                *end++ = {t + wait, false, false, i, j, pair | DEFERRED};
-            } else {
-                add_now(i, j, pair);
+                if (!list.park(t + wait, i, j))
+                    *end++ = {t + wait, false, false, i, j, pair | DEFERRED};
+                continue;
             }
+            // Near and parting in a burst, the pair is mostly changed again
+            // before it could turn to meet.
+            const bool parked = list.in_burst() && keeps_parting(st.motion[s], mk, t, PARK_SPAN) &&
+                                list.park(t + PARK_SPAN * (1.0 - 1e-9), i, j);
+            if (!parked) add_now(i, j, pair);
             continue;
         }
         // A stone at rest is a point the chord must pass near; one that
@@ -631,8 +726,10 @@ int from_leaders(SearchList& list, const ShotStones& st, const Leaders& lead) {
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
         if (list.size > LONG_LIST) {
-            const Leaders lead = find_leaders_long(list);
+            Leaders lead = find_leaders_long(list);
+            if (list.parked_least <= lead.least && release_parked(list, st, lead.least)) continue;
             if (lead.ties == 0) return -1;
+            lead.next = std::min(lead.next, list.parked_least);
             const int k = from_leaders(list, st, lead);
             if (k != -3) return k;
             continue;
@@ -649,12 +746,16 @@ int earliest_event(SearchList& list, const ShotStones& st) {
                 runner_up = time;
             }
         }
+        if (list.parked_least <= least && release_parked(list, st, least)) continue;
         if (first < 0) return -1;
         if (runner_up == least) { // two or more at the least time
-            const int k = from_leaders(list, st, find_leaders(list));
+            Leaders lead = find_leaders(list);
+            lead.next = std::min(lead.next, list.parked_least);
+            const int k = from_leaders(list, st, lead);
             if (k != -3) return k;
             continue;
         }
+        runner_up = std::min(runner_up, list.parked_least);
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
@@ -741,7 +842,9 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
         const Search e = list.items[k];
         sample_until(st, trace, e.time);
         t = e.time;
+        list.next_event(e.time);
         if (e.j < 0) {
+            list.change(e.i);
             st.active[e.i] = false;
             roster.mask &= ~(1u << e.i);
             boxes.clear(e.i);
@@ -762,6 +865,8 @@ ShotOutcome play_shot(ShotStones& st, TraceSink* trace) {
             set_reach(reach, boxes, e.i, st.motion[e.i]);
             set_reach(reach, boxes, e.j, st.motion[e.j]);
             list.drop_stones(e.i, e.j);
+            list.change(e.i);
+            list.change(e.j);
             // The pair itself is added with the second stone's searches.
             add_searches(list, st, roster, reach, boxes, e.i, e.j, t);
             add_searches(list, st, roster, reach, boxes, e.j, -1, t);
