@@ -439,8 +439,8 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
 }
 
 // The searches of two moving stones farther apart than DEFER_GAP beyond
-// touching, and than their speeds cover in DEFER_TIME, wait in the list
-// with a bound on their time (DEFER_REACH is touching with a margin that
+// touching, and than their speeds cover in DEFER_TIME, wait parked with a
+// bound on their time (DEFER_REACH is touching with a margin that
 // covers the rounding of the distance). Any values from 0.1 mm and 0.1 ms to
 // 1 cm and 0.1 s do about as well in a pack (measured).
 constexpr double DEFER_REACH = 2.0 * STONE_RADIUS + 1e-6;
