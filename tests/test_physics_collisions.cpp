@@ -106,8 +106,7 @@ TEST(PhysicsCollisions, HeadOnHitPlayedOut) {
 }
 
 // A fast stone bearing down on a slow one from metres away meets it, before
-// it would have left play over a line: the search of two moving stones far
-// apart waits with a bound on its time, which must hold for both speeds.
+// it would have left play over a line, whichever way they head.
 TEST(PhysicsCollisions, FastStoneMeetsSlowStoneFarAway) {
     struct Case {
         const char* name;
@@ -128,6 +127,47 @@ TEST(PhysicsCollisions, FastStoneMeetsSlowStoneFarAway) {
         const ShotOutcome out = play_shot(st, nullptr);
         EXPECT_GE(out.events, 1);
         EXPECT_TRUE(st.collided[0] && st.collided[1]);
+    }
+}
+
+// The same bound where the slow stone is set moving in a burst of contacts,
+// where its search with the fast one is parked: a stone strikes the end of a
+// touching pair on the fast stone's line, whose far stone then runs toward
+// the fast one metres away. A fifth stone, far off, slides out over a side
+// line after they meet, so that the shot is not out of other events before
+// then. No frame of the shot shows two stones overlapping, and stones on one
+// line keep their order, so the fast one ends below the rest of the line.
+TEST(PhysicsCollisions, FastStoneMeetsAStoneStruckInABurst) {
+    const double d = 2 * STONE_RADIUS;
+    for (double fast : {2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(fast);
+        ShotStones st;
+        for (int i = 0; i < 5; ++i)
+            st.active[i] = true;
+        st.motion[0] = start_motion(0, 2.375, 4.0, 0.0, fast, 0.0); // the fast stone
+        st.motion[1] = rest_motion(0, 2.375, 9.0, 0.0);             // struck in the burst
+        st.motion[2] = rest_motion(0, 2.375, 9.0 + d, 0.0);         // touching it
+        st.motion[3] = start_motion(0, 2.375, 9.0 + 2 * d + 0.01, 0.0, -0.5, 0.0);
+        st.motion[4] = start_motion(0, 0.6, 30.0, -0.28, 0.0, 0.0);
+        std::vector<SimFrame> frames(1000);
+        const StonePos base[MAX_STONES] = {};
+        TraceSink trace{frames.data(), static_cast<int>(frames.size()), 0, base};
+        const ShotOutcome out = play_shot(st, &trace);
+        EXPECT_GE(out.events, 4);
+        EXPECT_FALSE(st.active[4]);
+        for (long long f = 0; f < std::min<long long>(trace.written, trace.capacity); ++f)
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j) {
+                    const StonePos a = frames[f].stones[i], b = frames[f].stones[j];
+                    if (a.x == 0 || b.x == 0) continue; // out of play
+                    EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), d - 1e-5)
+                        << "frame " << f << ", stones " << i << " and " << j;
+                }
+        ASSERT_TRUE(st.active[0]);
+        for (int i = 1; i < 4; ++i)
+            if (st.active[i]) {
+                EXPECT_LT(rest_of(st, 0).y + d - 1e-9, rest_of(st, i).y) << i;
+            }
     }
 }
 

@@ -286,14 +286,17 @@ struct ParkedSearch {
 };
 inline constexpr double NO_PARKED = std::numeric_limits<double>::infinity();
 
-// Parked are the searches of far pairs, and those of near pairs that keep
-// parting for PARK_SPAN (s) made at an event less than PARK_BURST after the
-// one before: a burst of contacts, as in a pack, where most stones are struck
-// again within microseconds. Longer spans park fewer pairs, shorter ones
-// bring more back (measured: spans of 1 to 3 ms and bursts of 10 us to 1 ms
-// alike, a span of 10 ms slower). Where events are spread out, parked near
-// pairs mostly come back still needed (measured: parked in every event, the
-// 1 mm pack +5%).
+// Parked are the searches of moving pairs made at an event less than
+// PARK_BURST after the one before, a burst of contacts as in a pack, where
+// most stones are struck again within microseconds: far pairs' until their
+// speeds could close their distance, and near pairs' that keep parting for
+// PARK_SPAN (s). Longer spans park fewer pairs, shorter ones bring more back
+// (measured: spans of 1 to 3 ms and bursts of 10 us to 1 ms alike, a span of
+// 10 ms slower). Where events are spread out, as in a take-out, parked
+// searches mostly come back still needed, and the tests cost more than they
+// save (measured: near pairs parked at every event, the 1 mm pack +5%; far
+// pairs deferred at every event, the take-out +2 to 3%, though 15 stones
+// given on one point 2% fewer instructions).
 constexpr double PARK_SPAN = 3e-3;
 constexpr double PARK_BURST = 1e-4;
 
@@ -315,7 +318,9 @@ struct SearchList {
     int parked_size = 0;
     double parked_least = NO_PARKED;
     int event = 0; // events played so far
-    double event_time = -NEVER, previous_time = -NEVER;
+    // The current event's time and the one before's: the shot's start is no
+    // event, so that the searches made there are never made in a burst.
+    double event_time = 0.0, previous_time = -NEVER;
     int changed[MAX_STONES] = {}; // the event at which each stone's stretch last changed
 
     // Starts the next event, at time t.
@@ -408,12 +413,10 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
 
 // Brings the parked searches due by `least` back, each carried on at once
 // from where it was made, as add_searches carries a search on: only one that
-// may still end in an event takes a place in the list, so that most need no
-// new scan of it. Forgets the stale ones, due or not. True when the list
-// gained a search, whose leaders must then be found again.
-[[gnu::noinline]] bool release_parked(SearchList& list, const ShotStones& st, double least) {
+// may still end in an event takes a place in the list. Forgets the stale
+// ones, due or not.
+[[gnu::noinline]] void release_parked(SearchList& list, const ShotStones& st, double least) {
     int n = 0;
-    bool gained = false;
     double next = NO_PARKED;
     for (int k = 0; k < list.parked_size; ++k) {
         const ParkedSearch p = list.parked[k];
@@ -421,10 +424,7 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
         if (live && p.time <= least) {
             Search e = {p.time, false, false, p.i, p.j, 1u << p.i | 1u << p.j | DEFERRED};
             carry_on(e, st, p.time + SEARCH_STRIDE, list.budget);
-            if (e.time < NEVER) {
-                list.items[list.size++] = e;
-                gained = true;
-            }
+            if (e.time < NEVER) list.items[list.size++] = e;
             continue;
         }
         // Kept by the count alone: stale and waiting come in no order a
@@ -435,12 +435,11 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
     }
     list.parked_size = n;
     list.parked_least = next;
-    return gained;
 }
 
 // The searches of two moving stones farther apart than DEFER_GAP beyond
-// touching, and than their speeds cover in DEFER_TIME, wait parked with a
-// bound on their time (DEFER_REACH is touching with a margin that
+// touching, and than their speeds cover in DEFER_TIME, wait parked in a burst
+// with a bound on their time (DEFER_REACH is touching with a margin that
 // covers the rounding of the distance). Any values from 0.1 mm and 0.1 ms to
 // 1 cm and 0.1 s do about as well in a pack (measured).
 constexpr double DEFER_REACH = 2.0 * STONE_RADIUS + 1e-6;
@@ -451,8 +450,8 @@ constexpr double DEFER_TIME = 1e-2;
 // the lines and every other stone but `skip` (its old searches must be
 // dropped first). A search with a line or a resting stone starts at the
 // earliest time its event could come, as the straight distance tells it; one
-// with a moving stone is carried on at once, or parked: far from it, until
-// the time that the two speeds need to close their distance, and in a burst,
+// with a moving stone is carried on at once or, in a burst, parked: far from
+// it, until the time that the two speeds need to close their distance, and
 // where the two keep parting, for PARK_SPAN. The other stones are taken in
 // slot order.
 // The quick test picks out the stones worth the exact box test; `quick` off
@@ -515,34 +514,36 @@ constexpr double DEFER_TIME = 1e-2;
         if (!boxes_meet(k)) continue;
         if (moving_at(st.motion[k], t)) {
             // Two moving stones: their search is made where their chords can
-            // meet. Far apart, they cannot touch before their two speeds
-            // have closed their distance less touching, and in a pack one of
+            // meet. In a burst, far apart, they cannot touch before their two
+            // speeds have closed their distance less touching, and one of
             // them is mostly struck again before that: the search is parked
             // until then, carried on only if it is still needed (measured:
             // the touching pack's p99 -3 to -6%). Stone k lies within the
             // path slid since its stretch began of where that began, so no
             // state of it is needed. Where no room is left to park it, it
-            // waits deferred in the list.
+            // waits deferred in the list. Near and parting, the pair is
+            // mostly changed again before it could turn to meet.
             const Reach& q = reach[k];
             const double dx = q.x - r.x, dy = q.y - r.y, d2 = dx * dx + dy * dy;
             if (!chords_may_meet(r, q, d2)) continue;
             const int i = std::min(s, k), j = std::max(s, k);
             const unsigned pair = own | 1u << k;
-            const StoneMotion& mk = st.motion[k];
-            const double speeds = v + mk.v0;
-            const double reach_now = DEFER_REACH + mk.v0 * (t - mk.t0);
-            const double beyond = reach_now + std::max(DEFER_GAP, DEFER_TIME * speeds);
-            if (d2 > beyond * beyond) {
-                const double wait = (std::sqrt(d2) - reach_now) / speeds * (1.0 - 1e-9);
-                if (!list.park(t + wait, i, j))
-                    *end++ = {t + wait, false, false, i, j, pair | DEFERRED};
-                continue;
+            if (list.in_burst()) {
+                const StoneMotion& mk = st.motion[k];
+                const double speeds = v + mk.v0;
+                const double reach_now = DEFER_REACH + mk.v0 * (t - mk.t0);
+                const double beyond = reach_now + std::max(DEFER_GAP, DEFER_TIME * speeds);
+                if (d2 > beyond * beyond) {
+                    const double wait = (std::sqrt(d2) - reach_now) / speeds * (1.0 - 1e-9);
+                    if (!list.park(t + wait, i, j))
+                        *end++ = {t + wait, false, false, i, j, pair | DEFERRED};
+                    continue;
+                }
+                if (keeps_parting(st.motion[s], mk, t, PARK_SPAN) &&
+                    list.park(t + PARK_SPAN * (1.0 - 1e-9), i, j))
+                    continue;
             }
-            // Near and parting in a burst, the pair is mostly changed again
-            // before it could turn to meet.
-            const bool parked = list.in_burst() && keeps_parting(st.motion[s], mk, t, PARK_SPAN) &&
-                                list.park(t + PARK_SPAN * (1.0 - 1e-9), i, j);
-            if (!parked) add_now(i, j, pair);
+            add_now(i, j, pair);
             continue;
         }
         // A stone at rest is a point the chord must pass near; one that
@@ -602,10 +603,12 @@ Leaders find_leaders(const SearchList& list) {
 // As find_leaders, for a list longer than LONG_LIST. The times are compared
 // as the integers of their bits, which order alike for times >= +0 (every time of a shot is),
 // so that each search costs selections rather than branches: in a pack the
-// times come in no order that a branch could learn.
-Leaders find_leaders_long(const SearchList& list) {
+// times come in no order that a branch could learn. `parked` (at most NEVER)
+// takes part as one more time before the list's: where it is the least,
+// `first` is -1 and `next` the list's least time.
+Leaders find_leaders_long(const SearchList& list, double parked) {
     constexpr std::uint64_t never = std::bit_cast<std::uint64_t>(NEVER);
-    std::uint64_t least = never, next = never;
+    std::uint64_t least = std::bit_cast<std::uint64_t>(parked), next = never;
     int first = -1, ties = 0;
     for (int k = 0; k < list.size; ++k) {
         const std::uint64_t time = std::bit_cast<std::uint64_t>(list.items[k].time);
@@ -725,17 +728,24 @@ int from_leaders(SearchList& list, const ShotStones& st, const Leaders& lead) {
 // search budget ran out.
 int earliest_event(SearchList& list, const ShotStones& st) {
     for (;;) {
+        // The parked searches take part in each scan as one search at their
+        // least time: where that comes first, they are brought back, those
+        // due by the list's own least time, and the list scanned again.
+        const double parked = std::min(list.parked_least, NEVER);
         if (list.size > LONG_LIST) {
-            Leaders lead = find_leaders_long(list);
-            if (list.parked_least <= lead.least && release_parked(list, st, lead.least)) continue;
+            const Leaders lead = find_leaders_long(list, parked);
+            if (lead.first < 0) {
+                if (lead.least >= NEVER) return -1;
+                release_parked(list, st, lead.next);
+                continue;
+            }
             if (lead.ties == 0) return -1;
-            lead.next = std::min(lead.next, list.parked_least);
             const int k = from_leaders(list, st, lead);
             if (k != -3) return k;
             continue;
         }
         int first = -1;
-        double least = NEVER, runner_up = NEVER;
+        double least = parked, runner_up = NEVER;
         for (int k = 0; k < list.size; ++k) {
             const double time = list.items[k].time;
             if (time < least) {
@@ -746,8 +756,11 @@ int earliest_event(SearchList& list, const ShotStones& st) {
                 runner_up = time;
             }
         }
-        if (list.parked_least <= least && release_parked(list, st, least)) continue;
-        if (first < 0) return -1;
+        if (first < 0) {
+            if (least >= NEVER) return -1;
+            release_parked(list, st, runner_up);
+            continue;
+        }
         if (runner_up == least) { // two or more at the least time
             Leaders lead = find_leaders(list);
             lead.next = std::min(lead.next, list.parked_least);
@@ -755,7 +768,6 @@ int earliest_event(SearchList& list, const ShotStones& st) {
             if (k != -3) return k;
             continue;
         }
-        runner_up = std::min(runner_up, list.parked_least);
         Search& e = list.items[first];
         if (e.found) return first;
         if (list.budget <= 0) return -2;
