@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 using namespace physics;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "curling/seed_from_text.h"
 #include "curling/physics.h"
+#include "curling/seed_from_text.h"
 
 using namespace physics;
 

@@ -1,7 +1,7 @@
 // The rules of a game as the referee applies them: who delivers, the hammer,
 // when a game is over, scoring, the free guard zone, and the commands sent.
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 #include "referee/game/game_rules.h"
 
 #include <cstdlib>

@@ -125,8 +125,7 @@ TEST(ShotDecision, FollowsTheRuleTable) {
             ASSERT_EQ(hits.size(), 2u);
             EXPECT_EQ(hits[0].x, stone.x);
             EXPECT_EQ(hits[0].y, stone.y);
-            EXPECT_EQ(diagnostics.diagnostics,
-                      "shot[0] (0/100)\nshot[1] (0/100)\nbest_num = 0\n");
+            EXPECT_EQ(diagnostics.diagnostics, "shot[0] (0/100)\nshot[1] (0/100)\nbest_num = 0\n");
             EXPECT_EQ(out.x, -stone.x); // the chooser's pick
             EXPECT_EQ(out.y, -stone.y);
         }

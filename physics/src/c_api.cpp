@@ -5,8 +5,8 @@
 #include <mutex>
 #include <random>
 
-#include "curling/seed_from_text.h"
 #include "curling/physics.h"
+#include "curling/seed_from_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 namespace physics {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "motion_law.h"
-#include "curling/sheet.h"
-#include "shot_aim.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
+#include "motion_law.h"
+#include "shot_aim.h"
 
 namespace physics {
 

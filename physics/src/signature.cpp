@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "curling/sheet.h"
 #include "curling/physics.h"
+#include "curling/sheet.h"
 
 namespace physics {
 

@@ -30,8 +30,8 @@ void report_takeout(const TakeoutChoice& choice, Output& diagnostics) {
     diagnostics.diagnostic(line);
 }
 
-void take_out(const SimulatorApi& api, const GameState& state, int32_t stone_index,
-              ShotVector& out, Output& diagnostics) {
+void take_out(const SimulatorApi& api, const GameState& state, int32_t stone_index, ShotVector& out,
+              Output& diagnostics) {
     const TakeoutChoice choice = choose_takeout(api, state, stone_index);
     report_takeout(choice, diagnostics);
     out = choice.vec;
