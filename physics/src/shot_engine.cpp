@@ -306,8 +306,8 @@ constexpr double PARK_BURST = 1e-4;
 // they are neither scanned nor dropped at each event, but come back into the
 // list when the list reaches that time, the stale ones (a stone changed
 // since they were made) left out then (measured: the touching pack's median
-// -15%, p99 -10%, against far pairs deferred in the list and near ones
-// searched at once; a 1 mm pack and stones given on one point up to +4%).
+// -16%, p99 -12%, against far pairs deferred in the list and near ones
+// searched at once; a 1 mm pack alike, stones given on one point +3 to +5%).
 // Each pair has one search at most, in the list or parked and not stale.
 struct SearchList {
     Search items[MAX_STONES * (MAX_STONES + 7) / 2];
