@@ -130,8 +130,9 @@ TEST(PhysicsCollisions, FastStoneMeetsSlowStoneFarAway) {
     }
 }
 
-// The same bound where the slow stone is set moving in a burst of contacts,
-// where its search with the fast one is parked: a stone strikes the end of a
+// The same where the slow stone is set moving in a burst of contacts, where
+// its search with the fast one is parked with a bound on when their two
+// speeds could close their distance: a stone strikes the end of a
 // touching pair on the fast stone's line, whose far stone then runs toward
 // the fast one metres away. A fifth stone, far off, slides out over a side
 // line after they meet, so that the shot is not out of other events before
