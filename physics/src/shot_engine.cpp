@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "box_mask.h"
 #include "collision.h"
@@ -284,7 +283,6 @@ struct ParkedSearch {
     std::int16_t i, j;
     int made;
 };
-inline constexpr double NO_PARKED = std::numeric_limits<double>::infinity();
 
 // Parked are the searches of moving pairs made at an event less than
 // PARK_BURST after the one before, a burst of contacts as in a pack, where
@@ -316,8 +314,8 @@ struct SearchList {
     static constexpr int PARK_ROOM = 256;
     ParkedSearch parked[PARK_ROOM];
     int parked_size = 0;
-    double parked_least = NO_PARKED;
-    int event = 0; // events played so far
+    double parked_least = NEVER; // NEVER while none is parked
+    int event = 0;               // events played so far
     // The current event's time and the one before's: the shot's start is no
     // event, so that the searches made there are never made in a burst.
     double event_time = 0.0, previous_time = -NEVER;
@@ -417,7 +415,7 @@ void carry_on(Search& e, const ShotStones& st, double limit, long& budget) {
 // ones, due or not.
 [[gnu::noinline]] void release_parked(SearchList& list, const ShotStones& st, double least) {
     int n = 0;
-    double next = NO_PARKED;
+    double next = NEVER;
     for (int k = 0; k < list.parked_size; ++k) {
         const ParkedSearch p = list.parked[k];
         const bool live = list.changed[p.i] <= p.made && list.changed[p.j] <= p.made;
@@ -731,7 +729,7 @@ int earliest_event(SearchList& list, const ShotStones& st) {
         // The parked searches take part in each scan as one search at their
         // least time: where that comes first, they are brought back, those
         // due by the list's own least time, and the list scanned again.
-        const double parked = std::min(list.parked_least, NEVER);
+        const double parked = list.parked_least;
         if (list.size > LONG_LIST) {
             const Leaders lead = find_leaders_long(list, parked);
             if (lead.first < 0) {
