@@ -13,9 +13,9 @@ further than the shot itself.
 
 import numpy as np
 
-from curling import DEFAULT_SPREAD, HOUSE_RADIUS, TEE_X, TEE_Y
+from curling import DEFAULT_SPREAD, TEE_X, TEE_Y, in_house
 from curling.player import Player
-from curling.rules import in_free_guard_zone
+from curling.rules import apply_free_guard_zone_batch
 
 SAMPLES = 8         # outcomes of each of our shots
 REPLY_SAMPLES = 2   # outcomes of each reply
@@ -34,7 +34,7 @@ class SamplingPlayer(Player):
         samples = LAST_SAMPLES if last else SAMPLES
         rows = np.repeat(np.array(candidates, np.float32), samples, axis=0)
         after = self.simulator.simulate_batch(state.stones, state.shot, rows, DEFAULT_SPREAD)
-        after = five_rock_rule(state.stones, state.shot, after)
+        apply_free_guard_zone_batch(state.stones, state.shot, after)  # as the referee leaves them
         if last:
             values = self._ours(after, state.shot + 1, state.shot % 2)
         else:
@@ -79,26 +79,6 @@ class SamplingPlayer(Player):
         worst = np.full(len(outcomes), np.inf)
         np.minimum.at(worst, reply_owner, per_reply)
         return worst
-
-
-def in_house(x, y):
-    return (x, y) != (0.0, 0.0) and (x - TEE_X) ** 2 + (y - TEE_Y) ** 2 < HOUSE_RADIUS ** 2
-
-
-def five_rock_rule(stones, shot, after):
-    """Outcomes as the referee leaves them: while the first five stones are
-    delivered, taking out a guard of the other side puts every stone back
-    and removes the delivered one."""
-    if shot > 4:
-        return after
-    guards = [i for i in range(1 - shot % 2, shot, 2) if in_free_guard_zone(*stones[i].tolist())]
-    if not guards:
-        return after
-    removed = (after[:, guards] == 0).all(axis=2).any(axis=1)
-    restored = stones.copy()
-    restored[shot] = 0
-    after[removed] = restored
-    return after
 
 
 if __name__ == "__main__":

@@ -75,7 +75,8 @@ except ImportError:
 ENV_ID = "curling/Curling-v0"
 AGENT, OPPONENT = 0, 1
 MAX_END_POINTS = 8
-FAR_BACK_LINE_Y = 41.456
+# The corner of the sheet farthest from (0, 0) that a stone's centre can reach in play.
+SHEET_CORNER = (_physics.SHEET_WIDTH, _physics.FAR_BACK_LINE_Y + _physics.STONE_RADIUS)
 
 
 class CurlingEnv(_Base):
@@ -99,7 +100,7 @@ class CurlingEnv(_Base):
         most_ends = ends + extra_ends
         self.observation_space = spaces.Dict({
             "stones": spaces.Box(low=np.zeros((16, 2), np.float32),
-                                 high=np.tile(np.array([4.75, FAR_BACK_LINE_Y + 0.145], np.float32),
+                                 high=np.tile(np.array(SHEET_CORNER, np.float32),
                                               (16, 1)),
                                  dtype=np.float32),
             "shot": spaces.Discrete(17),

@@ -9,11 +9,12 @@ curling-player but not the same random trials."""
 
 import numpy as np
 
+from . import _physics
 from .player import Player
 from .state import Shot
 
-TEE_X, TEE_Y = np.float32(2.375), np.float32(4.88)
-HOUSE_RADIUS = np.float32(1.975)
+TEE_X, TEE_Y = np.float32(_physics.TEE_X), np.float32(_physics.TEE_Y)
+HOUSE_RADIUS = np.float32(_physics.HOUSE_RADIUS)
 NEAR_TEE_DIST2 = np.float32(1.5)
 GUARD_OFFSET_Y = np.float32(1.5)
 OPENING_DRAW_Y = np.float32(6.78)

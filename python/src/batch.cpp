@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include "curling/physics.h"
+#include "curling/rules.h"
 
 #include <cstring>
 
@@ -37,6 +38,16 @@ void score_batch(const float* stones, const int32_t* shot_index, int64_t count, 
     for (int64_t k = 0; k < count; ++k) {
         GameState s = load_state(stones + 32 * k, shot_index[k]);
         out[k] = physics::get_score(&s);
+    }
+}
+
+void free_guard_zone_batch(const float* before, int32_t shot_index, float* after, int64_t count,
+                           bool* restored) {
+    const GameState was = load_state(before, shot_index);
+    for (int64_t k = 0; k < count; ++k) {
+        GameState now = load_state(after + 32 * k, shot_index + 1);
+        restored[k] = physics::apply_free_guard_zone(was, now);
+        if (restored[k]) std::memcpy(after + 32 * k, now.stones, sizeof now.stones);
     }
 }
 

@@ -31,4 +31,10 @@ void simulate_batch(const BatchArgs& args, physics::Rng& rng);
 // The score of each of `count` states (stones and shot_index as above).
 void score_batch(const float* stones, const int32_t* shot_index, int64_t count, int32_t* out);
 
+// The five-rock rule on each of `count` states `after` (16 x 2 floats each),
+// all left by a shot from `before` with `shot_index` stones delivered:
+// changes the rows that broke it in place and marks them in `restored`.
+void free_guard_zone_batch(const float* before, int32_t shot_index, float* after, int64_t count,
+                           bool* restored);
+
 } // namespace pycurling

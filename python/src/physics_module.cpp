@@ -5,6 +5,7 @@
 #include "batch.h"
 
 #include "curling/physics.h"
+#include "curling/rules.h"
 #include "curling/sheet.h"
 
 #include <pybind11/numpy.h>
@@ -324,6 +325,107 @@ double short_float(double value) {
     return std::strtod(buf, nullptr);
 }
 
+// The rules of curling/rules.h for Python. Sides are 0 and 1, as there.
+
+int check_side(int side, const char* name) {
+    if (side != 0 && side != 1)
+        throw py::value_error(std::string(name) + " must be side 0 or 1, not " +
+                              std::to_string(side));
+    return side;
+}
+
+// Two integers given as any sequence of two: a tuple, a list, an array.
+std::pair<int32_t, int32_t> int_pair(py::handle value, const char* name) {
+    if (!py::isinstance<py::sequence>(value) || py::len(value) != 2)
+        throw py::type_error(std::string(name) + " must be a pair of integers, one per side");
+    int32_t out[2];
+    for (int k = 0; k < 2; ++k) {
+        py::object v = value[py::int_(k)];
+        if (py::isinstance<py::bool_>(v) || !PyIndex_Check(v.ptr()))
+            throw py::type_error(std::string(name) + " must be a pair of integers, not " +
+                                 py::repr(value).cast<std::string>());
+        const long long n = py::int_(v).cast<long long>();
+        if (n < INT32_MIN || n > INT32_MAX)
+            throw py::value_error(std::string(name) + " holds " + std::to_string(n) +
+                                  ", beyond 32 bits");
+        out[k] = static_cast<int32_t>(n);
+    }
+    return {out[0], out[1]};
+}
+
+int deliverer(int hammer, int shot) {
+    check_side(hammer, "hammer");
+    if (shot < 0 || shot > 15)
+        throw py::value_error("shot " + std::to_string(shot) + " is outside 0..15: " + PLAYABLE);
+    return physics::side_to_deliver(hammer, shot);
+}
+
+int hammer_after(int hammer, py::handle points) {
+    const auto [p0, p1] = int_pair(points, "points");
+    return physics::next_hammer(check_side(hammer, "hammer"), p0, p1);
+}
+
+bool over(int ends, int extra_ends, int ends_played, py::handle totals) {
+    const auto [t0, t1] = int_pair(totals, "totals");
+    return physics::game_is_over(ends, extra_ends, ends_played, t0, t1);
+}
+
+py::tuple points_of_sides(py::handle stones_in, int shot_index, int hammer) {
+    check_side(hammer, "hammer");
+    FloatArray stones = real_array(stones_in, "stones");
+    require_one_state(stones);
+    if (shot_index < 0 || shot_index > 16) {
+        throw py::value_error("shot_index " + std::to_string(shot_index) +
+                              " is outside 0..16: " + SCORABLE);
+    }
+    const int32_t score = physics::end_score(physics::end_lie(state_of(stones, shot_index)));
+    return py::make_tuple(physics::points_of_side(score, hammer, 0),
+                          physics::points_of_side(score, hammer, 1));
+}
+
+// A stones array that a rule changes in place, so it must be the caller's
+// own float32 array in C order (GameState.stones and the batch results are):
+// anything else would be converted into a copy and the change lost.
+py::array writable_stones(py::handle value, const char* name) {
+    py::array a = as_array(value, name);
+    if (!a.is(value) || a.dtype().kind() != 'f' || a.dtype().itemsize() != 4 ||
+        !(a.flags() & py::array::c_style) || !a.writeable())
+        throw py::type_error(std::string(name) + " must be a writable float32 array in C order, " +
+                             "changed in place");
+    return a;
+}
+
+bool free_guard_zone_one(py::handle before_in, int shot_index, py::handle after_in) {
+    FloatArray before = real_array(before_in, "before");
+    require_one_state(before);
+    if (shot_index < 0 || shot_index > 15) {
+        throw py::value_error("shot_index " + std::to_string(shot_index) +
+                              " is outside 0..15: " + PLAYABLE);
+    }
+    py::array after = writable_stones(after_in, "after");
+    require_one_state(FloatArray::ensure(after));
+    GameState lie = state_of(FloatArray::ensure(after), shot_index + 1);
+    if (!physics::apply_free_guard_zone(state_of(before, shot_index), lie)) return false;
+    std::memcpy(after.mutable_data(), lie.stones, sizeof lie.stones);
+    return true;
+}
+
+py::array_t<bool> free_guard_zone_many(py::handle before_in, int shot_index, py::handle after_in) {
+    FloatArray before = real_array(before_in, "before");
+    require_one_state(before);
+    if (shot_index < 0 || shot_index > 15) {
+        throw py::value_error("shot_index " + std::to_string(shot_index) +
+                              " is outside 0..15: " + PLAYABLE);
+    }
+    py::array after = writable_stones(after_in, "after");
+    const int64_t count = state_count(FloatArray::ensure(after));
+    py::array_t<bool> restored({static_cast<py::ssize_t>(count)});
+    pycurling::free_guard_zone_batch(before.data(), shot_index,
+                                     static_cast<float*>(after.mutable_data()), count,
+                                     restored.mutable_data());
+    return restored;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_physics, m) {
@@ -364,13 +466,38 @@ PYBIND11_MODULE(_physics, m) {
         "in_free_guard_zone", [](double x, double y) { return physics::in_free_guard_zone(x, y); },
         py::arg("x"), py::arg("y"));
 
+    m.def("side_to_deliver", &deliverer, py::arg("hammer"), py::arg("shot"),
+          "The side (0 or 1) that delivers shot `shot` (0..15) of an end: the side "
+          "without the hammer throws the even-numbered stones.");
+    m.def("next_hammer", &hammer_after, py::arg("hammer"), py::arg("points"),
+          "The hammer of the next end after an end that scored `points` (a pair, per side): "
+          "the side that scored throws first; after a blank end it stays.");
+    m.def("game_is_over", &over, py::arg("ends"), py::arg("extra_ends"), py::arg("ends_played"),
+          py::arg("totals"),
+          "All regular ends played and the score (a pair, per side) not tied, or the last "
+          "extra end played (then tied, a draw).");
+    m.def("end_points", &points_of_sides, py::arg("stones"), py::arg("shot_index"),
+          py::arg("hammer"), "The points of each side (a pair) for an end that lies as `stones`.");
+    m.def("apply_free_guard_zone", &free_guard_zone_one, py::arg("before"), py::arg("shot_index"),
+          py::arg("after"),
+          "The five-rock rule after the shot played from `before` (`shot_index` stones "
+          "delivered) left `after`: when it removed a guard of the side not delivering, "
+          "every stone goes back where it lay and the delivered stone is out of play "
+          "(`after`, a float32 array, is changed in place). Returns whether that happened.");
+    m.def("apply_free_guard_zone_batch", &free_guard_zone_many, py::arg("before"),
+          py::arg("shot_index"), py::arg("after"),
+          "As apply_free_guard_zone for every row of `after`, (n, 16, 2), all played from "
+          "`before`; a bool array of the rows restored.");
+
     m.attr("SHEET_WIDTH") = physics::SHEET_WIDTH;
     m.attr("TEE_X") = physics::TEE_X;
     m.attr("TEE_Y") = physics::TEE_Y;
     m.attr("HOUSE_RADIUS") = physics::HOUSE_RADIUS;
     m.attr("BACK_LINE_Y") = physics::BACK_LINE_Y;
     m.attr("HOG_LINE_Y") = physics::HOG_LINE_Y;
+    m.attr("FAR_BACK_LINE_Y") = physics::FAR_BACK_LINE_Y;
     m.attr("RELEASE_X") = physics::RELEASE_X;
     m.attr("RELEASE_Y") = physics::RELEASE_Y;
     m.attr("STONE_RADIUS") = physics::STONE_RADIUS;
+    m.attr("FREE_GUARD_ZONE_SHOTS") = physics::FREE_GUARD_ZONE_SHOTS;
 }

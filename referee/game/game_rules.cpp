@@ -1,38 +1,29 @@
 #include "referee/game/game_rules.h"
 
-#include "curling/physics.h"
-#include "curling/sheet.h"
+#include "curling/rules.h"
 
 #include <charconv>
 
 namespace referee {
 
+// Each rule is curling/rules.h's, with the sides as the referee names them.
+
 Side side_to_deliver(Side hammer, int shot) {
-    return shot % 2 == 1 ? hammer : other(hammer);
+    return static_cast<Side>(physics::side_to_deliver(index_of(hammer), shot));
 }
 
 Side next_hammer(Side hammer, int points_a, int points_b) {
-    if (points_a > 0) return Side::B;
-    if (points_b > 0) return Side::A;
-    return hammer;
+    return static_cast<Side>(physics::next_hammer(index_of(hammer), points_a, points_b));
 }
 
 bool game_is_over(int ends, int extra_ends, int ends_played, int total_a, int total_b) {
-    if (ends_played < ends) return false;
-    return total_a != total_b || ends_played >= ends + extra_ends;
+    return physics::game_is_over(ends, extra_ends, ends_played, total_a, total_b);
 }
 
 EndScore score_end(const GameState& state, Side hammer) {
-    int score = physics::get_score(&state);
-    int even_points = score > 0 ? score : 0;
-    int odd_points = score < 0 ? -score : 0;
-    EndScore out;
-    if (hammer == Side::B) {
-        out.a = even_points, out.b = odd_points;
-    } else {
-        out.b = even_points, out.a = odd_points;
-    }
-    return out;
+    const int32_t score = physics::end_score(physics::end_lie(state));
+    return {physics::points_of_side(score, index_of(hammer), index_of(Side::A)),
+            physics::points_of_side(score, index_of(hammer), index_of(Side::B))};
 }
 
 bool in_play(StonePos p) {
@@ -44,17 +35,7 @@ bool in_free_guard_zone(StonePos p) {
 }
 
 bool apply_free_guard_zone(const GameState& before, GameState& after) {
-    int shot = before.shot_index;
-    if (shot < 0 || shot > 4) return false;
-    bool removed = false;
-    for (int i = 1 - shot % 2; i < shot; i += 2) {
-        if (in_free_guard_zone(before.stones[i]) && !in_play(after.stones[i])) removed = true;
-    }
-    if (!removed) return false;
-    for (int i = 0; i < 16; ++i)
-        after.stones[i] = before.stones[i];
-    after.stones[shot] = {0.0f, 0.0f};
-    return true;
+    return physics::apply_free_guard_zone(before, after);
 }
 
 GameState empty_end_state(int end) {
