@@ -1,5 +1,6 @@
 // The rules of an end as the search needs them: which stones are in play,
-// who scores, and the free guard zone that the referee enforces.
+// who scores, and the free guard zone that the referee enforces. Each is
+// curling/rules.h's, read from the player's own record.
 #pragma once
 
 #include "model/game_state.h"

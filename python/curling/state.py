@@ -105,8 +105,7 @@ class GameState:
 
     def in_play(self):
         """A bool array of the 16 slots: a delivered stone lying in play."""
-        return np.array([i < self._shot and _physics.in_play(x, y)
-                         for i, (x, y) in enumerate(self._stones.tolist())])
+        return _physics.in_play_slots(self._stones, self._shot)
 
     def own_slots(self):
         """The slots of the side about to deliver (the parity of `shot`)."""

@@ -383,6 +383,20 @@ py::tuple points_of_sides(py::handle stones_in, int shot_index, int hammer) {
                           physics::points_of_side(score, hammer, 1));
 }
 
+py::array_t<bool> counting_slots(py::handle stones_in, int shot_index) {
+    FloatArray stones = real_array(stones_in, "stones");
+    require_one_state(stones);
+    if (shot_index < 0 || shot_index > 16) {
+        throw py::value_error("shot_index " + std::to_string(shot_index) +
+                              " is outside 0..16: " + SCORABLE);
+    }
+    const physics::EndLie lie = physics::end_lie(state_of(stones, shot_index));
+    py::array_t<bool> out({py::ssize_t{16}});
+    for (int32_t i = 0; i < 16; ++i)
+        out.mutable_data()[i] = physics::counts(lie, i);
+    return out;
+}
+
 // A stones array that a rule changes in place, so it must be the caller's
 // own float32 array in C order (GameState.stones and the batch results are):
 // anything else would be converted into a copy and the change lost.
@@ -393,21 +407,6 @@ py::array writable_stones(py::handle value, const char* name) {
         throw py::type_error(std::string(name) + " must be a writable float32 array in C order, " +
                              "changed in place");
     return a;
-}
-
-bool free_guard_zone_one(py::handle before_in, int shot_index, py::handle after_in) {
-    FloatArray before = real_array(before_in, "before");
-    require_one_state(before);
-    if (shot_index < 0 || shot_index > 15) {
-        throw py::value_error("shot_index " + std::to_string(shot_index) +
-                              " is outside 0..15: " + PLAYABLE);
-    }
-    py::array after = writable_stones(after_in, "after");
-    require_one_state(FloatArray::ensure(after));
-    GameState lie = state_of(FloatArray::ensure(after), shot_index + 1);
-    if (!physics::apply_free_guard_zone(state_of(before, shot_index), lie)) return false;
-    std::memcpy(after.mutable_data(), lie.stones, sizeof lie.stones);
-    return true;
 }
 
 py::array_t<bool> free_guard_zone_many(py::handle before_in, int shot_index, py::handle after_in) {
@@ -424,6 +423,12 @@ py::array_t<bool> free_guard_zone_many(py::handle before_in, int shot_index, py:
                                      static_cast<float*>(after.mutable_data()), count,
                                      restored.mutable_data());
     return restored;
+}
+
+// The batch form on a single state: `after` must be one (16, 2) array.
+bool free_guard_zone_one(py::handle before_in, int shot_index, py::handle after_in) {
+    require_one_state(FloatArray::ensure(writable_stones(after_in, "after")));
+    return free_guard_zone_many(before_in, shot_index, after_in).at(0);
 }
 
 } // namespace
@@ -478,6 +483,9 @@ PYBIND11_MODULE(_physics, m) {
           "extra end played (then tied, a draw).");
     m.def("end_points", &points_of_sides, py::arg("stones"), py::arg("shot_index"),
           py::arg("hammer"), "The points of each side (a pair) for an end that lies as `stones`.");
+    m.def("in_play_slots", &counting_slots, py::arg("stones"), py::arg("shot_index"),
+          "A bool array of the 16 slots: a delivered stone lying in play, the only kind "
+          "that counts for anything.");
     m.def("apply_free_guard_zone", &free_guard_zone_one, py::arg("before"), py::arg("shot_index"),
           py::arg("after"),
           "The five-rock rule after the shot played from `before` (`shot_index` stones "

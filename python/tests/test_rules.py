@@ -43,6 +43,8 @@ def agreed_score(state, get_score):
     """The score every entry point gives `state`, checked equal across them."""
     score = state.score()
     assert get_score(state.stones, state.shot) == score
+    assert state.in_play().tolist() == [i < state.shot and _physics.in_play(x, y)
+                                        for i, (x, y) in enumerate(state.stones.tolist())]
     assert _physics.score_batch(state.stones[None], state.shot)[0] == score
     for hammer in (0, 1):
         points = rules.end_points(state, hammer)

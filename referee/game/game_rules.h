@@ -1,6 +1,7 @@
 // The rules of a game as pure functions of the game's state: who delivers,
-// who has the hammer next, the free guard zone, the score of an end, and the
-// text of the commands the players are sent. No processes, no clock.
+// who has the hammer next, the free guard zone, the score of an end (each
+// curling/rules.h's, for the referee's sides and records), and the text of
+// the commands the players are sent. No processes, no clock.
 #pragma once
 
 #include "curling/curling_simulator.h"
@@ -34,8 +35,8 @@ Side next_hammer(Side hammer, int points_a, int points_b);
 // and the score not tied, or the last extra end played (then tied, a draw).
 bool game_is_over(int ends, int extra_ends, int ends_played, int total_a, int total_b);
 
-// Points of an end as the stones lie, per side. The simulator's score counts
-// for the even stones (the side without the hammer) when positive.
+// Points of an end as the stones lie, per side: the score of curling/rules.h,
+// whose even stones are the side without the hammer's.
 struct EndScore {
     int a = 0;
     int b = 0;

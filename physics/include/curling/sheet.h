@@ -1,7 +1,8 @@
 // The playing end of one sheet, in metres: x across, y along; stones travel
 // from large y toward small y. The one definition of the sheet's lines and of
-// the rules that follow from them, for the library and for every program that
-// reasons about stones. Header only, with no records, so the player can use it
+// where a stone lies by them, for the library and for every program that
+// reasons about stones; the rules of an end and a game built on these are in
+// curling/rules.h. Header only, with no records, so the player can use it
 // without the library's binary interface.
 #pragma once
 
