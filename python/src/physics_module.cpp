@@ -327,6 +327,13 @@ double short_float(double value) {
 
 // The rules of curling/rules.h for Python. Sides are 0 and 1, as there.
 
+void check_shot_index(int shot_index, int hi, const char* why) {
+    if (shot_index < 0 || shot_index > hi) {
+        throw py::value_error("shot_index " + std::to_string(shot_index) + " is outside 0.." +
+                              std::to_string(hi) + ": " + why);
+    }
+}
+
 int check_side(int side, const char* name) {
     if (side != 0 && side != 1)
         throw py::value_error(std::string(name) + " must be side 0 or 1, not " +
@@ -353,43 +360,41 @@ std::pair<int32_t, int32_t> int_pair(py::handle value, const char* name) {
     return {out[0], out[1]};
 }
 
+// The side to deliver shot `shot`, its arguments checked.
 int deliverer(int hammer, int shot) {
     check_side(hammer, "hammer");
-    if (shot < 0 || shot > 15)
-        throw py::value_error("shot " + std::to_string(shot) + " is outside 0..15: " + PLAYABLE);
+    check_shot_index(shot, 15, PLAYABLE);
     return physics::side_to_deliver(hammer, shot);
 }
 
+// The next end's hammer after an end that scored the pair `points`.
 int hammer_after(int hammer, py::handle points) {
     const auto [p0, p1] = int_pair(points, "points");
     return physics::next_hammer(check_side(hammer, "hammer"), p0, p1);
 }
 
+// Whether the game is over, the score the pair `totals`.
 bool over(int ends, int extra_ends, int ends_played, py::handle totals) {
     const auto [t0, t1] = int_pair(totals, "totals");
     return physics::game_is_over(ends, extra_ends, ends_played, t0, t1);
 }
 
+// Each side's points, a pair, for one state's end.
 py::tuple points_of_sides(py::handle stones_in, int shot_index, int hammer) {
     check_side(hammer, "hammer");
     FloatArray stones = real_array(stones_in, "stones");
     require_one_state(stones);
-    if (shot_index < 0 || shot_index > 16) {
-        throw py::value_error("shot_index " + std::to_string(shot_index) +
-                              " is outside 0..16: " + SCORABLE);
-    }
+    check_shot_index(shot_index, 16, SCORABLE);
     const int32_t score = physics::end_score(physics::end_lie(state_of(stones, shot_index)));
     return py::make_tuple(physics::points_of_side(score, hammer, 0),
                           physics::points_of_side(score, hammer, 1));
 }
 
+// Which of one state's slots count: delivered and in play.
 py::array_t<bool> counting_slots(py::handle stones_in, int shot_index) {
     FloatArray stones = real_array(stones_in, "stones");
     require_one_state(stones);
-    if (shot_index < 0 || shot_index > 16) {
-        throw py::value_error("shot_index " + std::to_string(shot_index) +
-                              " is outside 0..16: " + SCORABLE);
-    }
+    check_shot_index(shot_index, 16, SCORABLE);
     const physics::EndLie lie = physics::end_lie(state_of(stones, shot_index));
     py::array_t<bool> out({py::ssize_t{16}});
     for (int32_t i = 0; i < 16; ++i)
@@ -409,13 +414,12 @@ py::array writable_stones(py::handle value, const char* name) {
     return a;
 }
 
+// The five-rock rule on every state of `after`, each changed in place when
+// restored; a bool per state.
 py::array_t<bool> free_guard_zone_many(py::handle before_in, int shot_index, py::handle after_in) {
     FloatArray before = real_array(before_in, "before");
     require_one_state(before);
-    if (shot_index < 0 || shot_index > 15) {
-        throw py::value_error("shot_index " + std::to_string(shot_index) +
-                              " is outside 0..15: " + PLAYABLE);
-    }
+    check_shot_index(shot_index, 15, PLAYABLE);
     py::array after = writable_stones(after_in, "after");
     const int64_t count = state_count(FloatArray::ensure(after));
     py::array_t<bool> restored({static_cast<py::ssize_t>(count)});
