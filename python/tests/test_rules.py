@@ -16,6 +16,7 @@ from test_bindings import CState, StonePos
 
 TX, TY = np.float32(_physics.TEE_X), np.float32(_physics.TEE_Y)
 PAST_BACK_LINE = (TX, np.float32(2.9055))  # in the house, wholly past the back line
+ON_BACK_LINE = (TX, np.nextafter(np.float32(2.906), np.float32(3)))  # the first float in play
 
 
 @pytest.fixture(scope="module")
@@ -60,7 +61,7 @@ SCORE_CASES = [
     ("house edge across, outside", 1, {0: (TX + np.float32(1.97501), TY)}, 0),
     ("house edge toward the hog line, outside", 1, {0: (TX, 6.85501)}, 0),
     ("in the house, wholly past the back line", 1, {0: PAST_BACK_LINE}, 0),
-    ("on the back line's edge: still in play", 1, {0: (TX, np.nextafter(np.float32(2.906), np.float32(3)))}, 1),
+    ("on the back line's edge: still in play", 1, {0: ON_BACK_LINE}, 1),
     ("a stone past the back line hides no farther stone", 2,
      {0: PAST_BACK_LINE, 1: (TX + np.float32(0.06), 2.9061)}, -1),
     ("undelivered slots do not count", 1, {0: (TX + 0.5, TY), 1: (TX, TY)}, 1),
@@ -155,7 +156,8 @@ def test_random_positions_on_the_lines(get_score):
         after = before.copy()
         after.shot = before.shot + 1
         for _ in range(rng.integers(0, 4)):
-            after.stones[rng.integers(max(before.shot, 1))] = (0, 0) if rng.integers(2) else random_stone(rng)
+            slot = rng.integers(max(before.shot, 1))
+            after.stones[slot] = (0, 0) if rng.integers(2) else random_stone(rng)
         restored += agreed_restoration(before, after)
     assert scored > 500 and restored > 20  # both sides of each rule are reached
 
