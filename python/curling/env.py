@@ -37,7 +37,7 @@ from .player import Player
 from .program import PlayerError, ProgramPlayer
 from .protocol import parse_bestshot, position_command, score_command, setstate_command
 from .ruleset import RuleSetPlayer
-from .simulator import DEFAULT_SPREAD, Simulator
+from .simulator import DEFAULT_SPREAD, Simulator, check_spread
 from .state import Shot
 
 try:
@@ -93,7 +93,7 @@ class CurlingEnv(_Base):
             raise ValueError(f'render_mode must be None or "ansi", not {render_mode!r}')
         self.opponent = _opponent(opponent)
         self.ends, self.extra_ends = ends, extra_ends
-        self.hammer, self.spread = hammer, float(spread)
+        self.hammer, self.spread = hammer, check_spread(spread)
         self.free_guard_zone, self.reward_mode = free_guard_zone, reward
         self.render_mode = render_mode
         most_ends = ends + extra_ends
@@ -113,6 +113,7 @@ class CurlingEnv(_Base):
         self._sim = Simulator(0)
         self._state = None
         self._over = True
+        self._failure = None
 
     # The interface ------------------------------------------------------------
 
@@ -120,6 +121,14 @@ class CurlingEnv(_Base):
         """Starts a new game. `options` may hold "hammer" ("agent",
         "opponent" or "random") for this game's first end."""
         super().reset(seed=seed)
+        self._failure = None
+        try:
+            return self._start_game(options)
+        except BaseException as e:
+            self._opponent_failed(e)
+            raise
+
+    def _start_game(self, options):
         sim_seed, opponent_seed, coin = (int(v) for v in self.np_random.integers(0, 2**63, 3))
         self._sim.seed(sim_seed)
         self._start_opponent(opponent_seed)
@@ -140,12 +149,19 @@ class CurlingEnv(_Base):
         return self._observation(), self._info([], step_points)
 
     def step(self, action):
+        if self._failure is not None:
+            raise RuntimeError(f"the opponent failed ({self._failure}): call reset() to start "
+                               "another game")
         if self._over:
             raise RuntimeError("the game is over: call reset() to start another")
         shot = _action_shot(action)
-        restored = self._deliver(shot, AGENT)
-        points = self._after_delivery()
-        points += self._play_opponent()
+        try:
+            restored = self._deliver(shot, AGENT)
+            points = self._after_delivery()
+            points += self._play_opponent()
+        except BaseException as e:
+            self._opponent_failed(e)
+            raise
         info = self._info([restored], points)
         reward = float(sum(a - b for a, b in points))
         if self.reward_mode == "game":
@@ -187,6 +203,15 @@ class CurlingEnv(_Base):
                 "ended_by": "score" if self._over else None}
 
     # The game -----------------------------------------------------------------
+
+    def _opponent_failed(self, error):
+        """Ends the game after the opponent (or anything in a step) failed:
+        the game cannot go on from a half-played exchange, and a program is
+        killed so that a late reply never reaches another game."""
+        self._over = True
+        self._failure = str(error) or type(error).__name__
+        if isinstance(self.opponent, ProgramPlayer):
+            self.opponent.kill()
 
     def _start_opponent(self, seed):
         if isinstance(self.opponent, ProgramPlayer):

@@ -19,6 +19,19 @@ def _check_seed(seed):
     return int(seed)
 
 
+def check_spread(spread):
+    """`spread` as a float, refused unless it is 0 or more and finite in
+    single precision (the simulator takes an infinite spread for none)."""
+    if isinstance(spread, bool) or not isinstance(spread, (int, float, np.integer, np.floating)):
+        raise TypeError(f"spread must be a number of metres, not {type(spread).__name__}")
+    value = float(spread)
+    with np.errstate(over="ignore"):
+        if not (np.isfinite(np.float32(value)) and value >= 0):
+            raise ValueError("spread must be a number of metres, 0 or more and finite in "
+                             f"single precision, not {value!r}")
+    return value
+
+
 def seed_from_env():
     """The seed the referee hands a player in CURLING_SIM_SEED, or None.
     Negative values wrap to 64 bits, as the C++ player reads them."""

@@ -6,6 +6,7 @@ import json
 import subprocess
 import sys
 import textwrap
+import time
 
 import numpy as np
 import pytest
@@ -217,3 +218,95 @@ def test_registers_itself_with_gymnasium_when_installed(tmp_path):
                               "PYTHONPATH": f"{tmp_path}:{__import__('os').environ['PYTHONPATH']}"})
     assert out.returncode == 0, out.stderr
     assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv'}", "True"]
+
+
+class FailsOnSecondGo(Player):
+    def __init__(self):
+        super().__init__()
+        self.calls = 0
+
+    def go(self, state):
+        self.calls += 1
+        if self.calls == 2:
+            raise KeyError("no shot today")
+        return self.simulator.create_shot(2.375, 4.88, 0)
+
+
+def test_after_a_player_object_fails_every_step_raises_until_reset():
+    env = CurlingEnv(opponent=FailsOnSecondGo(), ends=1, extra_ends=0, hammer="opponent")
+    env.reset(seed=1)
+    draw = Simulator.create_shot(2.375, 4.88, 0)
+    env.step(draw)
+    with pytest.raises(KeyError):
+        env.step(draw)
+    for _ in range(2):
+        with pytest.raises(RuntimeError, match="opponent failed.*reset"):
+            env.step(draw)
+    env.reset(seed=1)
+    _, _, done, _, _ = env.step(draw)  # the player's third go plays again
+    assert not done
+
+
+# The first GO of all (a flag file records it) is answered after the time limit.
+LATE_FIRST_REPLY = """
+import os, sys, time
+flag = sys.argv[1]
+for line in sys.stdin:
+    word = line.split()[0] if line.split() else ""
+    if word == "ISREADY":
+        sys.stdout.write("READYOK"); sys.stdout.flush()
+    elif word == "GO":
+        if not os.path.exists(flag):
+            open(flag, "w").close()
+            time.sleep(1.0)
+            sys.stdout.write("BESTSHOT 0.1111 -2.1111 0"); sys.stdout.flush()
+        else:
+            sys.stdout.write("BESTSHOT 0.2222 -2.2222 1"); sys.stdout.flush()
+"""
+
+EXITS_ON_SECOND_GO = """
+import sys
+gos = 0
+for line in sys.stdin:
+    word = line.split()[0] if line.split() else ""
+    if word == "ISREADY":
+        sys.stdout.write("READYOK"); sys.stdout.flush()
+    elif word == "GO":
+        gos += 1
+        if gos == 2:
+            sys.exit(3)
+        sys.stdout.write("BESTSHOT 0.2222 -2.2222 1"); sys.stdout.flush()
+"""
+
+
+@pytest.mark.parametrize("code,words", [(LATE_FIRST_REPLY, "within"), (EXITS_ON_SECOND_GO, "ended")],
+                         ids=["late reply", "exits"])
+def test_a_failed_program_is_reaped_and_its_late_reply_reaches_no_later_game(tmp_path, code, words):
+    from curling.program import ProgramPlayer
+    program = ProgramPlayer(["/usr/bin/python3", "-c", code, str(tmp_path / "flag")],
+                            shot_limit=0.3)
+    env = CurlingEnv(opponent=program, ends=1, extra_ends=0, hammer="opponent")
+    env.reset(seed=1)
+    draw = Simulator.create_shot(2.375, 4.88, 0)
+    process = program.process
+    with pytest.raises(PlayerError, match=words):
+        for _ in range(8):
+            env.step(draw)
+    assert program.process is None and process.returncode is not None  # reaped, no zombie
+    with pytest.raises(RuntimeError, match="opponent failed"):
+        env.step(draw)
+    if code is EXITS_ON_SECOND_GO:
+        return
+    time.sleep(1.0)  # the late reply would be written by now
+    env.reset(seed=1)
+    done = False
+    while not done:
+        _, _, done, _, _ = env.step(draw)
+    shots = [s["vector"] for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
+    assert shots == [{"x": 0.2222, "y": -2.2222, "spin": 1}] * 8
+
+
+def test_a_spread_that_overflows_single_precision_is_refused():
+    for spread in (1e39, -1.0, float("nan")):
+        with pytest.raises(ValueError, match="spread"):
+            CurlingEnv(spread=spread)
