@@ -2,6 +2,7 @@
 works with, a base class for protocol players (curling.player) and an
 environment for learning (curling.env)."""
 
+from . import _native  # noqa: F401  (first: it explains a module built for another Python)
 from ._physics import (BACK_LINE_Y, HOG_LINE_Y, HOUSE_RADIUS, RELEASE_X, RELEASE_Y, SHEET_WIDTH,
                        STONE_RADIUS, TEE_X, TEE_Y, in_house, in_play)
 from .simulator import DEFAULT_SPREAD, Simulator, seed_from_env

@@ -3,6 +3,7 @@ episodes against each kind of opponent, seeding, rewards, spaces, errors,
 and its registration with Gymnasium."""
 
 import json
+import os
 import subprocess
 import sys
 import textwrap
@@ -145,7 +146,7 @@ def test_a_program_may_end_its_replies_with_a_line_break():
     code = ("import sys\nfor l in sys.stdin:\n    r = {'ISREADY': 'READYOK\\n', 'GO': "
             "'BESTSHOT 0.085 -2.125 0\\r\\n'}.get(l.strip())\n"
             "    if r: sys.stdout.write(r); sys.stdout.flush()")
-    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], ends=1, extra_ends=0)
+    env = CurlingEnv(opponent=[sys.executable, "-c", code], ends=1, extra_ends=0)
     play(env, seed=3)
     env.close()
     shots = [s["vector"] for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
@@ -173,7 +174,7 @@ BAD_PROGRAMS = [
 
 @pytest.mark.parametrize("code,words", [p[1:] for p in BAD_PROGRAMS], ids=[p[0] for p in BAD_PROGRAMS])
 def test_a_program_that_breaks_the_protocol_raises(code, words):
-    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], hammer="agent")
+    env = CurlingEnv(opponent=[sys.executable, "-c", code], hammer="agent")
     with pytest.raises(PlayerError, match=words):
         env.reset(seed=1)
     env.close()
@@ -214,8 +215,8 @@ def test_registers_itself_with_gymnasium_when_installed(tmp_path):
     code = ("import gymnasium, curling.env as e; print(gymnasium.registry); "
             "env = e.CurlingEnv(ends=1); env.reset(seed=1); print(isinstance(env, gymnasium.Env))")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
-                         env={**__import__("os").environ,
-                              "PYTHONPATH": f"{tmp_path}:{__import__('os').environ['PYTHONPATH']}"})
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(
+                             [str(tmp_path)] + [p for p in [os.environ.get("PYTHONPATH")] if p])})
     assert out.returncode == 0, out.stderr
     assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv'}", "True"]
 
@@ -283,7 +284,7 @@ for line in sys.stdin:
                          ids=["late reply", "exits"])
 def test_a_failed_program_is_reaped_and_its_late_reply_reaches_no_later_game(tmp_path, code, words):
     from curling.program import ProgramPlayer
-    program = ProgramPlayer(["/usr/bin/python3", "-c", code, str(tmp_path / "flag")],
+    program = ProgramPlayer([sys.executable, "-c", code, str(tmp_path / "flag")],
                             shot_limit=0.3)
     env = CurlingEnv(opponent=program, ends=1, extra_ends=0, hammer="opponent")
     env.reset(seed=1)

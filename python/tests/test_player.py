@@ -13,7 +13,7 @@ from conftest import BIN_DIR, SOURCE_DIR
 from curling import Simulator
 from curling.protocol import parse_bestshot
 
-PYTHON = "/usr/bin/python3"
+PYTHON = sys.executable  # the Python whose curling is under test
 
 
 def run_player(code, commands, env_extra=None):
