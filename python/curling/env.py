@@ -18,11 +18,16 @@ Observation, a dict (`observation_space`, a Dict):
   "hammer"  1 when the agent has the last stone of this end, else 0.
   "score"   (2,) int64: the agent's and the opponent's points so far.
 
-Action (`action_space`, a Box of shape (3,)): x, y, spin of the shot, the
-stone's velocity at release in m/s and its turn; the spin is 1
-(counter-clockwise) when the third value is 0.5 or more, else 0. The box
-spans the shots that matter (a draw to the tee is about (±0.085, -2.125));
-any finite action is played as given.
+Action (`action_space`), by `action`:
+  "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
+            point, a weight (a draw to the target, or a hit through it that runs
+            on a given distance) and the spin; see curling.actions. A random
+            sample lands most shots in play.
+  "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
+            at release in m/s and its turn; the spin is 1 (counter-clockwise)
+            when the third value is 0.5 or more, else 0. The box spans the
+            shots that matter (a draw to the tee is about (±0.085, -2.125));
+            any finite action is played as given.
 
 Reward, by `reward`: "end" (default), the agent's points minus the
 opponent's in each end that the step completed; "game", at the game's end
@@ -32,7 +37,7 @@ opponent's in each end that the step completed; "game", at the game's end
 
 import numpy as np
 
-from . import _physics, rules
+from . import _physics, actions, rules
 from .player import Player
 from .program import PlayerError, ProgramPlayer
 from .protocol import parse_bestshot, position_command, score_command, setstate_command
@@ -82,7 +87,11 @@ class CurlingEnv(_Base):
     metadata = {"render_modes": ["ansi"]}
 
     def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
-                 spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None):
+                 spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None,
+                 action="call"):
+        if action not in ("call", "velocity"):
+            raise ValueError(f'action must be "call" or "velocity", not {action!r}')
+        self.action_mode = action
         if reward not in ("end", "game"):
             raise ValueError(f'reward must be "end" or "game", not {reward!r}')
         if hammer not in ("agent", "opponent", "random"):
@@ -107,9 +116,12 @@ class CurlingEnv(_Base):
             "hammer": spaces.Discrete(2),
             "score": spaces.Box(low=0, high=MAX_END_POINTS * most_ends, shape=(2,), dtype=np.int64),
         })
-        self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
-                                       high=np.array([0.5, -1.5, 1.0], np.float32),
-                                       dtype=np.float32)
+        if action == "call":
+            self.action_space = spaces.Box(low=actions.LOW, high=actions.HIGH, dtype=np.float32)
+        else:
+            self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
+                                           high=np.array([0.5, -1.5, 1.0], np.float32),
+                                           dtype=np.float32)
         self._sim = Simulator(0)
         self._state = None
         self._over = True
@@ -154,7 +166,7 @@ class CurlingEnv(_Base):
                                "another game")
         if self._over:
             raise RuntimeError("the game is over: call reset() to start another")
-        shot = _action_shot(action)
+        shot = actions.shot_of(action) if self.action_mode == "call" else _action_shot(action)
         try:
             restored = self._deliver(shot, AGENT)
             points = self._after_delivery()
@@ -318,8 +330,8 @@ def _action_shot(action):
         raise TypeError(f"an action is 3 numbers (x, y, spin), not {action!r}") from None
     if a.shape != (3,):
         raise ValueError(f"an action is 3 numbers (x, y, spin), not shape {np.shape(action)}")
-    if not np.isfinite(a).all():
-        raise ValueError(f"an action must be finite, not {a.tolist()}")
+    if not (np.abs(a) <= np.finfo(np.float32).max).all():
+        raise ValueError(f"an action must be finite in single precision, not {a.tolist()}")
     return Shot(float(a[0]), float(a[1]), 1 if a[2] >= 0.5 else 0)
 
 

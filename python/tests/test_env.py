@@ -13,8 +13,9 @@ import numpy as np
 import pytest
 
 from conftest import BIN_DIR
-from curling import GameState, Simulator
-from curling import rules
+import curling
+from curling import DEFAULT_SPREAD, GameState, Simulator
+from curling import actions, rules
 from curling.env import CurlingEnv
 from curling.player import Player
 from curling.program import PlayerError
@@ -135,7 +136,8 @@ def test_hammer_option_decides_who_throws_first():
 
 
 def test_a_whole_game_against_the_built_player_program():
-    env = CurlingEnv(opponent=str(BIN_DIR / "curling-player"), ends=2, extra_ends=0)
+    env = CurlingEnv(opponent=str(BIN_DIR / "curling-player"), ends=2, extra_ends=0,
+                     action="velocity")
     tee_draw = Simulator.create_shot(2.375, 4.88, 0)
     _, rewards, info = play(env, seed=4, actions=lambda obs: tee_draw)
     env.close()
@@ -180,13 +182,40 @@ def test_a_program_that_breaks_the_protocol_raises(code, words):
     env.close()
 
 
-@pytest.mark.parametrize("action,error", [([0.1, -2.0], ValueError), ([np.nan, -2.0, 0], ValueError),
-                                          ("abc", TypeError), ([1e300, -2.0, 0], ValueError)])
-def test_bad_actions_raise(action, error):
-    env = CurlingEnv(ends=1)
+@pytest.mark.parametrize("mode,action,error", [
+    ("velocity", [0.1, -2.0], ValueError), ("velocity", [np.nan, -2.0, 0], ValueError),
+    ("velocity", "abc", TypeError), ("velocity", [1e300, -2.0, 0], ValueError),
+    ("call", [0.1, -2.0, 0], ValueError), ("call", [0, 0, np.inf, 0], ValueError),
+    ("call", "abcd", TypeError)])
+def test_bad_actions_raise_and_the_game_goes_on(mode, action, error):
+    env = CurlingEnv(ends=1, action=mode)
     env.reset(seed=1)
     with pytest.raises(error):
         env.step(action)
+    env.step(env.action_space.sample())  # a bad action is the agent's, not a failure
+
+
+def test_random_calls_land_most_shots_in_play_and_calls_reach_their_targets():
+    """The default action space's samples, played from an empty sheet with the
+    referee's error: most stay in play and many reach the house (the raw
+    release box sent 95% out of play)."""
+    space = CurlingEnv().action_space
+    space.seed(5)
+    rows = np.array([actions.shot_of(space.sample()) for _ in range(4000)], np.float32)
+    after = Simulator(5).simulate_batch(np.zeros((16, 2), np.float32), 0, rows, DEFAULT_SPREAD)
+    in_play = np.mean([curling.in_play(x, y) for x, y in after[:, 0].tolist()])
+    in_house = np.mean([curling.in_house(x, y) for x, y in after[:, 0].tolist()])
+    assert in_play > 0.6 and in_house > 0.25, (in_play, in_house)
+    # A called draw is the draw to that point; a called hit removes the stone it is aimed at.
+    assert actions.shot_of(actions.call(2.375, 4.88)) == pytest.approx(
+        Simulator.create_shot(2.375, 4.88, 0), abs=1e-6)
+    assert actions.target_of(actions.call(1.5, 7.0, 3.0, 1)) == pytest.approx((1.5, 7.0, 3.0, 1))
+    guard = GameState(shot=1)
+    guard.stones[0] = (2.0, 8.0)
+    hit = Simulator(1).simulate(guard, actions.shot_of(actions.call(2.0, 8.0, 6.0)), 0.0)
+    assert not curling.in_play(*hit.stones[0])
+    # Outside the box a call is clipped to it.
+    assert actions.target_of([5, -5, 9, 1]) == actions.target_of([1, -1, 1, 1])
 
 
 def test_bad_options_raise():
@@ -236,7 +265,7 @@ class FailsOnSecondGo(Player):
 def test_after_a_player_object_fails_every_step_raises_until_reset():
     env = CurlingEnv(opponent=FailsOnSecondGo(), ends=1, extra_ends=0, hammer="opponent")
     env.reset(seed=1)
-    draw = Simulator.create_shot(2.375, 4.88, 0)
+    draw = actions.call(2.375, 4.88)
     env.step(draw)
     with pytest.raises(KeyError):
         env.step(draw)
@@ -288,7 +317,7 @@ def test_a_failed_program_is_reaped_and_its_late_reply_reaches_no_later_game(tmp
                             shot_limit=0.3)
     env = CurlingEnv(opponent=program, ends=1, extra_ends=0, hammer="opponent")
     env.reset(seed=1)
-    draw = Simulator.create_shot(2.375, 4.88, 0)
+    draw = actions.call(2.375, 4.88)
     process = program.process
     with pytest.raises(PlayerError, match=words):
         for _ in range(8):
