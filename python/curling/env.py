@@ -43,7 +43,7 @@ from .program import PlayerError, ProgramPlayer
 from .protocol import parse_bestshot, position_command, score_command, setstate_command
 from .ruleset import RuleSetPlayer
 from .simulator import DEFAULT_SPREAD, Simulator, check_spread
-from .state import Shot
+from .state import GameState, Shot
 
 try:
     import gymnasium
@@ -130,33 +130,40 @@ class CurlingEnv(_Base):
     # The interface ------------------------------------------------------------
 
     def reset(self, *, seed=None, options=None):
-        """Starts a new game. `options` may hold "hammer" ("agent",
-        "opponent" or "random") for this game's first end."""
+        """Starts a new game, or one from a given position. `options` may hold
+        "hammer" ("agent", "opponent" or "random": who has the hammer of the
+        end played first), "end" (the end to start in, from 0), "score"
+        (agent's and opponent's points so far), and "stones" with "shot" (the
+        end as it lies: (16, 2) slots as in the observation, and the stones
+        delivered; the opponent plays first if the next stone is its) or
+        "state" (a GameState: stones, shot and end at once). Any other key
+        raises ValueError."""
         super().reset(seed=seed)
         self._failure = None
+        start = _start_options(options, self.hammer, self.ends + self.extra_ends)
         try:
-            return self._start_game(options)
+            return self._start_game(start)
         except BaseException as e:
             self._opponent_failed(e)
             raise
 
-    def _start_game(self, options):
+    def _start_game(self, start):
         sim_seed, opponent_seed, coin = (int(v) for v in self.np_random.integers(0, 2**63, 3))
         self._sim.seed(sim_seed)
         self._start_opponent(opponent_seed)
-        hammer = (options or {}).get("hammer", self.hammer)
-        if hammer not in ("agent", "opponent", "random"):
-            raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+        hammer = start["hammer"]
         if hammer == "random":
             hammer = "agent" if coin % 2 else "opponent"
         self._hammer = AGENT if hammer == "agent" else OPPONENT
-        self._totals = [0, 0]
+        self._totals = list(start["score"])
         self._ends_played = []
         self._over = False
         self._opponent_says("NEWGAME")
         if self._opponent_says("ISREADY") != "READYOK":
             raise PlayerError("the opponent did not reply READYOK")
-        self._new_end(0)
+        self._new_end(start["end"])
+        if start["state"] is not None:
+            self._state = start["state"]
         step_points = self._play_opponent()
         return self._observation(), self._info([], step_points)
 
@@ -268,7 +275,7 @@ class CurlingEnv(_Base):
         end["complete"], end["points"] = True, points
         self._totals[0] += points[0]
         self._totals[1] += points[1]
-        self._over = rules.game_is_over(self.ends, self.extra_ends, len(self._ends_played),
+        self._over = rules.game_is_over(self.ends, self.extra_ends, self._state.end + 1,
                                         self._totals)
         self._opponent_says(score_command(points[1] - points[0]))
         if not self._over:
@@ -304,6 +311,55 @@ class CurlingEnv(_Base):
             a, b = self._totals
             info["result"] = "win" if a > b else "loss" if b > a else "draw"
         return info
+
+
+START_OPTIONS = ("hammer", "end", "score", "stones", "shot", "state")
+
+
+def _start_options(options, default_hammer, most_ends):
+    """The position a game starts from, checked: hammer, end, score and the
+    state of the end (None for an empty one)."""
+    options = {} if options is None else options
+    if not isinstance(options, dict):
+        raise TypeError(f"options must be a dict, not {type(options).__name__}")
+    unknown = sorted(set(options) - set(START_OPTIONS))
+    if unknown:
+        raise ValueError(f"unknown reset options {unknown}: the options are {list(START_OPTIONS)}")
+    hammer = options.get("hammer", default_hammer)
+    if hammer not in ("agent", "opponent", "random"):
+        raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+    state = options.get("state")
+    if state is not None:
+        if not isinstance(state, GameState):
+            raise TypeError(f"state must be a GameState, not {type(state).__name__}")
+        if {"stones", "shot"} & set(options) or ("end" in options and options["end"] != state.end):
+            raise ValueError('give "state", or "stones" and "shot", not both')
+        state = state.copy()
+    elif "stones" in options or "shot" in options:
+        state = GameState(options.get("stones"), options.get("shot", 0))
+    end = options.get("end", state.end if state is not None else 0)
+    if isinstance(end, bool) or not isinstance(end, (int, np.integer)) or not 0 <= end < most_ends:
+        raise ValueError(f"end must lie in 0..{most_ends - 1} (ends + extra_ends), not {end!r}")
+    if state is not None:
+        if state.shot > 15:
+            raise ValueError("a game cannot start from a complete end (shot 16): start the next")
+        if state.stones[state.shot:].any():
+            raise ValueError(f"stones in slots {state.shot}..15 are not delivered yet: they must "
+                             "be (0, 0)")
+        state.end = int(end)
+    score = options.get("score", (0, 0))
+    try:
+        score = tuple(int(v) for v in score)
+        valid = len(score) == 2 and min(score) >= 0 and all(
+            float(v) == int(v) for v in options.get("score", (0, 0)))
+    except (TypeError, ValueError):
+        valid = False
+    if not valid:
+        raise ValueError(f"score must be two whole numbers 0 or more, not {options.get('score')!r}")
+    if sum(score) > MAX_END_POINTS * end:
+        raise ValueError(f"a score of {score} cannot be reached in {end} ends "
+                         f"({MAX_END_POINTS} points an end at most)")
+    return {"hammer": hammer, "end": int(end), "score": score, "state": state}
 
 
 def _opponent(opponent):

@@ -340,3 +340,69 @@ def test_a_spread_that_overflows_single_precision_is_refused():
     for spread in (1e39, -1.0, float("nan")):
         with pytest.raises(ValueError, match="spread"):
             CurlingEnv(spread=spread)
+
+
+def test_reset_starts_from_a_given_position():
+    stones = np.zeros((16, 2), np.float32)
+    stones[:6] = [(2.375, 4.88), (2.0, 8.0), (2.6, 5.2), (0, 0), (1.9, 4.5), (2.4, 7.5)]
+    env = CurlingEnv(ends=4, extra_ends=0)
+    obs, _ = env.reset(seed=1, options={"stones": stones, "shot": 6, "end": 3, "score": (5, 4),
+                                        "hammer": "opponent"})
+    # The agent, without the hammer, delivers the even slots: shot 6 is its own.
+    assert obs["shot"] == 6 and obs["end"] == 3 and obs["hammer"] == 0
+    np.testing.assert_array_equal(obs["stones"], stones)
+    assert obs["score"].tolist() == [5, 4] and env.observation_space.contains(obs)
+    # The last stone of the last end, the opponent's seventh already played: one step ends it.
+    state = GameState(stones, shot=6, end=3)
+    obs, _ = env.reset(seed=1, options={"state": state, "hammer": "agent", "score": (5, 4)})
+    assert obs["shot"] == 7 and obs["hammer"] == 1
+    last = GameState(obs["stones"], 14, 3)
+    obs, _ = env.reset(seed=1, options={"state": last, "hammer": "agent", "score": (5, 4)})
+    assert obs["shot"] == 15
+    _, reward, done, _, info = env.step(actions.call(2.375, 4.88))
+    assert done and sum(info["score"]) == 9 + abs(reward)
+
+
+@pytest.mark.parametrize("options,error,words", [
+    ({"stone": []}, ValueError, "unknown reset options ['stone']"),
+    ({"shot": 16}, ValueError, "complete end"),
+    ({"shot": 2, "stones": np.ones((16, 2))}, ValueError, "not delivered yet"),
+    ({"end": 4}, ValueError, "0..3"),
+    ({"score": (1, -1), "end": 1}, ValueError, "score"),
+    ({"score": (9, 0), "end": 1}, ValueError, "cannot be reached"),
+    ({"state": GameState(), "shot": 1}, ValueError, "not both"),
+    ({"state": np.zeros((16, 2))}, TypeError, "GameState"),
+    ({"hammer": "me"}, ValueError, "hammer"),
+], ids=["unknown", "complete end", "undelivered stones", "end", "negative score",
+        "unreachable score", "state and shot", "state not a state", "hammer"])
+def test_bad_reset_options_raise_and_leave_the_environment_usable(options, error, words):
+    env = CurlingEnv(ends=2, extra_ends=2)
+    with pytest.raises(error) as e:
+        env.reset(seed=1, options=options)
+    assert words in str(e.value)
+    env.reset(seed=1)
+    env.step(env.action_space.sample())
+
+
+def test_the_one_shot_environment():
+    from curling.shot_env import CurlingShotEnv
+    env = CurlingShotEnv()
+    obs, _ = env.reset(seed=3)
+    assert obs["shot"] == 15 and env.observation_space.contains(obs)
+    assert np.count_nonzero(obs["stones"].any(axis=1)) >= 1  # the rule set's end, played out
+    again, _ = env.reset(seed=3)
+    np.testing.assert_array_equal(obs["stones"], again["stones"])
+    _, reward, done, truncated, info = env.step(env.action_space.sample())
+    assert done and not truncated and info["state"].shot == 16
+    assert reward == -info["state"].score()  # the hammer delivers slot 15: odd slots are its
+    with pytest.raises(RuntimeError, match="reset"):
+        env.step(env.action_space.sample())
+    # From a given position: a stone of the other side on the tee, hit out with no error.
+    tee = GameState(shot=1)
+    tee.stones[0] = (2.375, 4.88)
+    env = CurlingShotEnv(spread=0.0)
+    env.reset(seed=1, options={"state": tee})
+    _, reward, _, _, info = env.step(actions.call(2.375, 4.88, 2.0))
+    assert not curling.in_play(*info["state"].stones[0]) and reward == 1.0  # the agent lies shot
+    with pytest.raises(ValueError, match="unknown reset options"):
+        env.reset(options={"hammer": "agent"})
