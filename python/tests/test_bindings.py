@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 from conftest import BIN_DIR
+import curling
 from curling import GameState, Shot, Simulator
 
 
@@ -212,3 +213,20 @@ def test_bad_input_raises_a_clear_exception(call, error, words):
     with pytest.raises(error, match=None) as e:
         call(Simulator(1))
     assert words in str(e.value)
+
+
+def test_the_rules_on_request_keep_a_guard_of_the_first_five_stones():
+    """A hit on the other side's centre guard at shot 1: played as physics it
+    removes the guard; with rules the stones go back and the hitter is out."""
+    guard = GameState(shot=1)
+    guard.stones[0] = (2.375, 8.0)
+    hit = Simulator.create_hit_shot(2.375, 8.0, 0, 6.0)
+    plain = Simulator(1).simulate(guard, hit, 0.0)
+    assert not curling.in_play(*plain.stones[0])
+    ruled = Simulator(1).simulate(guard, hit, 0.0, rules=True)
+    np.testing.assert_array_equal(ruled.stones[0], guard.stones[0])
+    assert ruled.shot == 2 and not ruled.stones[1].any()
+    stones = np.stack([guard.stones, guard.stones])
+    batch = Simulator(1).simulate_batch(stones, [1, 5], hit, 0.0, rules=True)
+    np.testing.assert_array_equal(batch[0], ruled.stones)  # shot 1: the rule holds
+    assert not curling.in_play(*batch[1][0])               # shot 5: the rule is over
