@@ -150,6 +150,10 @@ class CurlingEnv(_Base):
     def _start_game(self, start):
         sim_seed, opponent_seed, coin = (int(v) for v in self.np_random.integers(0, 2**63, 3))
         self._sim.seed(sim_seed)
+        self._sim_seed, self._opponent_seed = sim_seed, opponent_seed
+        self._start = None if start["state"] is None and start["end"] == 0 else {
+            "end": start["end"], "shot": 0 if start["state"] is None else start["state"].shot,
+            "score": {"A": start["score"][0], "B": start["score"][1]}}
         self._start_opponent(opponent_seed)
         hammer = start["hammer"]
         if hammer == "random":
@@ -214,12 +218,18 @@ class CurlingEnv(_Base):
                          "score": {"A": e["points"][0], "B": e["points"][1]} if e["complete"] else None})
         a, b = self._totals
         result = ("A" if a > b else "B" if b > a else "draw") if self._over else None
-        return {"players": {"A": "agent", "B": _describe(self.opponent)},
+        result = "void" if self._failure is not None else result
+        out = {"players": {"A": "agent", "B": _describe(self.opponent)},
+                "seed": self._sim_seed, "player_seeds": {"A": 0, "B": self._opponent_seed},
                 "rules": {"ends": self.ends, "extra_ends": self.extra_ends,
                           "first_hammer": side[self._first_hammer], "spread": self.spread,
                           "free_guard_zone": self.free_guard_zone},
                 "ends": ends, "score": {"A": a, "B": b}, "result": result,
-                "ended_by": "score" if self._over else None}
+                "ended_by": "score" if self._over and self._failure is None else
+                "interrupted" if self._failure is not None else None}
+        if self._start is not None:
+            out["start"] = self._start  # the game began at this end, shot and score
+        return out
 
     # The game -----------------------------------------------------------------
 
