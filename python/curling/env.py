@@ -377,6 +377,9 @@ def _opponent(opponent):
         return RuleSetPlayer()
     if isinstance(opponent, (str, list, tuple)):
         return ProgramPlayer(opponent)
+    from .engine import Engine
+    if isinstance(opponent, Engine):
+        return opponent.program  # restarted and seeded by each reset, as a command line is
     if isinstance(opponent, (Player, ProgramPlayer)) or hasattr(opponent, "handle"):
         return opponent
     raise TypeError('opponent must be "rules", a command line, or a Player, '

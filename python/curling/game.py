@@ -131,14 +131,16 @@ class Game:
 
     # Playing ----------------------------------------------------------------
 
-    def play(self, shot):
+    def play(self, shot, reply=None):
         """Delivers `shot` (a Shot or (x, y, spin)) for the side to deliver;
-        returns its ShotRecord."""
+        returns its ShotRecord. `reply` is the program's BESTSHOT text for the
+        record (by default the shot's own)."""
         if self._over:
             raise RuntimeError("the game is over")
         x, y, spin = shot
         vector = Shot(float(x), float(y), int(spin))
-        reply = bestshot_reply(vector)  # refuses what the referee would call illegal
+        own = bestshot_reply(vector)  # refuses what the referee would call illegal
+        reply = own if reply is None else str(reply)
         before = self._state
         after = self.simulator.simulate(before, vector, self.rules["spread"])
         restored = self.rules["free_guard_zone"] and rules.apply_free_guard_zone(before, after)
