@@ -1,0 +1,57 @@
+"""The vectorised environment against Game objects playing the same shots
+(with no random error, so that both play the same physics): the same
+stones, rewards, hammers and final scores, with games restarting as they end."""
+
+import numpy as np
+import pytest
+
+from curling import actions
+from curling.game import Game
+from curling.vector_env import CurlingVectorEnv
+
+
+def test_every_row_plays_the_game_a_game_object_plays():
+    n = 5
+    env = CurlingVectorEnv(n, ends=2, extra_ends=1, spread=0.0, hammer="B")
+    obs, _ = env.reset(seed=2)
+    games = [Game(ends=2, extra_ends=1, spread=0.0, seed=0) for _ in range(n)]
+    rng = np.random.default_rng(2)
+    finished = 0
+    for _ in range(16 * 3 + 20):
+        calls = rng.uniform(-1, 1, (n, 4))
+        for k, g in enumerate(games):
+            np.testing.assert_array_equal(obs["stones"][k], g.state.stones)
+            assert obs["shot"][k] == g.state.shot and obs["end"][k] == g.ends[-1].number
+            side = g.to_deliver
+            assert obs["hammer"][k] == (side == g.hammer)
+            assert obs["score"][k].tolist() == [g.score[side], g.score["B" if side == "A" else "A"]]
+        obs, reward, done, truncated, info = env.step(calls)
+        assert not truncated.any()
+        for k, g in enumerate(games):
+            side = g.to_deliver
+            end = g.ends[-1]
+            g.play(actions.shot_of(calls[k]))
+            other = "B" if side == "A" else "A"
+            want = end.points[side] - end.points[other] if end.complete else 0
+            assert reward[k] == want
+            assert done[k] == g.over
+            if g.over:
+                finished += 1
+                assert info["final_score"][k].tolist() == [g.score["A"], g.score["B"]]
+                games[k] = Game(ends=2, extra_ends=1, spread=0.0, seed=0)
+    assert finished >= n
+
+
+def test_bad_actions_and_options_raise():
+    env = CurlingVectorEnv(3, ends=1)
+    with pytest.raises(RuntimeError, match="reset"):
+        env.step(np.zeros((3, 4)))
+    env.reset(seed=1)
+    with pytest.raises(ValueError, match=r"\(3, 4\)"):
+        env.step(np.zeros((2, 4)))
+    with pytest.raises(ValueError, match="finite"):
+        env.step(np.full((3, 4), np.nan))
+    with pytest.raises(ValueError, match="unknown reset options"):
+        env.reset(options={"hammer": "A"})
+    with pytest.raises(ValueError, match="spread"):
+        CurlingVectorEnv(3, spread=1e39)
