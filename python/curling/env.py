@@ -84,7 +84,7 @@ FAR_BACK_LINE_Y = 41.456
 
 
 class CurlingEnv(_Base):
-    metadata = {"render_modes": ["ansi"]}
+    metadata = {"render_modes": ["ansi", "rgb_array"]}
 
     def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
                  spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None,
@@ -98,8 +98,8 @@ class CurlingEnv(_Base):
             raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
         if not (isinstance(ends, int) and ends >= 1 and isinstance(extra_ends, int) and extra_ends >= 0):
             raise ValueError("ends must be 1 or more and extra_ends 0 or more")
-        if render_mode not in (None, "ansi"):
-            raise ValueError(f'render_mode must be None or "ansi", not {render_mode!r}')
+        if render_mode not in (None, "ansi", "rgb_array"):
+            raise ValueError(f'render_mode must be None, "ansi" or "rgb_array", not {render_mode!r}')
         self.opponent = _opponent(opponent)
         self.ends, self.extra_ends = ends, extra_ends
         self.hammer, self.spread = hammer, check_spread(spread)
@@ -192,6 +192,9 @@ class CurlingEnv(_Base):
         return self._observation(), reward, self._over, False, info
 
     def render(self):
+        if self.render_mode == "rgb_array":
+            from .svg import rgb_array
+            return rgb_array(self._state, hammer="AB"[self._hammer])
         if self.render_mode != "ansi":
             return None
         lines = [f"end {self._state.end}, shot {self._state.shot}, score "

@@ -10,6 +10,8 @@ lines, colours and marks for the stones that count.
 import math
 from xml.sax.saxutils import escape
 
+import numpy as np
+
 from . import _physics
 from .state import GameState
 
@@ -148,3 +150,41 @@ def _fit(name, most=40):
     """A long command keeps its end, where the program's name is."""
     name = str(name)
     return name if len(name) <= most else "\u2026" + name[-(most - 1):]
+
+
+def _rgb(colour):
+    return [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+
+
+def rgb_array(state, hammer="B", px_per_metre=60):
+    """The house and the stones of `state` as an (h, w, 3) uint8 image, in
+    the colours of `position` (rings, lines and stones; no text), drawn with
+    NumPy alone: what render_mode="rgb_array" returns."""
+    if not isinstance(state, GameState):
+        raise TypeError(f"state must be a GameState, not {type(state).__name__}")
+    if hammer not in ("A", "B"):
+        raise ValueError(f'hammer must be "A" or "B", not {hammer!r}')
+    tee_x, tee_y, radius = _physics.TEE_X, _physics.TEE_Y, _physics.STONE_RADIUS
+    top, bottom = _physics.BACK_LINE_Y - 0.5, tee_y + RING_RADII[0] + 0.5
+    w, h = int(round(_physics.SHEET_WIDTH * px_per_metre)), int(round((bottom - top) * px_per_metre))
+    # Sheet coordinates of each pixel's centre.
+    x = (np.arange(w) + 0.5) / px_per_metre
+    y = top + (np.arange(h) + 0.5) / px_per_metre
+    xx, yy = np.meshgrid(x, y)
+    image = np.empty((h, w, 3), np.uint8)
+    image[:] = _rgb(ICE_COLOUR)
+    d = np.hypot(xx - tee_x, yy - tee_y)
+    for r, colour in zip(RING_RADII, RING_COLOURS):
+        image[d <= r] = _rgb(colour)
+        image[np.abs(d - r) <= 0.012] = _rgb(RING_EDGE_COLOUR)
+    half = max(0.5 / px_per_metre, 0.0075)
+    for mask in (np.abs(xx - tee_x) <= half, np.abs(yy - tee_y) <= half,
+                 np.abs(yy - _physics.BACK_LINE_Y) <= half):
+        image[mask] = _rgb(LINE_COLOUR)
+    for i, (sx, sy) in enumerate(state.stones.tolist()):
+        if i >= state.shot or not _physics.in_play(sx, sy) or sy > bottom + radius:
+            continue
+        ds = np.hypot(xx - sx, yy - sy)
+        image[ds <= radius] = _rgb(STONE_BAND_COLOUR)
+        image[ds <= radius * (1 - STONE_BAND_SHARE)] = _rgb(STONE_COLOURS[_side_of(i, hammer)])
+    return image

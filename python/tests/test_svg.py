@@ -39,3 +39,19 @@ def test_an_empty_sheet_and_a_hostile_title():
     svg = position(GameState(), title="<script>&</script>")
     assert circles(svg, "stone") == [] and "&lt;script&gt;&amp;" in svg
     ET.fromstring(svg.encode())
+
+
+def test_the_rgb_picture_shows_each_stone_in_its_sides_colour():
+    from curling.env import CurlingEnv
+    from curling.svg import rgb_array, STONE_COLOURS
+    state = GameState(shot=2)
+    state.stones[0], state.stones[1] = (2.375, 4.88), (1.2, 3.6)
+    image = rgb_array(state, hammer="B", px_per_metre=60)
+    def pixel(x, y):
+        return image[int((y - (3.051 - 0.5)) * 60), int(x * 60)].tolist()
+    assert pixel(2.375, 4.88) == [int(STONE_COLOURS["A"][i:i + 2], 16) for i in (1, 3, 5)]
+    assert pixel(1.2, 3.6) == [int(STONE_COLOURS["B"][i:i + 2], 16) for i in (1, 3, 5)]
+    env = CurlingEnv(ends=1, render_mode="rgb_array")
+    env.reset(seed=1)
+    frame = env.render()
+    assert frame.dtype.name == "uint8" and frame.ndim == 3 and frame.shape[2] == 3
