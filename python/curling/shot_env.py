@@ -65,7 +65,8 @@ class CurlingShotEnv(_Base):
 
     def reset(self, *, seed=None, options=None):
         """A new shot. `options` may hold "state" (a GameState) or "stones"
-        and "shot"; any other key raises ValueError."""
+        and "shot"; any other key raises ValueError. info["state"] is the
+        position as a GameState (to start from again with options)."""
         super().reset(seed=seed)
         options = {} if options is None else dict(options)
         unknown = sorted(set(options) - {"state", "stones", "shot"})
@@ -87,7 +88,7 @@ class CurlingShotEnv(_Base):
         if state.shot > 15:
             raise ValueError("the end is complete (shot 16): there is no shot to play")
         self._state = state
-        return self._observation(), {}
+        return self._observation(), {"state": state.copy()}
 
     def step(self, action):
         if self._state is None:
