@@ -28,6 +28,7 @@ rows. `truncated` is never set.
 import numpy as np
 
 from . import actions, rules
+from .env import FAR_BACK_LINE_Y, MAX_END_POINTS, spaces
 from .simulator import DEFAULT_SPREAD, Simulator, check_spread
 from .state import GameState
 
@@ -48,9 +49,24 @@ class CurlingVectorEnv:
         self.num_envs, self.ends, self.extra_ends = int(num_envs), ends, extra_ends
         self.spread, self.free_guard_zone = check_spread(spread), bool(free_guard_zone)
         self.action_mode, self.first_hammer = action, hammer
+        n = self.num_envs
+        most = ends + extra_ends
+        low = actions.LOW if action == "call" else np.array([-0.5, -4.0, 0.0], np.float32)
+        high = actions.HIGH if action == "call" else np.array([0.5, -1.5, 1.0], np.float32)
+        # Gymnasium's names: the space of one game, and of the batch.
+        self.single_action_space = spaces.Box(low=low, high=high, dtype=np.float32)
+        self.action_space = spaces.Box(low=np.tile(low, (n, 1)), high=np.tile(high, (n, 1)),
+                                       dtype=np.float32)
+        self.observation_space = spaces.Dict({
+            "stones": spaces.Box(low=0.0, high=FAR_BACK_LINE_Y + 0.145, shape=(n, 16, 2),
+                                 dtype=np.float32),
+            "shot": spaces.Box(low=0, high=15, shape=(n,), dtype=np.int64),
+            "end": spaces.Box(low=0, high=most - 1, shape=(n,), dtype=np.int64),
+            "hammer": spaces.Box(low=0, high=1, shape=(n,), dtype=np.int64),
+            "score": spaces.Box(low=0, high=MAX_END_POINTS * most, shape=(n, 2), dtype=np.int64),
+        })
         self._sim = Simulator(0)
         self._rng = np.random.default_rng()
-        n = self.num_envs
         self._stones = np.zeros((n, 16, 2), np.float32)
         self._shot = np.zeros(n, np.int64)
         self._end = np.zeros(n, np.int64)

@@ -15,10 +15,11 @@ def test_every_row_plays_the_game_a_game_object_plays():
     env = CurlingVectorEnv(n, ends=2, extra_ends=1, spread=0.0, hammer="B")
     obs, _ = env.reset(seed=2)
     games = [Game(ends=2, extra_ends=1, spread=0.0, seed=0) for _ in range(n)]
-    rng = np.random.default_rng(2)
     finished = 0
+    env.action_space.seed(2)
     for _ in range(16 * 3 + 20):
-        calls = rng.uniform(-1, 1, (n, 4))
+        assert env.observation_space.contains(obs)
+        calls = env.action_space.sample()
         for k, g in enumerate(games):
             np.testing.assert_array_equal(obs["stones"][k], g.state.stones)
             assert obs["shot"][k] == g.state.shot and obs["end"][k] == g.ends[-1].number
