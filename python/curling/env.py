@@ -409,3 +409,5 @@ def _action_shot(action):
 
 if gymnasium is not None and ENV_ID not in gymnasium.registry:
     gymnasium.register(id=ENV_ID, entry_point="curling.env:CurlingEnv")
+if gymnasium is not None and "curling/CurlingShot-v0" not in gymnasium.registry:
+    gymnasium.register(id="curling/CurlingShot-v0", entry_point="curling.shot_env:CurlingShotEnv")

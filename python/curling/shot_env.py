@@ -1,7 +1,7 @@
 """One shot as a learning problem: each episode is a single delivery from a
 position, the end's last stone by default. It has the reset/step interface
-of Gymnasium (a gymnasium.Env when Gymnasium is installed, registered as
-"curling/CurlingShot-v0").
+of Gymnasium (a gymnasium.Env when Gymnasium is installed; import curling.env
+registers it as "curling/CurlingShot-v0").
 
 The agent is the side about to deliver. An episode starts from
 `reset(options={"state": GameState})` (or "stones" and "shot"), else from a
@@ -24,12 +24,11 @@ import numpy as np
 
 from . import actions, rules
 from .env import _Base, _action_shot, spaces
-from .env import gymnasium as _gymnasium
 from .ruleset import RuleSetPlayer
 from .simulator import DEFAULT_SPREAD, Simulator, check_spread
 from .state import GameState
 
-ENV_ID = "curling/CurlingShot-v0"
+ENV_ID = "curling/CurlingShot-v0"  # registered by curling.env
 
 
 class CurlingShotEnv(_Base):
@@ -128,6 +127,3 @@ class CurlingShotEnv(_Base):
     def _observation(self):
         return {"stones": self._state.stones.copy(), "shot": np.int64(self._state.shot)}
 
-
-if _gymnasium is not None and ENV_ID not in _gymnasium.registry:
-    _gymnasium.register(id=ENV_ID, entry_point="curling.shot_env:CurlingShotEnv")

@@ -247,7 +247,9 @@ def test_registers_itself_with_gymnasium_when_installed(tmp_path):
                          env={**os.environ, "PYTHONPATH": os.pathsep.join(
                              [str(tmp_path)] + [p for p in [os.environ.get("PYTHONPATH")] if p])})
     assert out.returncode == 0, out.stderr
-    assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv'}", "True"]
+    assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv', "
+                                           "'curling/CurlingShot-v0': "
+                                           "'curling.shot_env:CurlingShotEnv'}", "True"]
 
 
 class FailsOnSecondGo(Player):
