@@ -126,4 +126,3 @@ class CurlingShotEnv(_Base):
 
     def _observation(self):
         return {"stones": self._state.stones.copy(), "shot": np.int64(self._state.shot)}
-

@@ -159,4 +159,3 @@ class CurlingVectorEnv:
         score = np.stack([self._totals[rows, side], self._totals[rows, 1 - side]], axis=1)
         return {"stones": self._stones.copy(), "shot": self._shot.copy(), "end": self._end.copy(),
                 "hammer": (side == self._hammer).astype(np.int64), "score": score}
-
