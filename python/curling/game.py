@@ -190,7 +190,8 @@ class Game:
     def from_record(cls, record):
         """A Game from one record line (a dict as the referee writes it, or
         as CurlingEnv.record() gives it). Each shot's positions come from the
-        record; nothing is simulated."""
+        record; nothing is simulated. Played on, a game read from a record
+        draws its random errors afresh from its seed."""
         try:
             r = record["rules"]
             game = cls(ends=int(r["ends"]), extra_ends=int(r["extra_ends"]),

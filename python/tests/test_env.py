@@ -179,6 +179,9 @@ def test_a_program_that_breaks_the_protocol_raises(code, words):
     env = CurlingEnv(opponent=[sys.executable, "-c", code], hammer="agent")
     with pytest.raises(PlayerError, match=words):
         env.reset(seed=1)
+    assert env.opponent.process is None  # killed and reaped in reset() too
+    with pytest.raises(RuntimeError, match="opponent failed"):
+        env.step(env.action_space.sample())
     env.close()
 
 
