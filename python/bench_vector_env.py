@@ -9,8 +9,8 @@ import numpy as np
 
 from curling.vector_env import CurlingVectorEnv
 
-for n in (64, 1024):
-    env = CurlingVectorEnv(n)
+for opponent, n in ((None, 64), (None, 1024), ("rules", 1024)):
+    env = CurlingVectorEnv(n, opponent=opponent)
     env.reset(seed=1)
     rng = np.random.default_rng(1)
     calls = rng.uniform(-1, 1, (200, n, 4))
@@ -20,4 +20,5 @@ for n in (64, 1024):
         for a in calls:
             env.step(a)
         best = max(best, n * len(calls) / (time.perf_counter() - start))
-    print(f"{n:5d} games: {best:8.0f} shots per second")
+    against = "self-play" if opponent is None else "against the rule set"
+    print(f"{n:5d} games, {against}: {best:8.0f} agent's shots per second")

@@ -56,3 +56,23 @@ def test_bad_actions_and_options_raise():
         env.reset(options={"hammer": "A"})
     with pytest.raises(ValueError, match="spread"):
         CurlingVectorEnv(3, spread=1e39)
+
+
+def test_against_the_rule_set_the_agent_always_delivers_and_rewards_add_up():
+    n = 4
+    env = CurlingVectorEnv(n, ends=2, extra_ends=0, spread=0.0, hammer="A", opponent="rules")
+    obs, _ = env.reset(seed=3)
+    # The rule set throws first and opens with its draw in front of the house.
+    assert (obs["shot"] == 1).all() and (obs["hammer"] == 1).all()
+    np.testing.assert_allclose(obs["stones"][:, 0], np.tile([2.375, 6.78], (n, 1)), atol=1e-3)
+    env.action_space.seed(3)
+    net, finished = np.zeros(n), np.zeros(n, bool)
+    for _ in range(40):
+        obs, reward, done, _, info = env.step(env.action_space.sample())
+        assert (env._to_deliver() == 0).all()  # side A's turn, the agent's, in every game
+        net += reward
+        for k in np.flatnonzero(done & ~finished):
+            a, b = info["final_score"][k]
+            assert net[k] == a - b
+            finished[k] = True
+    assert finished.all()
