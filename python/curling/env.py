@@ -18,11 +18,16 @@ Observation, a dict (`observation_space`, a Dict):
   "hammer"  1 when the agent has the last stone of this end, else 0.
   "score"   (2,) int64: the agent's and the opponent's points so far.
 
-Action (`action_space`, a Box of shape (3,)): x, y, spin of the shot, the
-stone's velocity at release in m/s and its turn; the spin is 1
-(counter-clockwise) when the third value is 0.5 or more, else 0. The box
-spans the shots that matter (a draw to the tee is about (±0.085, -2.125));
-any finite action is played as given.
+Action (`action_space`), by `action`:
+  "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
+            point, a weight (a draw to the target, or a hit through it that runs
+            on a given distance) and the spin; see curling.actions. A random
+            sample lands most shots in play.
+  "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
+            at release in m/s and its turn; the spin is 1 (counter-clockwise)
+            when the third value is 0.5 or more, else 0. The box spans the
+            shots that matter (a draw to the tee is about (±0.085, -2.125));
+            any finite action is played as given.
 
 Reward, by `reward`: "end" (default), the agent's points minus the
 opponent's in each end that the step completed; "game", at the game's end
@@ -32,13 +37,13 @@ opponent's in each end that the step completed; "game", at the game's end
 
 import numpy as np
 
-from . import _physics, rules
+from . import _physics, actions, rules
 from .player import Player
 from .program import PlayerError, ProgramPlayer
 from .protocol import parse_bestshot, position_command, score_command, setstate_command
 from .ruleset import RuleSetPlayer
-from .simulator import DEFAULT_SPREAD, Simulator
-from .state import Shot
+from .simulator import DEFAULT_SPREAD, Simulator, check_spread
+from .state import GameState, Shot
 
 try:
     import gymnasium
@@ -80,21 +85,25 @@ SHEET_CORNER = (_physics.SHEET_WIDTH, _physics.FAR_BACK_LINE_Y + _physics.STONE_
 
 
 class CurlingEnv(_Base):
-    metadata = {"render_modes": ["ansi"]}
+    metadata = {"render_modes": ["ansi", "rgb_array"]}
 
     def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
-                 spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None):
+                 spread=DEFAULT_SPREAD, free_guard_zone=True, reward="end", render_mode=None,
+                 action="call"):
+        if action not in ("call", "velocity"):
+            raise ValueError(f'action must be "call" or "velocity", not {action!r}')
+        self.action_mode = action
         if reward not in ("end", "game"):
             raise ValueError(f'reward must be "end" or "game", not {reward!r}')
         if hammer not in ("agent", "opponent", "random"):
             raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
         if not (isinstance(ends, int) and ends >= 1 and isinstance(extra_ends, int) and extra_ends >= 0):
             raise ValueError("ends must be 1 or more and extra_ends 0 or more")
-        if render_mode not in (None, "ansi"):
-            raise ValueError(f'render_mode must be None or "ansi", not {render_mode!r}')
+        if render_mode not in (None, "ansi", "rgb_array"):
+            raise ValueError(f'render_mode must be None, "ansi" or "rgb_array", not {render_mode!r}')
         self.opponent = _opponent(opponent)
         self.ends, self.extra_ends = ends, extra_ends
-        self.hammer, self.spread = hammer, float(spread)
+        self.hammer, self.spread = hammer, check_spread(spread)
         self.free_guard_zone, self.reward_mode = free_guard_zone, reward
         self.render_mode = render_mode
         most_ends = ends + extra_ends
@@ -108,45 +117,75 @@ class CurlingEnv(_Base):
             "hammer": spaces.Discrete(2),
             "score": spaces.Box(low=0, high=MAX_END_POINTS * most_ends, shape=(2,), dtype=np.int64),
         })
-        self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
-                                       high=np.array([0.5, -1.5, 1.0], np.float32),
-                                       dtype=np.float32)
+        if action == "call":
+            self.action_space = spaces.Box(low=actions.LOW, high=actions.HIGH, dtype=np.float32)
+        else:
+            self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
+                                           high=np.array([0.5, -1.5, 1.0], np.float32),
+                                           dtype=np.float32)
         self._sim = Simulator(0)
         self._state = None
         self._over = True
+        self._failure = None
 
     # The interface ------------------------------------------------------------
 
     def reset(self, *, seed=None, options=None):
-        """Starts a new game. `options` may hold "hammer" ("agent",
-        "opponent" or "random") for this game's first end."""
+        """Starts a new game, or one from a given position. `options` may hold
+        "hammer" ("agent", "opponent" or "random": who has the hammer of the
+        end played first), "end" (the end to start in, from 0), "score"
+        (agent's and opponent's points so far), and "stones" with "shot" (the
+        end as it lies: (16, 2) slots as in the observation, and the stones
+        delivered; the opponent plays first if the next stone is its) or
+        "state" (a GameState: stones, shot and end at once). Any other key
+        raises ValueError."""
         super().reset(seed=seed)
+        self._failure = None
+        start = _start_options(options, self.hammer, self.ends + self.extra_ends)
+        try:
+            return self._start_game(start)
+        except BaseException as e:
+            self._opponent_failed(e)
+            raise
+
+    def _start_game(self, start):
         sim_seed, opponent_seed, coin = (int(v) for v in self.np_random.integers(0, 2**63, 3))
         self._sim.seed(sim_seed)
+        self._sim_seed, self._opponent_seed = sim_seed, opponent_seed
+        self._start = None if start["state"] is None and start["end"] == 0 else {
+            "end": start["end"], "shot": 0 if start["state"] is None else start["state"].shot,
+            "score": {"A": start["score"][0], "B": start["score"][1]}}
         self._start_opponent(opponent_seed)
-        hammer = (options or {}).get("hammer", self.hammer)
-        if hammer not in ("agent", "opponent", "random"):
-            raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+        hammer = start["hammer"]
         if hammer == "random":
             hammer = "agent" if coin % 2 else "opponent"
         self._hammer = AGENT if hammer == "agent" else OPPONENT
-        self._totals = [0, 0]
+        self._totals = list(start["score"])
         self._ends_played = []
         self._over = False
         self._opponent_says("NEWGAME")
         if self._opponent_says("ISREADY") != "READYOK":
             raise PlayerError("the opponent did not reply READYOK")
-        self._new_end(0)
+        self._new_end(start["end"])
+        if start["state"] is not None:
+            self._state = start["state"]
         step_points = self._play_opponent()
         return self._observation(), self._info([], step_points)
 
     def step(self, action):
+        if self._failure is not None:
+            raise RuntimeError(f"the opponent failed ({self._failure}): call reset() to start "
+                               "another game")
         if self._over:
             raise RuntimeError("the game is over: call reset() to start another")
-        shot = _action_shot(action)
-        restored = self._deliver(shot, AGENT)
-        points = self._after_delivery()
-        points += self._play_opponent()
+        shot = actions.shot_of(action) if self.action_mode == "call" else _action_shot(action)
+        try:
+            restored = self._deliver(shot, AGENT)
+            points = self._after_delivery()
+            points += self._play_opponent()
+        except BaseException as e:
+            self._opponent_failed(e)
+            raise
         info = self._info([restored], points)
         reward = float(sum(a - b for a, b in points))
         if self.reward_mode == "game":
@@ -154,6 +193,9 @@ class CurlingEnv(_Base):
         return self._observation(), reward, self._over, False, info
 
     def render(self):
+        if self.render_mode == "rgb_array":
+            from .svg import rgb_array
+            return rgb_array(self._state, hammer="AB"[self._hammer])
         if self.render_mode != "ansi":
             return None
         lines = [f"end {self._state.end}, shot {self._state.shot}, score "
@@ -180,14 +222,29 @@ class CurlingEnv(_Base):
                          "score": {"A": e["points"][0], "B": e["points"][1]} if e["complete"] else None})
         a, b = self._totals
         result = ("A" if a > b else "B" if b > a else "draw") if self._over else None
-        return {"players": {"A": "agent", "B": _describe(self.opponent)},
+        result = "void" if self._failure is not None else result
+        out = {"players": {"A": "agent", "B": _describe(self.opponent)},
+                "seed": self._sim_seed, "player_seeds": {"A": 0, "B": self._opponent_seed},
                 "rules": {"ends": self.ends, "extra_ends": self.extra_ends,
                           "first_hammer": side[self._first_hammer], "spread": self.spread,
                           "free_guard_zone": self.free_guard_zone},
                 "ends": ends, "score": {"A": a, "B": b}, "result": result,
-                "ended_by": "score" if self._over else None}
+                "ended_by": "score" if self._over and self._failure is None else
+                "interrupted" if self._failure is not None else None}
+        if self._start is not None:
+            out["start"] = self._start  # the game began at this end, shot and score
+        return out
 
     # The game -----------------------------------------------------------------
+
+    def _opponent_failed(self, error):
+        """Ends the game after the opponent (or anything in a step) failed:
+        the game cannot go on from a half-played exchange, and a program is
+        killed so that a late reply never reaches another game."""
+        self._over = True
+        self._failure = str(error) or type(error).__name__
+        if isinstance(self.opponent, ProgramPlayer):
+            self.opponent.kill()
 
     def _start_opponent(self, seed):
         if isinstance(self.opponent, ProgramPlayer):
@@ -232,7 +289,7 @@ class CurlingEnv(_Base):
         end["complete"], end["points"] = True, points
         self._totals[0] += points[0]
         self._totals[1] += points[1]
-        self._over = rules.game_is_over(self.ends, self.extra_ends, len(self._ends_played),
+        self._over = rules.game_is_over(self.ends, self.extra_ends, self._state.end + 1,
                                         self._totals)
         self._opponent_says(score_command(points[1] - points[0]))
         if not self._over:
@@ -270,11 +327,63 @@ class CurlingEnv(_Base):
         return info
 
 
+START_OPTIONS = ("hammer", "end", "score", "stones", "shot", "state")
+
+
+def _start_options(options, default_hammer, most_ends):
+    """The position a game starts from, checked: hammer, end, score and the
+    state of the end (None for an empty one)."""
+    options = {} if options is None else options
+    if not isinstance(options, dict):
+        raise TypeError(f"options must be a dict, not {type(options).__name__}")
+    unknown = sorted(set(options) - set(START_OPTIONS))
+    if unknown:
+        raise ValueError(f"unknown reset options {unknown}: the options are {list(START_OPTIONS)}")
+    hammer = options.get("hammer", default_hammer)
+    if hammer not in ("agent", "opponent", "random"):
+        raise ValueError(f'hammer must be "agent", "opponent" or "random", not {hammer!r}')
+    state = options.get("state")
+    if state is not None:
+        if not isinstance(state, GameState):
+            raise TypeError(f"state must be a GameState, not {type(state).__name__}")
+        if {"stones", "shot"} & set(options) or ("end" in options and options["end"] != state.end):
+            raise ValueError('give "state", or "stones" and "shot", not both')
+        state = state.copy()
+    elif "stones" in options or "shot" in options:
+        state = GameState(options.get("stones"), options.get("shot", 0))
+    end = options.get("end", state.end if state is not None else 0)
+    if isinstance(end, bool) or not isinstance(end, (int, np.integer)) or not 0 <= end < most_ends:
+        raise ValueError(f"end must lie in 0..{most_ends - 1} (ends + extra_ends), not {end!r}")
+    if state is not None:
+        if state.shot > 15:
+            raise ValueError("a game cannot start from a complete end (shot 16): start the next")
+        if state.stones[state.shot:].any():
+            raise ValueError(f"stones in slots {state.shot}..15 are not delivered yet: they must "
+                             "be (0, 0)")
+        state.end = int(end)
+    score = options.get("score", (0, 0))
+    try:
+        score = tuple(int(v) for v in score)
+        valid = len(score) == 2 and min(score) >= 0 and all(
+            float(v) == int(v) for v in options.get("score", (0, 0)))
+    except (TypeError, ValueError):
+        valid = False
+    if not valid:
+        raise ValueError(f"score must be two whole numbers 0 or more, not {options.get('score')!r}")
+    if sum(score) > MAX_END_POINTS * end:
+        raise ValueError(f"a score of {score} cannot be reached in {end} ends "
+                         f"({MAX_END_POINTS} points an end at most)")
+    return {"hammer": hammer, "end": int(end), "score": score, "state": state}
+
+
 def _opponent(opponent):
     if isinstance(opponent, str) and opponent == "rules":
         return RuleSetPlayer()
     if isinstance(opponent, (str, list, tuple)):
         return ProgramPlayer(opponent)
+    from .engine import Engine
+    if isinstance(opponent, Engine):
+        return opponent.program  # restarted and seeded by each reset, as a command line is
     if isinstance(opponent, (Player, ProgramPlayer)) or hasattr(opponent, "handle"):
         return opponent
     raise TypeError('opponent must be "rules", a command line, or a Player, '
@@ -294,10 +403,12 @@ def _action_shot(action):
         raise TypeError(f"an action is 3 numbers (x, y, spin), not {action!r}") from None
     if a.shape != (3,):
         raise ValueError(f"an action is 3 numbers (x, y, spin), not shape {np.shape(action)}")
-    if not np.isfinite(a).all():
-        raise ValueError(f"an action must be finite, not {a.tolist()}")
+    if not (np.abs(a) <= np.finfo(np.float32).max).all():
+        raise ValueError(f"an action must be finite in single precision, not {a.tolist()}")
     return Shot(float(a[0]), float(a[1]), 1 if a[2] >= 0.5 else 0)
 
 
 if gymnasium is not None and ENV_ID not in gymnasium.registry:
     gymnasium.register(id=ENV_ID, entry_point="curling.env:CurlingEnv")
+if gymnasium is not None and "curling/CurlingShot-v0" not in gymnasium.registry:
+    gymnasium.register(id="curling/CurlingShot-v0", entry_point="curling.shot_env:CurlingShotEnv")

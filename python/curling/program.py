@@ -31,10 +31,12 @@ class ProgramPlayer:
         self.shot_limit = shot_limit
         self.stderr = stderr
         self.process = None
+        self.failure = None
 
     def start(self):
         """Starts the program afresh (ending a running one)."""
         self.close()
+        self.failure = None
         env = dict(os.environ)
         if self.seed is not None:
             env["CURLING_SIM_SEED"] = str(self.seed)
@@ -49,8 +51,20 @@ class ProgramPlayer:
                 err.close()
 
     def handle(self, line):
+        """After a failure the program is gone, and so is anything it might
+        still send: every command raises until start() runs it afresh."""
+        if self.failure is not None:
+            raise PlayerError(f"{self.words[0]} failed earlier ({self.failure}): start it again")
         if self.process is None:
             self.start()
+        try:
+            return self._handle(line)
+        except BaseException as e:
+            self.failure = str(e) or type(e).__name__
+            self.kill()
+            raise
+
+    def _handle(self, line):
         word = line.split()[0].upper() if line.split() else ""
         try:
             self.process.stdin.write(line.rstrip("\n").encode() + b"\n")
@@ -90,6 +104,19 @@ class ProgramPlayer:
             elif chunk is not None:
                 raise PlayerError(f"{self.words[0]} ended while asked for {expected} "
                                   f"(received {got!r})")
+
+    def kill(self):
+        """Ends the program at once and reaps it, dropping what it has not sent."""
+        if self.process is None:
+            return
+        p, self.process = self.process, None
+        p.kill()
+        p.wait()
+        for pipe in (p.stdin, p.stdout):
+            try:
+                pipe.close()
+            except OSError:
+                pass
 
     def close(self):
         if self.process is None:

@@ -19,6 +19,19 @@ def _check_seed(seed):
     return int(seed)
 
 
+def check_spread(spread):
+    """`spread` as a float, refused unless it is 0 or more and finite in
+    single precision (the simulator takes an infinite spread for none)."""
+    if isinstance(spread, bool) or not isinstance(spread, (int, float, np.integer, np.floating)):
+        raise TypeError(f"spread must be a number of metres, not {type(spread).__name__}")
+    value = float(spread)
+    with np.errstate(over="ignore"):
+        if not (np.isfinite(np.float32(value)) and value >= 0):
+            raise ValueError("spread must be a number of metres, 0 or more and finite in "
+                             f"single precision, not {value!r}")
+    return value
+
+
 def seed_from_env():
     """The seed the referee hands a player in CURLING_SIM_SEED, or None.
     Negative values wrap to 64 bits, as the C++ player reads them."""
@@ -38,6 +51,19 @@ def _shot(shot):
     except (TypeError, ValueError):
         raise TypeError(f"a shot is (x, y, spin), not {shot!r}") from None
     return float(x), float(y), spin
+
+
+def _apply_free_guard_zone_rows(stones, shot_index, after):
+    """The five-rock rule on each row of a batch, in place on `after`; only
+    the rows whose shot is among the first five can be touched."""
+    from . import rules as game_rules
+    count = after.shape[0]
+    before = np.broadcast_to(np.asarray(stones, np.float32).reshape(-1, 16, 2), (count, 16, 2))
+    index = np.broadcast_to(np.asarray(shot_index, np.int64).reshape(-1), (count,))
+    for k in np.flatnonzero(index <= 4).tolist():
+        row = GameState(after[k], int(index[k]) + 1)
+        if game_rules.apply_free_guard_zone(GameState(before[k], int(index[k])), row):
+            after[k] = row.stones
 
 
 class Simulator:
@@ -63,20 +89,27 @@ class Simulator:
         """Restarts the generator from `seed` (None: from the operating system)."""
         self._sim.reseed(self._seed_value(seed))
 
-    def simulate(self, state, shot, spread=DEFAULT_SPREAD, trace=False):
+    def simulate(self, state, shot, spread=DEFAULT_SPREAD, trace=False, rules=False):
         """Plays `shot` (a Shot or (x, y, spin)) on `state` with random error
         `spread` (metres, 0 for none) and returns the state afterwards; `state`
         is left as it was. With `trace`, returns (state, times, positions):
-        the motion sampled every 0.05 s, times (n,) and positions (n, 16, 2)."""
+        the motion sampled every 0.05 s, times (n,) and positions (n, 16, 2).
+        With `rules`, the game's five-rock rule is applied as the referee
+        applies it: while shots 0 to 4 are delivered, a shot that removes a
+        guard of the other side from play has every stone put back and the
+        delivered stone taken out (the trace still shows the motion)."""
         if not isinstance(state, GameState):
             raise TypeError(f"state must be a GameState, not {type(state).__name__}")
         x, y, spin = _shot(shot)
         result = self._sim.simulate(state.stones, state.shot, x, y, spin, spread, trace)
         stones = result[0] if trace else result
         after = GameState(stones, state.shot + 1, state.end)
+        if rules:
+            from . import rules as game_rules
+            game_rules.apply_free_guard_zone(state, after)
         return (after, result[1], result[2]) if trace else after
 
-    def simulate_batch(self, stones, shot_index, shots, spread=DEFAULT_SPREAD):
+    def simulate_batch(self, stones, shot_index, shots, spread=DEFAULT_SPREAD, rules=False):
         """Plays many shots from many states in one call.
 
         `stones`: (n, 16, 2) floats (or (16, 2) for one state); `shot_index`:
@@ -85,8 +118,12 @@ class Simulator:
         them 1. Returns the stones after each shot, (max(n, m), 16, 2)
         float32; each state's shot index is one larger afterwards. Random
         errors are drawn in row order, the same as shots played one by one.
+        With `rules`, the five-rock rule is applied to each row (see simulate).
         """
-        return self._sim.simulate_batch(stones, shot_index, shots, spread)
+        after = self._sim.simulate_batch(stones, shot_index, shots, spread)
+        if rules:
+            _apply_free_guard_zone_rows(stones, shot_index, after)
+        return after
 
     @staticmethod
     def create_shot(x, y, spin):

@@ -64,6 +64,17 @@ py::array as_array(py::handle value, const char* name) {
     return a;
 }
 
+// NumPy's conversion of a real array fails only when the copy cannot be
+// allocated; it drops NumPy's own error, so the cause is named here.
+[[noreturn]] void throw_out_of_memory(const char* name, const py::array& a, size_t item_size) {
+    const double gib = static_cast<double>(a.size()) * static_cast<double>(item_size) / (1 << 30);
+    const std::string text = std::string(name) + " of shape " + shape_text(a) +
+                             " does not fit in memory as a C-order copy (" + number_text(gib) +
+                             " GiB)";
+    PyErr_SetString(PyExc_MemoryError, text.c_str());
+    throw py::error_already_set();
+}
+
 // `value` as a C-order float32 array, refusing anything but real numbers and
 // any value that is not finite once in single precision.
 FloatArray real_array(py::handle value, const char* name) {
@@ -73,7 +84,7 @@ FloatArray real_array(py::handle value, const char* name) {
         throw py::type_error(std::string(name) + " must hold real numbers, not " + dtype_name(a));
     }
     FloatArray f = FloatArray::ensure(a);
-    if (!f) throw py::type_error(std::string(name) + " cannot be read as float32");
+    if (!f) throw_out_of_memory(name, a, sizeof(float));
     const float* p = f.data();
     for (py::ssize_t i = 0; i < f.size(); ++i) {
         if (!std::isfinite(p[i])) {
@@ -111,8 +122,20 @@ std::vector<int32_t> shot_indices(py::handle value, int64_t states, int lo, int 
     if (kind != 'i' && kind != 'u') {
         throw py::type_error("shot_index must be integers, not " + dtype_name(a));
     }
+    // Unsigned values past the int64 range would wrap in the conversion: report them as given.
+    if (kind == 'u') {
+        using Unsigned = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>;
+        Unsigned u = Unsigned::ensure(a);
+        if (!u) throw_out_of_memory("shot_index", a, sizeof(uint64_t));
+        for (py::ssize_t k = 0; k < u.size(); ++k) {
+            if (u.data()[k] > static_cast<uint64_t>(hi)) {
+                throw py::value_error("shot_index " + std::to_string(u.data()[k]) + " is outside " +
+                                      std::to_string(lo) + ".." + std::to_string(hi) + ": " + why);
+            }
+        }
+    }
     IndexArray ix = IndexArray::ensure(a);
-    if (!ix) throw py::type_error("shot_index cannot be read as integers");
+    if (!ix) throw_out_of_memory("shot_index", a, sizeof(int64_t));
     const bool one = ix.ndim() == 0 || (ix.ndim() == 1 && ix.shape(0) == 1);
     if (!one && !(ix.ndim() == 1 && ix.shape(0) == states)) {
         throw py::value_error("shot_index must be one integer or one per state (" +
@@ -134,9 +157,12 @@ std::vector<int32_t> shot_indices(py::handle value, int64_t states, int lo, int 
 constexpr const char* PLAYABLE = "a shot is played while 0 to 15 stones are delivered";
 constexpr const char* SCORABLE = "0 to 16 stones can have been delivered";
 
+// Finite once in single precision too: the simulator takes an infinite
+// spread for no error at all.
 float check_spread(double spread) {
-    if (!std::isfinite(spread) || spread < 0.0) {
-        throw py::value_error("spread must be a finite number of metres, 0 or more, not " +
+    if (!std::isfinite(static_cast<float>(spread)) || spread < 0.0) {
+        throw py::value_error("spread must be a number of metres, 0 or more and finite in "
+                              "single precision, not " +
                               number_text(spread));
     }
     return static_cast<float>(spread);

@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 from conftest import BIN_DIR
+import curling
 from curling import GameState, Shot, Simulator
 
 
@@ -181,6 +182,14 @@ BAD_CALLS = [
      ValueError, "as many"),
     ("spread nan", lambda s: s.simulate_batch(EMPTY, 0, ROW, np.nan), ValueError, "spread"),
     ("spread negative", lambda s: s.simulate(GameState(), (0.1, -2, 0), -0.1), ValueError, "spread"),
+    ("spread past float32", lambda s: s.simulate_batch(EMPTY, 0, ROW, 1e39), ValueError, "spread"),
+    ("spread past float32, one shot", lambda s: s.simulate(GameState(), (0.1, -2, 0), 1e39),
+     ValueError, "spread"),
+    ("shot index past int64", lambda s: s.simulate_batch(EMPTY, np.uint64(2**63), ROW), ValueError,
+     "shot_index 9223372036854775808 is outside"),
+    ("shots too big for memory",
+     lambda s: s.simulate_batch(EMPTY, 0, np.broadcast_to(np.float64(0.1), (10**12, 3))),
+     MemoryError, "does not fit in memory"),
     ("shot nan", lambda s: s.simulate(GameState(), (np.nan, -2, 0)), ValueError, "finite"),
     ("shot spin", lambda s: s.simulate(GameState(), (0.1, -2, 2)), ValueError, "spin"),
     ("shot not a triple", lambda s: s.simulate(GameState(), (0.1, -2)), TypeError, "(x, y, spin)"),
@@ -204,3 +213,20 @@ def test_bad_input_raises_a_clear_exception(call, error, words):
     with pytest.raises(error, match=None) as e:
         call(Simulator(1))
     assert words in str(e.value)
+
+
+def test_the_rules_on_request_keep_a_guard_of_the_first_five_stones():
+    """A hit on the other side's centre guard at shot 1: played as physics it
+    removes the guard; with rules the stones go back and the hitter is out."""
+    guard = GameState(shot=1)
+    guard.stones[0] = (2.375, 8.0)
+    hit = Simulator.create_hit_shot(2.375, 8.0, 0, 6.0)
+    plain = Simulator(1).simulate(guard, hit, 0.0)
+    assert not curling.in_play(*plain.stones[0])
+    ruled = Simulator(1).simulate(guard, hit, 0.0, rules=True)
+    np.testing.assert_array_equal(ruled.stones[0], guard.stones[0])
+    assert ruled.shot == 2 and not ruled.stones[1].any()
+    stones = np.stack([guard.stones, guard.stones])
+    batch = Simulator(1).simulate_batch(stones, [1, 5], hit, 0.0, rules=True)
+    np.testing.assert_array_equal(batch[0], ruled.stones)  # shot 1: the rule holds
+    assert not curling.in_play(*batch[1][0])               # shot 5: the rule is over

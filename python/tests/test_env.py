@@ -3,16 +3,19 @@ episodes against each kind of opponent, seeding, rewards, spaces, errors,
 and its registration with Gymnasium."""
 
 import json
+import os
 import subprocess
 import sys
 import textwrap
+import time
 
 import numpy as np
 import pytest
 
 from conftest import BIN_DIR
-from curling import GameState, Simulator
-from curling import rules
+import curling
+from curling import DEFAULT_SPREAD, GameState, Simulator
+from curling import actions, rules
 from curling.env import CurlingEnv
 from curling.player import Player
 from curling.program import PlayerError
@@ -133,7 +136,8 @@ def test_hammer_option_decides_who_throws_first():
 
 
 def test_a_whole_game_against_the_built_player_program():
-    env = CurlingEnv(opponent=str(BIN_DIR / "curling-player"), ends=2, extra_ends=0)
+    env = CurlingEnv(opponent=str(BIN_DIR / "curling-player"), ends=2, extra_ends=0,
+                     action="velocity")
     tee_draw = Simulator.create_shot(2.375, 4.88, 0)
     _, rewards, info = play(env, seed=4, actions=lambda obs: tee_draw)
     env.close()
@@ -144,7 +148,7 @@ def test_a_program_may_end_its_replies_with_a_line_break():
     code = ("import sys\nfor l in sys.stdin:\n    r = {'ISREADY': 'READYOK\\n', 'GO': "
             "'BESTSHOT 0.085 -2.125 0\\r\\n'}.get(l.strip())\n"
             "    if r: sys.stdout.write(r); sys.stdout.flush()")
-    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], ends=1, extra_ends=0)
+    env = CurlingEnv(opponent=[sys.executable, "-c", code], ends=1, extra_ends=0)
     play(env, seed=3)
     env.close()
     shots = [s["vector"] for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
@@ -172,19 +176,49 @@ BAD_PROGRAMS = [
 
 @pytest.mark.parametrize("code,words", [p[1:] for p in BAD_PROGRAMS], ids=[p[0] for p in BAD_PROGRAMS])
 def test_a_program_that_breaks_the_protocol_raises(code, words):
-    env = CurlingEnv(opponent=["/usr/bin/python3", "-c", code], hammer="agent")
+    env = CurlingEnv(opponent=[sys.executable, "-c", code], hammer="agent")
     with pytest.raises(PlayerError, match=words):
         env.reset(seed=1)
+    assert env.opponent.process is None  # killed and reaped in reset() too
+    with pytest.raises(RuntimeError, match="opponent failed"):
+        env.step(env.action_space.sample())
     env.close()
 
 
-@pytest.mark.parametrize("action,error", [([0.1, -2.0], ValueError), ([np.nan, -2.0, 0], ValueError),
-                                          ("abc", TypeError), ([1e300, -2.0, 0], ValueError)])
-def test_bad_actions_raise(action, error):
-    env = CurlingEnv(ends=1)
+@pytest.mark.parametrize("mode,action,error", [
+    ("velocity", [0.1, -2.0], ValueError), ("velocity", [np.nan, -2.0, 0], ValueError),
+    ("velocity", "abc", TypeError), ("velocity", [1e300, -2.0, 0], ValueError),
+    ("call", [0.1, -2.0, 0], ValueError), ("call", [0, 0, np.inf, 0], ValueError),
+    ("call", "abcd", TypeError)])
+def test_bad_actions_raise_and_the_game_goes_on(mode, action, error):
+    env = CurlingEnv(ends=1, action=mode)
     env.reset(seed=1)
     with pytest.raises(error):
         env.step(action)
+    env.step(env.action_space.sample())  # a bad action is the agent's, not a failure
+
+
+def test_random_calls_land_most_shots_in_play_and_calls_reach_their_targets():
+    """The default action space's samples, played from an empty sheet with the
+    referee's error: most stay in play and many reach the house (the raw
+    release box sent 95% out of play)."""
+    space = CurlingEnv().action_space
+    space.seed(5)
+    rows = np.array([actions.shot_of(space.sample()) for _ in range(4000)], np.float32)
+    after = Simulator(5).simulate_batch(np.zeros((16, 2), np.float32), 0, rows, DEFAULT_SPREAD)
+    in_play = np.mean([curling.in_play(x, y) for x, y in after[:, 0].tolist()])
+    in_house = np.mean([curling.in_house(x, y) for x, y in after[:, 0].tolist()])
+    assert in_play > 0.6 and in_house > 0.25, (in_play, in_house)
+    # A called draw is the draw to that point; a called hit removes the stone it is aimed at.
+    assert actions.shot_of(actions.call(2.375, 4.88)) == pytest.approx(
+        Simulator.create_shot(2.375, 4.88, 0), abs=1e-6)
+    assert actions.target_of(actions.call(1.5, 7.0, 3.0, 1)) == pytest.approx((1.5, 7.0, 3.0, 1))
+    guard = GameState(shot=1)
+    guard.stones[0] = (2.0, 8.0)
+    hit = Simulator(1).simulate(guard, actions.shot_of(actions.call(2.0, 8.0, 6.0)), 0.0)
+    assert not curling.in_play(*hit.stones[0])
+    # Outside the box a call is clipped to it.
+    assert actions.target_of([5, -5, 9, 1]) == actions.target_of([1, -1, 1, 1])
 
 
 def test_bad_options_raise():
@@ -213,7 +247,167 @@ def test_registers_itself_with_gymnasium_when_installed(tmp_path):
     code = ("import gymnasium, curling.env as e; print(gymnasium.registry); "
             "env = e.CurlingEnv(ends=1); env.reset(seed=1); print(isinstance(env, gymnasium.Env))")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
-                         env={**__import__("os").environ,
-                              "PYTHONPATH": f"{tmp_path}:{__import__('os').environ['PYTHONPATH']}"})
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(
+                             [str(tmp_path)] + [p for p in [os.environ.get("PYTHONPATH")] if p])})
     assert out.returncode == 0, out.stderr
-    assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv'}", "True"]
+    assert out.stdout.split("\n")[:2] == ["{'curling/Curling-v0': 'curling.env:CurlingEnv', "
+                                           "'curling/CurlingShot-v0': "
+                                           "'curling.shot_env:CurlingShotEnv'}", "True"]
+
+
+class FailsOnSecondGo(Player):
+    def __init__(self):
+        super().__init__()
+        self.calls = 0
+
+    def go(self, state):
+        self.calls += 1
+        if self.calls == 2:
+            raise KeyError("no shot today")
+        return self.simulator.create_shot(2.375, 4.88, 0)
+
+
+def test_after_a_player_object_fails_every_step_raises_until_reset():
+    env = CurlingEnv(opponent=FailsOnSecondGo(), ends=1, extra_ends=0, hammer="opponent")
+    env.reset(seed=1)
+    draw = actions.call(2.375, 4.88)
+    env.step(draw)
+    with pytest.raises(KeyError):
+        env.step(draw)
+    for _ in range(2):
+        with pytest.raises(RuntimeError, match="opponent failed.*reset"):
+            env.step(draw)
+    env.reset(seed=1)
+    _, _, done, _, _ = env.step(draw)  # the player's third go plays again
+    assert not done
+
+
+# The first GO of all (a flag file records it) is answered after the time limit.
+LATE_FIRST_REPLY = """
+import os, sys, time
+flag = sys.argv[1]
+for line in sys.stdin:
+    word = line.split()[0] if line.split() else ""
+    if word == "ISREADY":
+        sys.stdout.write("READYOK"); sys.stdout.flush()
+    elif word == "GO":
+        if not os.path.exists(flag):
+            open(flag, "w").close()
+            time.sleep(1.0)
+            sys.stdout.write("BESTSHOT 0.1111 -2.1111 0"); sys.stdout.flush()
+        else:
+            sys.stdout.write("BESTSHOT 0.2222 -2.2222 1"); sys.stdout.flush()
+"""
+
+EXITS_ON_SECOND_GO = """
+import sys
+gos = 0
+for line in sys.stdin:
+    word = line.split()[0] if line.split() else ""
+    if word == "ISREADY":
+        sys.stdout.write("READYOK"); sys.stdout.flush()
+    elif word == "GO":
+        gos += 1
+        if gos == 2:
+            sys.exit(3)
+        sys.stdout.write("BESTSHOT 0.2222 -2.2222 1"); sys.stdout.flush()
+"""
+
+
+@pytest.mark.parametrize("code,words", [(LATE_FIRST_REPLY, "within"), (EXITS_ON_SECOND_GO, "ended")],
+                         ids=["late reply", "exits"])
+def test_a_failed_program_is_reaped_and_its_late_reply_reaches_no_later_game(tmp_path, code, words):
+    from curling.program import ProgramPlayer
+    program = ProgramPlayer([sys.executable, "-c", code, str(tmp_path / "flag")],
+                            shot_limit=0.3)
+    env = CurlingEnv(opponent=program, ends=1, extra_ends=0, hammer="opponent")
+    env.reset(seed=1)
+    draw = actions.call(2.375, 4.88)
+    process = program.process
+    with pytest.raises(PlayerError, match=words):
+        for _ in range(8):
+            env.step(draw)
+    assert program.process is None and process.returncode is not None  # reaped, no zombie
+    with pytest.raises(RuntimeError, match="opponent failed"):
+        env.step(draw)
+    if code is EXITS_ON_SECOND_GO:
+        return
+    time.sleep(1.0)  # the late reply would be written by now
+    env.reset(seed=1)
+    done = False
+    while not done:
+        _, _, done, _, _ = env.step(draw)
+    shots = [s["vector"] for s in env.record()["ends"][0]["shots"] if s["side"] == "B"]
+    assert shots == [{"x": 0.2222, "y": -2.2222, "spin": 1}] * 8
+
+
+def test_a_spread_that_overflows_single_precision_is_refused():
+    for spread in (1e39, -1.0, float("nan")):
+        with pytest.raises(ValueError, match="spread"):
+            CurlingEnv(spread=spread)
+
+
+def test_reset_starts_from_a_given_position():
+    stones = np.zeros((16, 2), np.float32)
+    stones[:6] = [(2.375, 4.88), (2.0, 8.0), (2.6, 5.2), (0, 0), (1.9, 4.5), (2.4, 7.5)]
+    env = CurlingEnv(ends=4, extra_ends=0)
+    obs, _ = env.reset(seed=1, options={"stones": stones, "shot": 6, "end": 3, "score": (5, 4),
+                                        "hammer": "opponent"})
+    # The agent, without the hammer, delivers the even slots: shot 6 is its own.
+    assert obs["shot"] == 6 and obs["end"] == 3 and obs["hammer"] == 0
+    np.testing.assert_array_equal(obs["stones"], stones)
+    assert obs["score"].tolist() == [5, 4] and env.observation_space.contains(obs)
+    # The last stone of the last end, the opponent's seventh already played: one step ends it.
+    state = GameState(stones, shot=6, end=3)
+    obs, _ = env.reset(seed=1, options={"state": state, "hammer": "agent", "score": (5, 4)})
+    assert obs["shot"] == 7 and obs["hammer"] == 1
+    last = GameState(obs["stones"], 14, 3)
+    obs, _ = env.reset(seed=1, options={"state": last, "hammer": "agent", "score": (5, 4)})
+    assert obs["shot"] == 15
+    _, reward, done, _, info = env.step(actions.call(2.375, 4.88))
+    assert done and sum(info["score"]) == 9 + abs(reward)
+
+
+@pytest.mark.parametrize("options,error,words", [
+    ({"stone": []}, ValueError, "unknown reset options ['stone']"),
+    ({"shot": 16}, ValueError, "complete end"),
+    ({"shot": 2, "stones": np.ones((16, 2))}, ValueError, "not delivered yet"),
+    ({"end": 4}, ValueError, "0..3"),
+    ({"score": (1, -1), "end": 1}, ValueError, "score"),
+    ({"score": (9, 0), "end": 1}, ValueError, "cannot be reached"),
+    ({"state": GameState(), "shot": 1}, ValueError, "not both"),
+    ({"state": np.zeros((16, 2))}, TypeError, "GameState"),
+    ({"hammer": "me"}, ValueError, "hammer"),
+], ids=["unknown", "complete end", "undelivered stones", "end", "negative score",
+        "unreachable score", "state and shot", "state not a state", "hammer"])
+def test_bad_reset_options_raise_and_leave_the_environment_usable(options, error, words):
+    env = CurlingEnv(ends=2, extra_ends=2)
+    with pytest.raises(error) as e:
+        env.reset(seed=1, options=options)
+    assert words in str(e.value)
+    env.reset(seed=1)
+    env.step(env.action_space.sample())
+
+
+def test_the_one_shot_environment():
+    from curling.shot_env import CurlingShotEnv
+    env = CurlingShotEnv()
+    obs, _ = env.reset(seed=3)
+    assert obs["shot"] == 15 and env.observation_space.contains(obs)
+    assert np.count_nonzero(obs["stones"].any(axis=1)) >= 1  # the rule set's end, played out
+    again, _ = env.reset(seed=3)
+    np.testing.assert_array_equal(obs["stones"], again["stones"])
+    _, reward, done, truncated, info = env.step(env.action_space.sample())
+    assert done and not truncated and info["state"].shot == 16
+    assert reward == -info["state"].score()  # the hammer delivers slot 15: odd slots are its
+    with pytest.raises(RuntimeError, match="reset"):
+        env.step(env.action_space.sample())
+    # From a given position: a stone of the other side on the tee, hit out with no error.
+    tee = GameState(shot=1)
+    tee.stones[0] = (2.375, 4.88)
+    env = CurlingShotEnv(spread=0.0)
+    env.reset(seed=1, options={"state": tee})
+    _, reward, _, _, info = env.step(actions.call(2.375, 4.88, 2.0))
+    assert not curling.in_play(*info["state"].stones[0]) and reward == 1.0  # the agent lies shot
+    with pytest.raises(ValueError, match="unknown reset options"):
+        env.reset(options={"hammer": "agent"})

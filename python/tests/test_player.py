@@ -13,7 +13,7 @@ from conftest import BIN_DIR, SOURCE_DIR
 from curling import Simulator
 from curling.protocol import parse_bestshot
 
-PYTHON = "/usr/bin/python3"
+PYTHON = sys.executable  # the Python whose curling is under test
 
 
 def run_player(code, commands, env_extra=None):
@@ -139,3 +139,11 @@ def test_example_player_plays_a_whole_game_under_the_referee(tmp_path):
     assert len(game["ends"]) >= 10 and all(e["complete"] for e in game["ends"])
     replies = [s["reply"] for e in game["ends"] for s in e["shots"] if s["side"] == "A"]
     assert len(replies) >= 80 and all(parse_bestshot(r) for r in replies)
+
+
+def test_the_last_stone_search_example_learns():
+    out = subprocess.run([PYTHON, str(SOURCE_DIR / "examples" / "last_stone_search.py")],
+                         capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
+    rounds = [float(line.split()[-1]) for line in out.stdout.splitlines() if line.startswith("round")]
+    assert len(rounds) == 12 and rounds[-1] > rounds[0] + 1.0, out.stdout

@@ -1,0 +1,106 @@
+"""Player programs from Python: run any program that speaks the protocol
+(the built players, a Python player, another author's) and ask it for a
+shot on a position.
+
+    from curling.engine import Engine
+    with Engine("build/bin/curling-player", seed=1) as engine:
+        shot = engine.play(state)                 # a Shot, as the program replied
+        game.play(engine.play(game), engine.last_reply)  # a Game's position, the reply recorded
+
+An Engine starts its program on first use, says NEWGAME and waits for
+READYOK; `play` sends POSITION, SETSTATE and GO and reads BESTSHOT as the
+referee reads it (within `shot_limit` seconds); `score(points)` tells it an
+end's result. A program that breaks the protocol raises PlayerError, is
+killed, and every later call raises until `restart()`.
+
+curling.program.ProgramPlayer, underneath, is the line-by-line form
+(`handle("GO")` returns the reply text); curling.env takes either as an
+opponent.
+"""
+
+from .game import Game
+from .program import PlayerError, ProgramPlayer
+from .protocol import parse_bestshot, position_command, score_command, setstate_command
+from .state import GameState
+
+__all__ = ["Engine", "PlayerError"]
+
+
+class Engine:
+    """A player program as a child process. `command` is a command line
+    (split as a shell splits it, run without one) or a list of words; `seed`
+    is handed over as CURLING_SIM_SEED; `stderr` a path for the program's
+    standard error (discarded by default)."""
+
+    def __init__(self, command, seed=None, shot_limit=60.0, stderr=None):
+        self.program = ProgramPlayer(command, seed=seed, shot_limit=shot_limit, stderr=stderr)
+        self._started = False
+        #: The text of the program's last BESTSHOT reply.
+        self.last_reply = None
+
+    @property
+    def command(self):
+        return list(self.program.words)
+
+    def new_game(self):
+        """Starts a game: NEWGAME, then ISREADY answered by READYOK."""
+        if not self._started:
+            self.program.start()
+            self._started = True
+        self.program.handle("NEWGAME")
+        if self.program.handle("ISREADY") != "READYOK":
+            raise PlayerError(f"{self.program.words[0]} did not reply READYOK")
+
+    def play(self, position, ends=10, has_hammer=None):
+        """The program's shot (a Shot) on `position`: a GameState, or a Game
+        (its current end, its number of ends and who holds the hammer). For a
+        GameState, `ends` is the game's number of ends and `has_hammer`
+        whether the side to deliver holds the hammer (by default: the stones
+        delivered are odd, as when the hammer's side is to deliver)."""
+        if isinstance(position, Game):
+            if position.over:
+                raise ValueError("the game is over: there is no shot to play")
+            state, ends = position.state, position.rules["ends"]
+            has_hammer = position.to_deliver == position.hammer
+        elif isinstance(position, GameState):
+            state = position
+            if has_hammer is None:
+                has_hammer = state.shot % 2 == 1
+        else:
+            raise TypeError(f"position must be a GameState or a Game, not "
+                            f"{type(position).__name__}")
+        if state.shot > 15:
+            raise ValueError("the end is complete (shot 16): there is no shot to play")
+        if not self._started:
+            self.new_game()
+        self.program.handle(position_command(state))
+        self.program.handle(setstate_command(state.shot, state.end, ends, has_hammer))
+        self.last_reply = self.program.handle("GO")
+        return parse_bestshot(self.last_reply)
+
+    def score(self, points):
+        """Tells the program its points in an end (negative: the other side's)."""
+        self.program.handle(score_command(int(points)))
+
+    def restart(self):
+        """Starts the program afresh (after a failure, for instance)."""
+        self.program.start()
+        self._started = True
+
+    def handle(self, line):
+        """One protocol line, as curling.env's opponents take them."""
+        return self.program.handle(line)
+
+    def start(self):
+        self.restart()
+
+    def close(self):
+        """Ends the program (its standard input closed, killed if it lingers)."""
+        self.program.close()
+        self._started = False
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
