@@ -31,8 +31,8 @@ rows. `truncated` is never set.
 
 import numpy as np
 
-from . import actions, rules
-from .env import FAR_BACK_LINE_Y, MAX_END_POINTS, spaces
+from . import _physics, actions, rules
+from .env import MAX_END_POINTS, spaces
 from .ruleset import RuleSetPlayer
 from .simulator import DEFAULT_SPREAD, Simulator, check_spread
 from .state import GameState
@@ -66,7 +66,7 @@ class CurlingVectorEnv:
         self.action_space = spaces.Box(low=np.tile(low, (n, 1)), high=np.tile(high, (n, 1)),
                                        dtype=np.float32)
         self.observation_space = spaces.Dict({
-            "stones": spaces.Box(low=0.0, high=FAR_BACK_LINE_Y + 0.145, shape=(n, 16, 2),
+            "stones": spaces.Box(low=0.0, high=_physics.FAR_BACK_LINE_Y + _physics.STONE_RADIUS, shape=(n, 16, 2),
                                  dtype=np.float32),
             "shot": spaces.Box(low=0, high=15, shape=(n,), dtype=np.int64),
             "end": spaces.Box(low=0, high=most - 1, shape=(n,), dtype=np.int64),
