@@ -539,7 +539,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     }
 
     if (game_option->count() > 0) {
-        if (out.draw_path.empty()) return {false, 2, "--game: names a game of --draw RECORD"};
+        if (out.draw_path.empty())
+            return {false, 2,
+                    "--game: names a game of --draw RECORD (--games N plays a match of N games)"};
         out.draw_game = draw_game;
     }
     if (!out.draw_path.empty() && out.html_path.empty() && out.svg_dir.empty()) {

@@ -60,9 +60,15 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
     case WaitResult::ok:
     case WaitResult::cancelled:
         return std::nullopt;
-    case WaitResult::timeout:
-        return make_fault(side, on_timeout, "waited " + seconds_text(limit) + " for " + what,
+    case WaitResult::timeout: {
+        // A reply awaited in vain ("it to read ..." awaits no reply): say
+        // whether anything of it came.
+        bool reply = *form && what.rfind("it to read", 0) != 0;
+        return make_fault(side, on_timeout,
+                          "waited " + seconds_text(limit) + " for " + what +
+                              (reply ? silence_note(received.size()) : std::string()),
                           received);
+    }
     case WaitResult::illegal:
         return make_fault(side, FaultKind::illegal_reply,
                           std::string("not a well-formed reply; ") + form, received);
@@ -73,8 +79,9 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
                           received);
     case WaitResult::closed:
         return make_fault(side, FaultKind::process_ended,
-                          describe_closed(g.links.side[index_of(side)]) +
-                              " while the referee waited for " + what,
+                          describe_closed(g.links, index_of(side)) +
+                              " while the referee waited for " + what +
+                              stderr_note(g.links, index_of(side)),
                           received);
     }
     return std::nullopt;
