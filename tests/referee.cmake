@@ -49,7 +49,15 @@ if(TARGET curling-player)
         list(APPEND installed curling-player-search)
     endif()
     string(REPLACE ";" "," installed "${installed}")
+    # The Python package is tested from the install where a plain Python
+    # loads it: not with the sanitizers.
+    set(install_python "")
+    if(CURLING_PYTHON AND NOT CURLING_SANITIZE AND EXISTS /usr/bin/python3)
+        set(install_python /usr/bin/python3)
+    endif()
     add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DINSTALLED=${installed}
-            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -DCXX=${CMAKE_CXX_COMPILER}
+            -DSANITIZE=${CURLING_SANITIZE} -DPYTHON=${install_python}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
 endif()
