@@ -484,7 +484,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                "referee was interrupted or the record could not be written, 2 for bad arguments "
                "(a --record that belongs to another match included). A report: 0 when every game "
                "is recorded or the test has decided, 1 when games are missing, 2 for a record "
-               "refused.");
+               "refused. A drawing (--draw): 0 when drawn, 1 when a picture could not be "
+               "written, 2 for a record that cannot be read or holds no such game.");
 
     if (asks_for(argc, argv, {"--help", "-h"})) return {false, 0, help_text(app, examples)};
     if (asks_for(argc, argv, {"--version"})) {
