@@ -18,6 +18,7 @@ add_executable(referee_tests
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
     test_referee_match_record.cpp
+    test_referee_record_read.cpp
     test_referee_progress.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)

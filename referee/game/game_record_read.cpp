@@ -107,6 +107,11 @@ GameRules read_rules(const json& r) {
     rules.extra_ends = static_cast<int>(whole(r.at("extra_ends"), 0, 100, "extra_ends"));
     rules.first_hammer = side_of(r.at("first_hammer"));
     rules.spread = single(r.at("spread"), "spread");
+    // As the referee's --spread allows: a replay with any other would draw
+    // nothing like the game.
+    if (!(rules.spread >= 0.0f && rules.spread <= 10.0f)) {
+        throw std::out_of_range("spread is not from 0 to 10 m");
+    }
     rules.free_guard_zone = r.at("free_guard_zone").get<bool>();
     rules.startup_limit = r.at("startup_limit").get<double>();
     rules.shot_limit = r.at("shot_limit").get<double>();
