@@ -26,9 +26,10 @@ size_t distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// The note for an ignored argument that looks like an option ("--thnk"):
-// the option nearest to it, as the help lists them, so that a mistyped
-// option is not silently without effect. Empty for any other argument.
+// The note for an ignored argument that is a few letters off an option
+// ("--thnk"): the option nearest to it, as the help lists them, so that a
+// mistyped option is not silently without effect. Empty for any other
+// argument: a server's own arguments stay as silent as ever.
 std::string unknown_option_note(std::string_view name) {
     if (name.size() < 2 || name[0] != '-' || name == "--help" || name == "-h" ||
         name == "--version")
@@ -43,10 +44,8 @@ std::string unknown_option_note(std::string_view name) {
         size_t d = distance(name, option);
         if (best.empty() || d < best_distance) best = option, best_distance = d;
     }
-    std::string note = "ignoring unknown argument " + std::string(name);
-    if (!best.empty() && best_distance <= std::max<size_t>(2, name.size() / 3))
-        return note + " (did you mean " + best + "?)";
-    return note + " (--help lists the options)";
+    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    return "ignoring unknown argument " + std::string(name) + " (did you mean " + best + "?)";
 }
 
 // The whole of `text` as a finite number.
@@ -150,7 +149,7 @@ std::string options_help(const char* program, bool search_by_default) {
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
             "  --help                   this text (as the first argument)\n"
             "  --version                the version (as the first argument)\n"
-            "Other arguments are ignored; one that looks like a mistyped option is named\n"
-            "on standard error with the option nearest to it.\n";
+            "Other arguments are ignored; one a few letters off an option is named on\n"
+            "standard error with that option.\n";
     return text;
 }

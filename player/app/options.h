@@ -12,8 +12,8 @@ struct PlayerOptions {
     bool search = false; // false: the rule set
     bool help = false;
     bool version = false;
-    // For standard error, a line each: an ignored argument that looks like a
-    // mistyped option, and the option nearest to it.
+    // For standard error, a line each: an ignored argument a few letters off
+    // an option, and that option.
     std::vector<std::string> notes;
     SearchSettings settings;
 };
