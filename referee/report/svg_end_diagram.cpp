@@ -18,7 +18,7 @@ using namespace physics;
 constexpr double HEADER = 2.6; // metres above the sheet for the title and legend lines
 // The most bytes of a player's command a legend line shows: more would run
 // past the picture's edge at the legend's size.
-constexpr size_t MAX_NAME_BYTES = 40;
+constexpr size_t MAX_NAME_BYTES = 34;
 
 // Where sheet x lies across the picture. The sheet's frame is a top view
 // with stones travelling toward smaller y; seen from the delivering end, as
