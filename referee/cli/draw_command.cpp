@@ -20,9 +20,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// Where a game's line lies in the record: only that is kept of each line,
+// so that a record of thousands of games is drawn a game at a time.
 struct RecordLine {
-    int number = 0; // the line's line number in the file, from 1
-    json value;
+    int number = 0;            // the line's line number in the file, from 1
+    std::streamoff offset = 0; // where it starts
 };
 
 // The games of the record at `path` by their number in it: a match's line by
@@ -39,7 +41,9 @@ bool read_record_lines(const std::string& path, std::map<int, RecordLine>& games
     }
     std::string text;
     int place = 0;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1;; ++number) {
+        std::streamoff offset = in.tellg();
+        if (!std::getline(in, text)) break;
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
         json line = json::parse(text, nullptr, false);
         if (line.is_discarded() || !line.is_object()) {
@@ -62,7 +66,7 @@ bool read_record_lines(const std::string& path, std::map<int, RecordLine>& games
             }
             game = static_cast<int>(index.get<int64_t>()) + 1;
         }
-        games[game] = {number, std::move(line)};
+        games[game] = {number, offset};
     }
     if (in.bad()) {
         error = path + ": " + std::strerror(errno);
@@ -117,7 +121,15 @@ int run_draw_command(const MatchOptions& options) {
     int status = 0;
     for (auto& [number, line] : games) {
         std::string where = path + " line " + std::to_string(line.number) + ": ";
-        std::optional<GameRecord> record = read_game_record(line.value, error);
+        std::ifstream in(path, std::ios::binary);
+        std::string text;
+        in.seekg(line.offset);
+        if (!std::getline(in, text)) {
+            report_error("--draw " + where + "no longer readable");
+            return 2;
+        }
+        std::optional<GameRecord> record =
+            read_game_record(json::parse(text, nullptr, false), error);
         if (!record) {
             report_error("--draw " + where + error);
             return 2;
