@@ -18,6 +18,7 @@ add_executable(referee_tests
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
     test_referee_match_record.cpp
+    test_referee_record_read.cpp
     test_referee_progress.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
@@ -27,7 +28,8 @@ target_compile_definitions(referee_tests PRIVATE
 add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 
-add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp)
+add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp
+    test_referee_draw.cpp)
 target_link_libraries(referee_e2e_tests PRIVATE test_child_process GTest::gtest_main
                       nlohmann_json::nlohmann_json)
 target_compile_definitions(referee_e2e_tests PRIVATE
@@ -48,7 +50,15 @@ if(TARGET curling-player)
         list(APPEND installed curling-player-search)
     endif()
     string(REPLACE ";" "," installed "${installed}")
+    # The Python package is tested from the install where a plain Python
+    # loads it: not with the sanitizers.
+    set(install_python "")
+    if(CURLING_PYTHON AND NOT CURLING_SANITIZE AND EXISTS /usr/bin/python3)
+        set(install_python /usr/bin/python3)
+    endif()
     add_test(NAME RefereeInstall.ProgramsAndLibraryLandInBinAndPlay
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DINSTALLED=${installed}
-            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test -DCXX=${CMAKE_CXX_COMPILER}
+            -DSANITIZE=${CURLING_SANITIZE} -DPYTHON=${install_python}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/test_install.cmake)
 endif()

@@ -210,7 +210,8 @@ inline void expect_stones_drawn(const GameRecord& r, size_t e,
         ASSERT_TRUE(slot >= 0 && slot < 16);
         EXPECT_EQ(std::strtof(c->attrs.at("data-x").c_str(), nullptr), stones[slot].x);
         EXPECT_EQ(std::strtof(c->attrs.at("data-y").c_str(), nullptr), stones[slot].y);
-        EXPECT_NEAR(std::stod(c->attrs.at("cx")), stones[slot].x, 1e-4);
+        // Seen from the delivering end, sheet x runs from right to left.
+        EXPECT_NEAR(std::stod(c->attrs.at("cx")), physics::SHEET_WIDTH - stones[slot].x, 1e-4);
         EXPECT_NEAR(std::stod(c->attrs.at("cy")), stones[slot].y, 1e-4);
         // The dark band is a stroke on the circle's edge: the stone ends at its radius.
         double outer = std::stod(c->attrs.at("r")) + std::stod(c->attrs.at("stroke-width")) / 2;

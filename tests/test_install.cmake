@@ -1,6 +1,12 @@
-# Installs the build into a fresh prefix and plays a one-end game there with
-# the bare command names, as the README's examples run them after installing.
+# Installs the build into a fresh prefix and uses it as the README does, with
+# nothing of the source or build tree: a one-end game with the bare command
+# names; the C++ example player built with the installed CMake package and
+# with the pkg-config file, each playing a game; the Python example player
+# on the installed package, found as the prefix's user site; the versions,
+# and cluster-match's help.
 # -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder> -DINSTALLED=<files in bin/, comma-separated>
+# -DCXX=<C++ compiler> -DSANITIZE=<ON when the build has the sanitizers>
+# -DPYTHON=<the Python the package was built for; empty: no Python package>
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
     RESULT_VARIABLE status OUTPUT_QUIET)
@@ -8,17 +14,68 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 string(REPLACE "," ";" INSTALLED "${INSTALLED}")
+list(APPEND INSTALLED cluster-match)
 foreach(file ${INSTALLED})
     if(NOT EXISTS ${PREFIX}/bin/${file})
         message(FATAL_ERROR "not installed: bin/${file}")
     endif()
 endforeach()
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env PATH=${PREFIX}/bin:/usr/bin:/bin
-        curling-match --ends 1 --seed 5 curling-player curling-player
-    WORKING_DIRECTORY ${PREFIX}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(REMOVE_RECURSE ${PREFIX})
-if(NOT status EQUAL 0 OR NOT out MATCHES "Result: (A|B) wins|Result: draw")
-    message(FATAL_ERROR "installed game failed (${status}):\n${out}\n${err}")
+set(doc ${PREFIX}/share/doc/curling)
+foreach(file include/curling/curling_simulator.h lib/cmake/CurlingSimulator/CurlingSimulatorConfig.cmake
+        lib/pkgconfig/curling-simulator.pc share/doc/curling/README.md
+        share/doc/curling/docs/physics.md share/doc/curling/docs/protocol.md
+        share/doc/curling/examples/sampling_player.py)
+    if(NOT EXISTS ${PREFIX}/${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+set(path PATH=${PREFIX}/bin:/usr/bin:/bin)
+# Runs `command` (a list) in the prefix with only its bin/ and the system's
+# on the PATH; fails the test unless it exits 0 with `pattern` in its output.
+function(expect what pattern)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${path} ${ARGN}
+        WORKING_DIRECTORY ${PREFIX}
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0 OR NOT out MATCHES "${pattern}")
+        file(REMOVE_RECURSE ${PREFIX})
+        message(FATAL_ERROR "${what} failed (${status}):\n${out}\n${err}")
+    endif()
+endfunction()
+set(result "Result: (A|B) wins|Result: draw")
+
+expect("the installed game" "${result}"
+    curling-match --ends 1 --seed 5 curling-player curling-player)
+expect("curling-player --version" "^curling-player [0-9]" curling-player --version)
+expect("cluster-match --help" "^Usage: cluster-match" cluster-match --help)
+
+# The C++ example, built against the install alone.
+set(flags "")
+if(SANITIZE)
+    set(flags "-fsanitize=address,undefined")
 endif()
+expect("the C++ example's configure" "" ${CMAKE_COMMAND} -S ${doc}/examples/cpp_player
+    -B ${PREFIX}/cpp-build -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX}
+    "-DCMAKE_CXX_FLAGS=${flags}")
+expect("the C++ example's build" "" ${CMAKE_COMMAND} --build ${PREFIX}/cpp-build)
+expect("the C++ example's game" "${result}"
+    curling-match --ends 1 --seed 5 ${PREFIX}/cpp-build/draw-player curling-player)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${PREFIX}/lib/pkgconfig
+    pkg-config --cflags --libs curling-simulator
+    RESULT_VARIABLE status OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know curling-simulator (${status})")
+endif()
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags} ${flags}")
+expect("the C++ example built with pkg-config" "" ${CXX} -std=c++17 -o ${PREFIX}/pc-player
+    ${doc}/examples/cpp_player/draw_player.cpp ${pc_flags})
+expect("the pkg-config example's game" "${result}"
+    curling-match --ends 1 --seed 6 ${PREFIX}/pc-player curling-player)
+
+# The Python example: the package is in the prefix's user site.
+if(PYTHON)
+    set(path PYTHONUSERBASE=${PREFIX} ${path})
+    expect("the Python example's game" "${result}"
+        curling-match --ends 1 --seed 5 "${PYTHON} ${doc}/examples/sampling_player.py" curling-player)
+endif()
+file(REMOVE_RECURSE ${PREFIX})

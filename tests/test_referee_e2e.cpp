@@ -108,7 +108,7 @@ TEST(RefereeEndToEnd, ExitStatusSaysWhetherTheGameHadAResult) {
         {{"'unterminated", "b"}, "PLAYER_A"},
         {{"--record", "/nonexistent/dir/record.jsonl", "true", "true"}, "--record"},
         {{"--record", "", "a", "b"}, "--record: an empty path"},
-        {{"--game", "4", "a", "b"}, "did you mean --games?"},
+        {{"--game", "4", "a", "b"}, "(--games N plays a match of N games)"},
         // The players' programs are checked before any game.
         {{"/nonexistent/player", "true"}, "PLAYER_A: /nonexistent/player: no such file"},
         {{"true", "/tmp"}, "PLAYER_B: /tmp: a folder"},

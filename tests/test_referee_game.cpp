@@ -327,6 +327,50 @@ TEST_F(RefereeGame, TimeBudgetSpentLosesTheGame) {
     EXPECT_EQ(r.result, Result::b_wins);
 }
 
+// What a fault says to the player's author: whether any byte of a late
+// reply came, and the end of what a crashed player wrote to standard error,
+// bounded, with where the rest is.
+TEST_F(RefereeGame, FaultsSayWhatCameAndHowThePlayerEnded) {
+    fs::path logs = fs::path(::testing::TempDir()) / "fault-logs";
+    fs::remove_all(logs);
+    fs::create_directories(logs);
+    struct Case {
+        const char* mode;
+        bool logged;
+        std::vector<std::string> said, unsaid;
+    } cases[] = {
+        {"silent_ready", false, {"waited 1 s for READYOK; no byte came", "flush"}, {}},
+        {"partial_ready", false, {"; 5 bytes came, not the whole reply"}, {"flush"}},
+        {"traceback_go",
+         false,
+         {"exited with status 1 while the referee waited for its reply to GO; the last of its "
+          "standard error: ",
+          "frame 40 of the traceback | ValueError: no shot for this position (all of it: play "
+          "again with --log DIR)"},
+         {"frame 30 "}},
+        {"traceback_go", true, {"ValueError", "(all of it in " + (logs / "A.stderr").string()}, {}},
+        {"exit_go",
+         false,
+         {"exited with status 3 while the referee waited for its reply to GO; the last of its "
+          "standard error: CURLING_SIM_SEED="},
+         {"--log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GameSetup s = setup(c.mode, "good");
+        if (c.logged) s.log_dir = logs.string();
+        GameRecord r = play_game(s, 5);
+        ASSERT_EQ(r.faults.size(), 1u) << game_record_line(r);
+        const std::string& detail = r.faults[0].detail;
+        for (const std::string& part : c.said)
+            EXPECT_NE(detail.find(part), std::string::npos) << detail;
+        for (const std::string& part : c.unsaid)
+            EXPECT_EQ(detail.find(part), std::string::npos) << detail;
+        EXPECT_LT(detail.size(), 1200u);
+    }
+    fs::remove_all(logs);
+}
+
 TEST_F(RefereeGame, BothFailingAtOnceMakesTheGameVoid) {
     GameRecord r = play_game(setup("silent_ready", "exit_go"), 5);
     EXPECT_EQ(r.result, Result::b_wins); // B got ready: only A failed at the start

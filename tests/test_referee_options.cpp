@@ -88,7 +88,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{}, "no players given"},
         {{"only-one"}, "only one player"},
         {{"a", "b", "c"}, "more than two players given (\"c\")"},
-        {{"--game", "4", "a", "b"}, "unknown option --game (did you mean --games?)"},
+        {{"--gmes", "4", "a", "b"}, "unknown option --gmes (did you mean --games?)"},
         {{"--concurency", "4", "a", "b"}, "did you mean --concurrency?"},
         {{"--bogus", "a", "b"}, "unknown option --bogus (--help lists the options)"},
         {{"--ends", "2.5", "a", "b"}, "--ends: not a whole number: 2.5"},

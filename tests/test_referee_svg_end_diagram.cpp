@@ -111,7 +111,7 @@ TEST(EndDiagram, LongPlayerCommandsFitTheLegend) {
     auto legend_a = std::find_if(texts.begin(), texts.end(),
                                  [](const std::string& t) { return t.rfind("A (red): ", 0) == 0; });
     ASSERT_NE(legend_a, texts.end());
-    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.player_a.substr(r.player_a.size() - 39));
+    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.player_a.substr(r.player_a.size() - 33));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "B (yellow): short"), texts.end());
 }
 

@@ -64,10 +64,25 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
     }
 }
 
+// Unknown arguments stay ignored, but one a few letters off an option gets a
+// line naming that option; a server's own arguments get none.
+TEST(Options, AMistypedOptionIsNamedWithTheNearestOne) {
+    const Parsed p = parse({"--thnk", "0.2", "server-arg", "--strategy=search", "--nodse=9",
+                            "--frobnicate", "--help", "-x"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.settings.think_seconds, 1.0);
+    EXPECT_EQ(p.options.notes, (std::vector<std::string>{
+                                   "ignoring unknown argument --thnk (did you mean --think?)",
+                                   "ignoring unknown argument --nodse (did you mean --nodes?)"}));
+    EXPECT_TRUE(parse({"--version"}).options.version);
+    EXPECT_FALSE(parse({"ignored", "--version"}).options.version);
+    EXPECT_TRUE(parse({"--version"}).options.notes.empty());
+}
+
 TEST(Options, HelpNamesTheProgramAndEveryOption) {
     const std::string text = options_help("curling-player-search", true);
     for (const char* word : {"curling-player-search", "--strategy", "--think", "--nodes",
-                             "--spread", "--help", "default: search"})
+                             "--spread", "--help", "--version", "default: search"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

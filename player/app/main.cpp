@@ -49,6 +49,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s (see --help)\n", argv[0], error.c_str());
         return 2;
     }
+    for (const std::string& note : options.notes)
+        std::fprintf(stderr, "%s: %s\n", argv[0], note.c_str());
+    if (options.version) {
+        std::printf("%s %s\n",
+                    PLAYER_SEARCH_BY_DEFAULT ? "curling-player-search" : "curling-player",
+                    CURLING_VERSION);
+        return 0;
+    }
     if (options.help) {
         const std::string text = options_help(argv[0], PLAYER_SEARCH_BY_DEFAULT != 0);
         std::fwrite(text.data(), 1, text.size(), stdout);

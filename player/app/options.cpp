@@ -1,11 +1,52 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+// Edit distance between two option names, for naming the one meant.
+size_t distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t substitute = diagonal + (a[i - 1] != b[j - 1]);
+            diagonal = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, substitute});
+        }
+    }
+    return row[b.size()];
+}
+
+// The note for an ignored argument that is a few letters off an option
+// ("--thnk"): the option nearest to it, as the help lists them, so that a
+// mistyped option is not silently without effect. Empty for any other
+// argument: a server's own arguments stay as silent as ever.
+std::string unknown_option_note(std::string_view name) {
+    if (name.size() < 2 || name[0] != '-' || name == "--help" || name == "-h" ||
+        name == "--version")
+        return {};
+    const std::string help = options_help("", true);
+    std::string best;
+    size_t best_distance = 0;
+    for (size_t at = help.find("\n  --"); at != std::string::npos;
+         at = help.find("\n  --", at + 1)) {
+        size_t from = at + 3;
+        std::string option = help.substr(from, help.find_first_of(" \n", from) - from);
+        size_t d = distance(name, option);
+        if (best.empty() || d < best_distance) best = option, best_distance = d;
+    }
+    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    return "ignoring unknown argument " + std::string(name) + " (did you mean " + best + "?)";
+}
 
 // The whole of `text` as a finite number.
 bool read_number(std::string_view text, double& value) {
@@ -33,6 +74,10 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             options.help = true;
             continue;
         }
+        if (i == 1 && arg == "--version") {
+            options.version = true;
+            continue;
+        }
         // --name VALUE or --name=VALUE, for the four options that take one.
         std::string_view name = arg, value;
         bool has_value = false;
@@ -41,8 +86,11 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread")
+        if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread") {
+            if (std::string note = unknown_option_note(name); !note.empty())
+                options.notes.push_back(note);
             continue;
+        }
         if (!has_value) {
             if (i + 1 >= argc) {
                 error = std::string(name) + " needs a value";
@@ -100,6 +148,8 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           the same shot\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
             "  --help                   this text (as the first argument)\n"
-            "Other arguments are ignored.\n";
+            "  --version                the version (as the first argument)\n"
+            "Other arguments are ignored; one a few letters off an option is named on\n"
+            "standard error with that option.\n";
     return text;
 }

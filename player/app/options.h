@@ -6,16 +6,22 @@
 #include "strategy/search.h"
 
 #include <string>
+#include <vector>
 
 struct PlayerOptions {
     bool search = false; // false: the rule set
     bool help = false;
+    bool version = false;
+    // For standard error, a line each: an ignored argument a few letters off
+    // an option, and that option.
+    std::vector<std::string> notes;
     SearchSettings settings;
 };
 
 // Reads `argv[1..argc)` into `options`, which holds the defaults on entry.
 // False, with `error` set to a line for the user, when one of the options
-// has a missing or bad value. --help counts only as the first argument.
+// has a missing or bad value. --help and --version count only as the first
+// argument.
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 
 // The text of --help for the program named `program`.

@@ -1,6 +1,7 @@
 // curling-match: plays one game between two player programs and prints the
 // scoreboard and the result, or a match of many games and its results table.
 #include "referee/cli/command_setup.h"
+#include "referee/cli/draw_command.h"
 #include "referee/cli/game_command.h"
 #include "referee/cli/match_command.h"
 #include "referee/cli/messages.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
         }
         std::fputs(parsed.text.c_str(), stdout);
         return referee::finish_standard_output() ? 0 : 1;
+    }
+    if (!options.draw_path.empty()) {
+        int status = referee::run_draw_command(options);
+        return referee::finish_standard_output() || status != 0 ? status : 1;
     }
     if (!options.report_paths.empty()) {
         int status = referee::run_report_command(options);

@@ -246,7 +246,7 @@ struct Shape {
 
 Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
     int players = 0;
-    bool report = false; // --report reads records and runs no player
+    bool report = false; // --report and --draw read records and run no player
     std::string extra;
     auto player = [&](const std::string& arg) {
         if (++players > 2 && extra.empty()) extra = arg;
@@ -268,6 +268,7 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
         std::string name = arg.substr(0, arg.find('='));
         const CLI::Option* option = find_option(app, name);
         if (!option) return {unknown_option(app, name), {}};
+        if (name == "--draw") report = true;
         if (name == "--report") {
             report = true;
             while (i + 1 < argc && argv[i + 1][0] != '-')
@@ -461,6 +462,19 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->expected(1, -1)
         ->check(non_empty_path("file"));
     app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
+    app.add_option("--draw", out.draw_path,
+                   "Play nothing: draw the pictures of the games of RECORD (a game's or a "
+                   "match's --record) again, to --html and --svg as the match laid them out, "
+                   "each shot's motion played again from the game's seed")
+        ->type_name("RECORD")
+        ->check(non_empty_path("file"));
+    int draw_game = 0;
+    auto* game_option = app.add_option("--game", draw_game,
+                                       "With --draw: draw only game N of the record (a match's "
+                                       "game k, or a single game's record's k-th game), to "
+                                       "--html FILE and --svg DIR themselves")
+                            ->type_name("N")
+                            ->check(whole_number(1, 1000000));
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted) or its output could "
@@ -470,7 +484,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                "referee was interrupted or the record could not be written, 2 for bad arguments "
                "(a --record that belongs to another match included). A report: 0 when every game "
                "is recorded or the test has decided, 1 when games are missing, 2 for a record "
-               "refused.");
+               "refused. A drawing (--draw): 0 when drawn, 1 when a picture could not be "
+               "written, 2 for a record that cannot be read or holds no such game.");
 
     if (asks_for(argc, argv, {"--help", "-h"})) return {false, 0, help_text(app, examples)};
     if (asks_for(argc, argv, {"--version"})) {
@@ -524,7 +539,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
-    if (!out.report_paths.empty()) return {true, 0, {}}; // no player is run
+    if (game_option->count() > 0) {
+        if (out.draw_path.empty())
+            return {false, 2,
+                    "--game: names a game of --draw RECORD (--games N plays a match of N games)"};
+        out.draw_game = draw_game;
+    }
+    if (!out.draw_path.empty() && out.html_path.empty() && out.svg_dir.empty()) {
+        return {false, 2, "--draw: name what to draw, --html FILE or --svg DIR or both"};
+    }
+    if (!out.report_paths.empty() || !out.draw_path.empty()) return {true, 0, {}}; // no player
     for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
                                      std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
         CommandWords split = split_command_words(*line);

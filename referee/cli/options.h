@@ -30,6 +30,8 @@ struct MatchOptions {
     Shard shard;                           // --shard K/N: the part of the match played here
     std::vector<std::string> report_paths; // --report: records to merge, no game played
     bool verbose = false;                  // a line a game in a match
+    std::string draw_path;                 // --draw: a record whose pictures are drawn
+    std::optional<int> draw_game;          // --game: the one game of it drawn
 };
 
 struct ParsedOptions {

@@ -5,6 +5,7 @@
 #include "referee/game/game_log.h"
 #include "referee/game/player_link.h"
 #include "referee/game/reply_reader.h"
+#include "referee/game/shot_play.h"
 
 #include <algorithm>
 #include <csignal>
@@ -17,12 +18,6 @@ namespace referee {
 namespace {
 
 using Seconds = std::chrono::duration<double>;
-
-// Frames asked for first when traces are kept; a longer shot is played again.
-constexpr int FIRST_TRACE_CAPACITY = 1024;
-// The most frames a shot is ever played with (4 MB), and the most kept of them.
-constexpr int MAX_PLAYED_FRAMES = 32768;
-constexpr size_t MAX_KEPT_FRAMES = 256;
 
 // A player that is gone makes writes fail with EPIPE; the signal would end
 // the referee instead. Ignoring it is process-wide, and done once.
@@ -65,9 +60,15 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
     case WaitResult::ok:
     case WaitResult::cancelled:
         return std::nullopt;
-    case WaitResult::timeout:
-        return make_fault(side, on_timeout, "waited " + seconds_text(limit) + " for " + what,
+    case WaitResult::timeout: {
+        // A reply awaited in vain ("it to read ..." awaits no reply): say
+        // whether anything of it came.
+        bool reply = *form && what.rfind("it to read", 0) != 0;
+        return make_fault(side, on_timeout,
+                          "waited " + seconds_text(limit) + " for " + what +
+                              (reply ? silence_note(received.size()) : std::string()),
                           received);
+    }
     case WaitResult::illegal:
         return make_fault(side, FaultKind::illegal_reply,
                           std::string("not a well-formed reply; ") + form, received);
@@ -78,8 +79,9 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
                           received);
     case WaitResult::closed:
         return make_fault(side, FaultKind::process_ended,
-                          describe_closed(g.links.side[index_of(side)]) +
-                              " while the referee waited for " + what,
+                          describe_closed(g.links, index_of(side)) +
+                              " while the referee waited for " + what +
+                              stderr_note(g.links, index_of(side)),
                           received);
     }
     return std::nullopt;
@@ -134,58 +136,6 @@ bool start_game(Game& g) {
     if (faults.empty()) return true;
     conclude_with_faults(g.record, std::move(faults));
     return false;
-}
-
-// Keeps `kept` frames of `trace`, spread evenly over it, the first and the
-// last among them: the pictures need no more, and a game's page stays small.
-void thin_trace(std::vector<SimFrame>& trace, size_t kept) {
-    size_t n = trace.size();
-    if (n <= kept) return;
-    for (size_t k = 0; k < kept; ++k)
-        trace[k] = trace[k * (n - 1) / (kept - 1)];
-    trace.resize(kept);
-}
-
-// Plays the delivered vector on `state`, keeping the motion when asked. The
-// library reports how many frames a shot has, which for an absurd vector is
-// far more than memory holds: a shot is played again with room for at most
-// MAX_PLAYED_FRAMES of them, and when even those are not all of it, the trace
-// ends with the stones as they came to lie.
-void play_shot(Game& g, GameState& state, ShotVector vector, ShotRecord& shot) {
-    float spread = g.setup.rules.spread;
-    int result;
-    if (g.setup.keep_traces) {
-        GameState state_copy = state;
-        physics::Rng rng_copy = g.rng;
-        shot.trace.resize(FIRST_TRACE_CAPACITY);
-        result = physics::simulate(&state, vector, spread, g.rng, shot.trace.data(),
-                                   FIRST_TRACE_CAPACITY);
-        if (result > FIRST_TRACE_CAPACITY) {
-            // Again from the same state and draws, with more room.
-            state = state_copy;
-            g.rng = rng_copy;
-            int room = std::min(result, MAX_PLAYED_FRAMES);
-            shot.trace.resize(static_cast<size_t>(room));
-            result = physics::simulate(&state, vector, spread, g.rng, shot.trace.data(), room);
-        }
-        int have = std::clamp(result, 0, static_cast<int>(shot.trace.size()));
-        shot.trace.resize(static_cast<size_t>(have));
-        if (result > have && have > 0) {
-            SimFrame last = shot.trace.back();
-            float step = have > 1 ? shot.trace[1].t - shot.trace[0].t : 0.05f;
-            last.t += step;
-            std::copy(std::begin(state.stones), std::end(state.stones), last.stones);
-            shot.trace.push_back(last);
-        }
-        thin_trace(shot.trace, MAX_KEPT_FRAMES);
-    } else {
-        result = physics::simulate(&state, vector, spread, g.rng, nullptr, 0);
-    }
-    if (result < 0) {
-        // Cannot happen for a finite vector; should it, the stone is not played.
-        state.stones[shot.number] = {0.0f, 0.0f};
-        state.shot_index = shot.number + 1;
-    }
 }
 
 // One delivery: the commands, the reply, the shot. False when the game ended.
@@ -247,7 +197,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     shot.vector = best.vector;
     shot.seconds = seconds;
     GameState before = state;
-    play_shot(g, state, best.vector, shot);
+    play_shot(state, best.vector, rules.spread, g.rng, g.setup.keep_traces, shot);
     if (rules.free_guard_zone) shot.free_guard_zone_restored = apply_free_guard_zone(before, state);
     std::copy(std::begin(state.stones), std::end(state.stones), shot.stones.begin());
     end.shots.push_back(std::move(shot));

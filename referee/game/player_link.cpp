@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace referee {
 
@@ -14,6 +15,10 @@ namespace {
 // from its other streams.
 constexpr int MAX_READS_PER_PUMP = 16;
 constexpr size_t READ_CHUNK = 65536;
+
+// The most lines and bytes of a player's standard error a message shows.
+constexpr size_t SHOWN_STDERR_LINES = 6;
+constexpr size_t SHOWN_STDERR_BYTES = 800;
 
 // The longest single sleep of a wait, so that a player's death is noticed
 // even when its output stays open (held by a child of its own).
@@ -52,8 +57,55 @@ void drain_stderr(PlayerLink& link, GameLog* log, int side) {
             link.process.err_fd = -1;
             return;
         }
-        if (log) log_player_stderr(*log, side, std::string_view(buf, static_cast<size_t>(n)));
+        std::string_view got(buf, static_cast<size_t>(n));
+        if (log) log_player_stderr(*log, side, got);
+        // Only the end is kept: a crash's message comes last.
+        link.stderr_tail.append(got.substr(got.size() - std::min(got.size(), MAX_STDERR_TAIL)));
+        if (link.stderr_tail.size() > MAX_STDERR_TAIL) {
+            link.stderr_tail.erase(0, link.stderr_tail.size() - MAX_STDERR_TAIL);
+            link.stderr_cut = true;
+        }
+        if (got.size() > MAX_STDERR_TAIL) link.stderr_cut = true;
     }
+}
+
+// The last lines of the player's standard error as one line for a message:
+// each escaped, " | " between them, with a note where to find the rest:
+// the log at `log_path`, or none.
+std::string tail_note(const PlayerLink& link, const std::string& log_path) {
+    std::string_view text = link.stderr_tail;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (text.empty()) return "; it wrote nothing to its standard error";
+    std::vector<std::string_view> lines;
+    size_t bytes = 0;
+    bool more = link.stderr_cut;
+    while (!text.empty()) {
+        size_t at = text.rfind('\n');
+        std::string_view line = at == std::string_view::npos ? text : text.substr(at + 1);
+        if (lines.size() == SHOWN_STDERR_LINES || bytes + line.size() > SHOWN_STDERR_BYTES) {
+            if (lines.empty()) lines.push_back(line.substr(line.size() - SHOWN_STDERR_BYTES));
+            more = true;
+            break;
+        }
+        lines.push_back(line);
+        bytes += line.size();
+        text = at == std::string_view::npos ? std::string_view() : text.substr(0, at);
+    }
+    std::string out = "; the last of its standard error: ";
+    for (size_t i = lines.size(); i-- > 0;) {
+        std::string_view line = lines[i];
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        out += escape_bytes(line);
+        if (i > 0) out += " | ";
+    }
+    if (more) {
+        out += log_path.empty() ? " (all of it: play again with --log DIR)"
+                                : " (all of it in " + log_path + ")";
+    }
+    return out;
 }
 
 // Bytes written to the player and not yet read by it.
@@ -264,16 +316,36 @@ void run_steps(GameLinks& links, const std::vector<Step> (&steps)[2],
     }
 }
 
-std::string describe_closed(const PlayerLink& link) {
+std::string describe_closed(GameLinks& links, int side) {
+    PlayerLink& link = links.side[side];
     int status = 0;
     // A player that closed its output is usually on its way out: give it a
     // moment, so the record can say how it ended.
     for (int i = 0; i < 20 && !player_has_exited(link.process, &status); ++i)
         usleep(5000);
+    // What it wrote to standard error up to its end, some of which the
+    // waits may not have read yet.
+    if (link.process.err_fd >= 0) drain_stderr(link, links.log, side);
     if (player_has_exited(link.process, &status)) return describe_wait_status(status);
     if (link.out_closed) return "closed its output";
     if (link.in_broken) return "closed its input";
     return "stopped";
+}
+
+std::string stderr_note(const GameLinks& links, int side) {
+    std::string log_path = links.log && links.log->player_stderr[side].fd >= 0
+                               ? links.log->player_stderr[side].path
+                               : std::string();
+    return tail_note(links.side[side], log_path);
+}
+
+std::string silence_note(size_t bytes) {
+    if (bytes == 0) {
+        return "; no byte came: a program whose output is a pipe may keep its reply in a buffer "
+               "until it flushes it (print(..., flush=True), std::endl, fflush(stdout))";
+    }
+    return "; " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
+           " came, not the whole reply";
 }
 
 } // namespace referee

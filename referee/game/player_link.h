@@ -25,6 +25,8 @@ struct PlayerLink {
     bool in_broken = false;             // a write to the player's standard input failed
     bool line_break_may_follow = false; // the last reply was taken without one
     Clock::time_point received;         // when the last bytes reached the inbox
+    std::string stderr_tail;            // the last bytes of its standard error
+    bool stderr_cut = false;            // more came before the tail
 };
 
 // The two players of a game, A (0) and B (1), and what ends a wait early.
@@ -37,6 +39,8 @@ struct GameLinks {
 
 // Bytes of a player's output kept beyond the reply's own cap, for the record.
 inline constexpr size_t MAX_INBOX_BYTES = 4096;
+// Bytes of a player's standard error kept to show in the message of its end.
+inline constexpr size_t MAX_STDERR_TAIL = 4096;
 
 enum class WaitResult {
     ok,
@@ -78,8 +82,17 @@ struct StepsOutcome {
 void run_steps(GameLinks& links, const std::vector<Step> (&steps)[2],
                const Clock::time_point (&deadline)[2], StepsOutcome (&out)[2]);
 
-// Why a player's link failed, for the record: its exit status once it has
-// ended, else which stream it closed.
-std::string describe_closed(const PlayerLink& link);
+// Why side `side`'s link failed, for the record: its exit status once it has
+// ended, else which stream it closed. Reads what is left of its standard
+// error, for `stderr_note`.
+std::string describe_closed(GameLinks& links, int side);
+
+// The last lines of side `side`'s standard error (what a crashing program
+// says of its crash), bounded, and where the rest is; or that it wrote none.
+std::string stderr_note(const GameLinks& links, int side);
+
+// What came of a reply that did not come in time: how many bytes, and when
+// none did, that the player may have written its reply without flushing it.
+std::string silence_note(size_t bytes);
 
 } // namespace referee

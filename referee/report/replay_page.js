@@ -1,6 +1,7 @@
 // The replay page: reads the game from the page's JSON, draws the sheet to
-// scale in sheet metres (x across, y along, the back of the sheet at the
-// top), and steps through the shots, animating each along its trace.
+// scale in sheet metres, seen from above by a viewer at the delivering end
+// (the back of the sheet at the top, stones travelling up the picture), and
+// steps through the shots, animating each along its trace.
 (function() {
 'use strict';
 
@@ -20,6 +21,12 @@ const HOUSE_TOP = sheet.back_line - 0.45;
 const HOUSE_BOTTOM = sheet.hog_line + 0.45;
 const SHEET_END = sheet.hack + 0.6;
 const BAND = PAINT.band_share * R; // the dark granite band around each stone
+
+// Where sheet x lies across the picture. The sheet's frame is a top view
+// with stones travelling toward smaller y; seen from the delivering end, as
+// the thrower sees it, larger x lies to the left, so the picture runs x from
+// right to left and a clockwise stone curls to the right as it does on ice.
+function across(x) { return sheet.width - x; }
 
 // Every shot of the game in the order played.
 const shots = [];
@@ -79,7 +86,7 @@ function drawRings(svg, teeY, cls) {
         el('circle', {
             class : cls,
             'data-ring' : i,
-            cx : sheet.tee[0],
+            cx : across(sheet.tee[0]),
             cy : teeY,
             r : r,
             fill : PAINT.rings[i],
@@ -119,9 +126,9 @@ function drawSheet(svg, top, bottom, labels) {
     };
     el('line', {
         class : 'line centre-line',
-        x1 : sheet.tee[0],
+        x1 : across(sheet.tee[0]),
         y1 : 0,
-        x2 : sheet.tee[0],
+        x2 : across(sheet.tee[0]),
         y2 : bottom,
         stroke : PAINT.line,
         'stroke-width' : 0.015
@@ -140,7 +147,7 @@ function drawSheet(svg, top, bottom, labels) {
         [ -0.23, 0.08 ].forEach(function(dx) {
             el('rect', {
                 class : 'hack',
-                x : sheet.tee[0] + dx,
+                x : across(sheet.tee[0]) + dx,
                 y : sheet.hack - 0.1,
                 width : 0.15,
                 height : 0.2,
@@ -201,7 +208,7 @@ function render(end, positions, delivered) {
             s.mark.setAttribute('visibility', visible && slot === delivered ? 'visible' : 'hidden');
             if (!visible) return;
             const side = sideOfSlot(end, slot);
-            s.circle.setAttribute('cx', p[0]);
+            s.circle.setAttribute('cx', across(p[0]));
             s.circle.setAttribute('cy', p[1]);
             s.circle.setAttribute('data-x', p[0]);
             s.circle.setAttribute('data-y', p[1]);
@@ -209,10 +216,10 @@ function render(end, positions, delivered) {
             s.circle.setAttribute('fill', PAINT[side]);
             s.circle.setAttribute('class',
                                   'stone ' + side + (slot === delivered ? ' delivered' : ''));
-            s.mark.setAttribute('cx', p[0]);
+            s.mark.setAttribute('cx', across(p[0]));
             s.mark.setAttribute('cy', p[1]);
             if (s.label) {
-                s.label.setAttribute('x', p[0]);
+                s.label.setAttribute('x', across(p[0]));
                 s.label.setAttribute('y', p[1]);
                 s.label.setAttribute('fill', PAINT['label_' + side]);
             }
@@ -231,10 +238,12 @@ function renderTrails(motion, upTo) {
             for (let k = 0; k <= upTo && 2 * k + 1 < path.xy.length; ++k) {
                 const x = path.xy[2 * k], y = path.xy[2 * k + 1];
                 if (x === 0 && y === 0) break;
-                points.push(x / 1000 + ',' + y / 1000);
+                points.push(across(x / 1000) + ',' + y / 1000);
             }
             if (points.length > 1) {
                 el('polyline', {
+                    class : 'trail',
+                    'data-slot' : path.slot,
                     points : points.join(' '),
                     fill : 'none',
                     stroke : '#555',
@@ -369,8 +378,9 @@ function showDetails() {
     const speed = Math.hypot(v.x, v.y);
     row('Shot asked for', 'release speed ' + speed.toFixed(3) + ' m/s: ' + v.x +
                               ' m/s across (x), ' + v.y + ' m/s along the sheet (y)');
-    row('Spin', v.spin + (v.spin === 0 ? ': clockwise, curls toward -x'
-                                       : ': counter-clockwise, curls toward +x'));
+    row('Spin', v.spin + (v.spin === 0
+                              ? ': clockwise, curls to the thrower\'s right (toward smaller x)'
+                              : ': counter-clockwise, curls to the thrower\'s left (toward larger x)'));
     row('Time', shot.seconds.toFixed(3) + ' s');
     if (shot.free_guard_zone_restored) {
         row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +

@@ -15,10 +15,18 @@ namespace {
 
 using namespace physics;
 
-constexpr double HEADER = 2.3; // metres above the sheet for the title and legend lines
+constexpr double HEADER = 2.6; // metres above the sheet for the title and legend lines
 // The most bytes of a player's command a legend line shows: more would run
 // past the picture's edge at the legend's size.
-constexpr size_t MAX_NAME_BYTES = 40;
+constexpr size_t MAX_NAME_BYTES = 34;
+
+// Where sheet x lies across the picture. The sheet's frame is a top view
+// with stones travelling toward smaller y; seen from the delivering end, as
+// the thrower sees it, larger x lies to the left, so the picture runs x from
+// right to left and a clockwise stone curls to the right as it does on ice.
+double across(double x) {
+    return SHEET_WIDTH - x;
+}
 
 // A number for an attribute, to a tenth of a millimetre.
 std::string num(double v) {
@@ -163,19 +171,21 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
            " " + num(width) + " " + num(height) + "\" width=\"" + num(width * px_per_metre) +
            "\" height=\"" + num(height * px_per_metre) + "\">\n";
     out += "<title>" + xml_text(title) + "</title>\n";
-    out += "<desc>Sheet coordinates in metres: a stone at (x, y) is drawn at cx = x, cy = y; "
-           "data-x and data-y hold its position exactly.</desc>\n";
+    out += "<desc>The sheet seen from above, from the delivering end: the house at the top, stones "
+           "travel up the picture, and a clockwise stone curls to the right. In metres, a stone "
+           "at sheet (x, y) is drawn at cx = " +
+           num(SHEET_WIDTH) + " - x, cy = y; data-x and data-y hold its position exactly.</desc>\n";
     out += "<rect class=\"paper\" x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
            num(width) + "\" height=\"" + num(height) + "\" fill=\"#ffffff\"/>\n";
     out += "<rect class=\"sheet\" x=\"0\" y=\"" + num(view_top) + "\" width=\"" + num(SHEET_WIDTH) +
            "\" height=\"" + num(bottom - view_top) + "\" fill=\"" + ICE_COLOUR +
            "\" stroke=\"#888\" stroke-width=\"0.02\"/>\n";
     for (int i = 0; i < 4; ++i) {
-        out += "<circle class=\"ring\" cx=\"" + num(TEE_X) + "\" cy=\"" + num(TEE_Y) + "\" r=\"" +
-               num(RING_RADII[i]) + "\" fill=\"" + RING_COLOURS[i] + "\" stroke=\"" +
+        out += "<circle class=\"ring\" cx=\"" + num(across(TEE_X)) + "\" cy=\"" + num(TEE_Y) +
+               "\" r=\"" + num(RING_RADII[i]) + "\" fill=\"" + RING_COLOURS[i] + "\" stroke=\"" +
                RING_EDGE_COLOUR + "\" stroke-width=\"0.012\"/>\n";
     }
-    line(out, TEE_X, view_top, TEE_X, bottom, "centre-line", 0.015);
+    line(out, across(TEE_X), view_top, across(TEE_X), bottom, "centre-line", 0.015);
     line(out, 0, TEE_Y, SHEET_WIDTH, TEE_Y, "tee-line", 0.015);
     line(out, 0, BACK_LINE_Y, SHEET_WIDTH, BACK_LINE_Y, "back-line", 0.015);
     text(out, SHEET_WIDTH - 0.05, BACK_LINE_Y - 0.06, 0.16, "back line", "line-label", "end");
@@ -209,20 +219,23 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
                                   [slot](const auto& n) { return n.second == slot; });
         if (counts) {
             out += "<circle class=\"counting\" data-slot=\"" + std::to_string(slot) + "\" cx=\"" +
-                   num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"" + num(STONE_RADIUS + 0.075) +
-                   "\" fill=\"none\" stroke=\"" + COUNTING_COLOUR + "\" stroke-width=\"0.04\"/>\n";
+                   num(across(p.x)) + "\" cy=\"" + num(p.y) + "\" r=\"" +
+                   num(STONE_RADIUS + 0.075) + "\" fill=\"none\" stroke=\"" + COUNTING_COLOUR +
+                   "\" stroke-width=\"0.04\"/>\n";
         }
         // The band is a stroke centred on the circle's edge, so the stone's
         // outer edge stays at its radius.
         out += "<circle class=\"stone side-" + std::string(s) + "\" data-slot=\"" +
                std::to_string(slot) + "\" data-x=\"" + exact(p.x) + "\" data-y=\"" + exact(p.y) +
-               "\" data-side=\"" + letter(side) + "\" cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) +
-               "\" r=\"" + num(STONE_RADIUS - band / 2) + "\" fill=\"" + stone_colour(side) +
-               "\" stroke=\"" + STONE_BAND_COLOUR + "\" stroke-width=\"" + num(band) + "\"/>\n";
+               "\" data-side=\"" + letter(side) + "\" cx=\"" + num(across(p.x)) + "\" cy=\"" +
+               num(p.y) + "\" r=\"" + num(STONE_RADIUS - band / 2) + "\" fill=\"" +
+               stone_colour(side) + "\" stroke=\"" + STONE_BAND_COLOUR + "\" stroke-width=\"" +
+               num(band) + "\"/>\n";
     }
 
     double y = top + 0.34;
     text(out, 0, y, 0.28, title, "score");
+    text(out, 0, y += 0.27, 0.16, "View from the delivering end: clockwise curls right", "view");
     text(out, 0, y += 0.3, 0.2,
          "Game after end " + std::to_string(end.number + 1) + ": A " + std::to_string(total_a) +
              ", B " + std::to_string(total_b),

@@ -1,9 +1,12 @@
 // A diagram of one end as it was scored: the house end of the sheet and the
 // stones where they lay after the last stone, with the end's score.
 //
-// Coordinates: the drawing is in sheet metres, so a stone's circle has
-// cx = x and cy = y of the stone (the back of the sheet at the top, the hog
-// line below the house). Each stone in play is one
+// Coordinates: the drawing is the sheet seen from above by a viewer at the
+// delivering end, in sheet metres: the back of the sheet at the top, the hog
+// line below the house, stones travelling up the picture. As the thrower
+// sees it, larger x lies to the left, so a stone's circle has
+// cx = SHEET_WIDTH - x and cy = y, and a clockwise stone (which curls toward
+// smaller x) curls to the right. Each stone in play is one
 // <circle class="stone side-a|side-b" data-slot data-x data-y data-side>,
 // data-x and data-y holding the single-precision position exactly.
 #pragma once

@@ -22,6 +22,22 @@ const outDir = path.resolve(process.env.OUT_DIR || path.join(root, 'build/browse
 const pagePath = path.join(outDir, 'replay.html');
 const recordPath = path.join(outDir, 'game.jsonl');
 const screenshotPath = path.join(outDir, 'replay.png');
+// A one-end game whose first stone is a clockwise draw down the centre line
+// on error-free ice and whose other stones stop short of the hog line.
+const curlPagePath = path.join(outDir, 'curl.html');
+const curlSvgDir = path.join(outDir, 'curl-svg');
+const curlRecordPath = path.join(outDir, 'curl.jsonl');
+const curlPlayer = `#!/bin/sh
+while read -r line; do
+    case "$line" in
+    ISREADY*) echo READYOK ;;
+    SETSTATE*) set -- $line; shot=$2 ;;
+    GO*) if [ "$shot" = 0 ]; then echo "BESTSHOT 0 -2.1 0"; else echo "BESTSHOT 0 -1 1"; fi ;;
+    esac
+done
+`;
+
+const SHEET_WIDTH = 4.75;
 
 // Player A's command line carries markup, which the page must show as text.
 const markup = '</script><b id="injected">x</b><!--';
@@ -67,6 +83,14 @@ before(async () => {
                  {stdio : [ 'ignore', 'inherit', 'inherit' ]});
     record = JSON.parse(fs.readFileSync(recordPath, 'utf8').trim());
     assert.equal(record.ends.length, 2, 'the short game was played to its end');
+    const script = path.join(outDir, 'curl-player.sh');
+    fs.writeFileSync(script, curlPlayer, {mode : 0o755});
+    execFileSync(match,
+                 [
+                     '--ends', '1', '--spread', '0', '--html', curlPagePath, '--svg', curlSvgDir,
+                     '--record', curlRecordPath, script, script
+                 ],
+                 {stdio : [ 'ignore', 'ignore', 'inherit' ]});
 
     browser = await chromium.launch({
         executablePath : chromiumPath(),
@@ -163,7 +187,8 @@ test('the stones of a chosen shot are read back from the sheet itself', async ()
     for (const c of circles) {
         const cx = await page.$eval(`#house circle.stone[data-slot="${c.slot}"]`,
                                     (n) => Number(n.getAttribute('cx')));
-        assert.equal(cx, c.x);
+        // Seen from the delivering end, sheet x runs from right to left.
+        assert.equal(cx, SHEET_WIDTH - c.x);
     }
 });
 
@@ -314,6 +339,67 @@ test('the details give the shot in units and the sheet names its lines and hack'
     assert.deepEqual(names, [ 'back line', 'tee line', 'hog line' ]);
     assert.equal(await page.$$eval('#overview .hack', (n) => n.length), 2);
     assert.match(await page.textContent('.overview-figure figcaption'), /hack/);
+});
+
+// The centre of an element of an SVG as the screen shows it, in pixels.
+async function centreOnScreen(target, selector) {
+    return target.$eval(selector, (n) => {
+        const box = n.getBoundingClientRect();
+        return {x : box.x + box.width / 2, y : box.y + box.height / 2};
+    });
+}
+
+test('a clockwise draw curls to the thrower\'s right, on the page and in the diagram', async () => {
+    const draw = JSON.parse(fs.readFileSync(curlRecordPath, 'utf8').trim()).ends[0].shots[0];
+    assert.equal(draw.vector.spin, 0);
+    const [x, y] = draw.stones[0];
+    assert.ok(x < 2.375 && y < 11.281, 'clockwise curls toward smaller x, into the house');
+
+    const view = await browser.newPage({viewport : {width : 1280, height : 900}});
+    try {
+        await view.goto(pathToFileURL(curlPagePath).href);
+        await view.waitForFunction(() => window.replay !== undefined);
+        assert.deepEqual(await view.evaluate(() => window.replay.position()), {end : 0, shot : 0});
+        // The stone's path as the screen shows it, y growing downward.
+        const trail = await view.evaluate(() => {
+            const line = document.querySelector('#house polyline.trail[data-slot="0"]');
+            const m = line.getScreenCTM();
+            const out = [];
+            for (let i = 0; i < line.points.numberOfItems; ++i) {
+                const p = line.points.getItem(i);
+                const q = new DOMPoint(p.x, p.y).matrixTransform(m);
+                out.push({x : q.x, y : q.y});
+            }
+            return out;
+        });
+        assert.ok(trail.length > 10, `a path of ${trail.length} points`);
+        const start = trail[0], end = trail[trail.length - 1];
+        assert.ok(end.y < start.y, 'the stone travels up the screen, toward the house');
+        assert.ok(end.x > start.x + 50, 'and comes to rest to the thrower\'s right');
+        // It bends rather than runs straight: every point lies left of the
+        // line from the start to the rest point, since the curl grows late.
+        for (const p of trail.slice(1, -1)) {
+            const onChord = start.x + (end.x - start.x) * (p.y - start.y) / (end.y - start.y);
+            assert.ok(p.x < onChord, `(${p.x}, ${p.y}) left of the chord at ${onChord}`);
+        }
+        const stone = await centreOnScreen(view, '#house circle.stone[data-slot="0"]');
+        const centre = await centreOnScreen(view, '#house .centre-line');
+        assert.ok(Math.abs(stone.x - end.x) < 1 && stone.x > centre.x + 50);
+        assert.match(await view.textContent('#view-caption'), /delivering end/);
+
+        // The end diagram: the same stone right of the centre line, the back
+        // line above the tee line, so the stone came up the picture.
+        await view.goto(pathToFileURL(path.join(curlSvgDir, 'end-01.svg')).href);
+        const svgStone = await centreOnScreen(view, 'circle.stone[data-slot="0"]');
+        const svgCentre = await centreOnScreen(view, '.centre-line');
+        const back = await centreOnScreen(view, '.back-line');
+        const tee = await centreOnScreen(view, '.tee-line');
+        assert.ok(svgStone.x > svgCentre.x + 50, JSON.stringify({svgStone, svgCentre}));
+        assert.ok(back.y < tee.y);
+        assert.match(await view.textContent('text.view'), /delivering end/);
+    } finally {
+        await view.close();
+    }
 });
 
 test('no console error, page error or request left the page',

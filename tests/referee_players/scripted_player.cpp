@@ -88,6 +88,13 @@ void leave_behind(bool orphan) {
 void on_go() {
     if (mode == "hang_go" || mode == "stubborn") hang();
     if (mode == "exit_go") std::exit(3);
+    if (mode == "traceback_go") {
+        // As a crashing interpreter does: a long report, its cause last.
+        for (int i = 1; i <= 40; ++i)
+            std::fprintf(stderr, "  frame %d of the traceback\n", i);
+        std::fprintf(stderr, "ValueError: no shot for this position\n");
+        std::exit(1);
+    }
     if (mode == "crash_go") std::abort();
     if (mode == "close_output") {
         close(1);
@@ -135,6 +142,7 @@ void handle(const std::string& line) {
             usleep(50000);
             return reply("\n");
         }
+        if (mode == "partial_ready") return reply("READY");
         if (mode != "silent_ready") reply("READYOK");
     } else if (line.rfind("POSITION ", 0) == 0) {
         if (mode == "early") reply(good_shot(0));
