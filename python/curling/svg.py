@@ -25,7 +25,7 @@ STONE_BAND_COLOUR = "#1b1b1b"
 STONE_BAND_SHARE = 0.2
 COUNTING_COLOUR = "#00875a"
 RING_RADII = (1.83, 1.219, 0.61, 0.152)
-HEADER = 2.3
+HEADER = 2.6
 PX_PER_METRE = 120
 
 
@@ -34,6 +34,13 @@ class SVG(str):
 
     def _repr_svg_(self):
         return str(self)
+
+
+def _across(x):
+    """Where sheet x lies across the picture: seen from the delivering end, as
+    the thrower sees it, larger x lies to the left, so a clockwise stone
+    curls to the right as it does on ice."""
+    return _physics.SHEET_WIDTH - x
 
 
 def _num(v):
@@ -91,7 +98,9 @@ def position(state, hammer="B", players=None, title=None):
            f'{_num(width)} {_num(height)}" width="{_num(width * PX_PER_METRE)}" '
            f'height="{_num(height * PX_PER_METRE)}">',
            f"<title>{escape(title)}</title>",
-           "<desc>Sheet coordinates in metres: a stone at (x, y) is drawn at cx = x, cy = y; "
+           "<desc>The sheet seen from above, from the delivering end: the house at the top, "
+           "stones travel up the picture, and a clockwise stone curls to the right. In metres, "
+           f"a stone at sheet (x, y) is drawn at cx = {_num(_physics.SHEET_WIDTH)} - x, cy = y; "
            "data-x and data-y hold its position exactly.</desc>",
            f'<rect class="paper" x="{_num(left)}" y="{_num(top)}" width="{_num(width)}" '
            f'height="{_num(height)}" fill="#ffffff"/>',
@@ -99,10 +108,10 @@ def position(state, hammer="B", players=None, title=None):
            f'height="{_num(bottom - view_top)}" fill="{ICE_COLOUR}" stroke="#888" '
            'stroke-width="0.02"/>']
     for r, colour in zip(RING_RADII, RING_COLOURS):
-        out.append(f'<circle class="ring" cx="{_num(tee_x)}" cy="{_num(tee_y)}" r="{_num(r)}" '
+        out.append(f'<circle class="ring" cx="{_num(_across(tee_x))}" cy="{_num(tee_y)}" r="{_num(r)}" '
                    f'fill="{colour}" stroke="{RING_EDGE_COLOUR}" stroke-width="0.012"/>')
     w = _physics.SHEET_WIDTH
-    _line(out, tee_x, view_top, tee_x, bottom, "centre-line", 0.015)
+    _line(out, _across(tee_x), view_top, _across(tee_x), bottom, "centre-line", 0.015)
     _line(out, 0, tee_y, w, tee_y, "tee-line", 0.015)
     _line(out, 0, _physics.BACK_LINE_Y, w, _physics.BACK_LINE_Y, "back-line", 0.015)
     _text(out, w - 0.05, _physics.BACK_LINE_Y - 0.06, 0.16, "back line", "line-label", "end")
@@ -115,17 +124,19 @@ def position(state, hammer="B", players=None, title=None):
     for i, x, y in stones:
         side = _side_of(i, hammer)
         if i in counting:
-            out.append(f'<circle class="counting" data-slot="{i}" cx="{_num(x)}" cy="{_num(y)}" '
+            out.append(f'<circle class="counting" data-slot="{i}" cx="{_num(_across(x))}" cy="{_num(y)}" '
                        f'r="{_num(radius + 0.075)}" fill="none" stroke="{COUNTING_COLOUR}" '
                        'stroke-width="0.04"/>')
         out.append(f'<circle class="stone side-{side.lower()}" data-slot="{i}" '
                    f'data-x="{_physics.short_float(x)!r}" data-y="{_physics.short_float(y)!r}" '
-                   f'data-side="{side}" cx="{_num(x)}" cy="{_num(y)}" '
+                   f'data-side="{side}" cx="{_num(_across(x))}" cy="{_num(y)}" '
                    f'r="{_num(radius - band / 2)}" fill="{STONE_COLOURS[side]}" '
                    f'stroke="{STONE_BAND_COLOUR}" stroke-width="{_num(band)}"/>')
 
     y = top + 0.34
     _text(out, 0, y, 0.28, title, "score")
+    y += 0.27
+    _text(out, 0, y, 0.16, "View from the delivering end: clockwise curls right", "view")
     y += 0.28
     colour_name = {"A": "A (red)", "B": "B (yellow)"}
     _text(out, 0, y, 0.2, f"Hammer: {colour_name[hammer]}", "hammer")
@@ -146,7 +157,7 @@ def position(state, hammer="B", players=None, title=None):
     return SVG("\n".join(out) + "\n")
 
 
-def _fit(name, most=40):
+def _fit(name, most=34):
     """A long command keeps its end, where the program's name is."""
     name = str(name)
     return name if len(name) <= most else "\u2026" + name[-(most - 1):]
@@ -167,8 +178,8 @@ def rgb_array(state, hammer="B", px_per_metre=60):
     tee_x, tee_y, radius = _physics.TEE_X, _physics.TEE_Y, _physics.STONE_RADIUS
     top, bottom = _physics.BACK_LINE_Y - 0.5, tee_y + RING_RADII[0] + 0.5
     w, h = int(round(_physics.SHEET_WIDTH * px_per_metre)), int(round((bottom - top) * px_per_metre))
-    # Sheet coordinates of each pixel's centre.
-    x = (np.arange(w) + 0.5) / px_per_metre
+    # Sheet coordinates of each pixel's centre, x drawn right to left as in `position`.
+    x = _physics.SHEET_WIDTH - (np.arange(w) + 0.5) / px_per_metre
     y = top + (np.arange(h) + 0.5) / px_per_metre
     xx, yy = np.meshgrid(x, y)
     image = np.empty((h, w, 3), np.uint8)

@@ -48,7 +48,7 @@ def test_the_rgb_picture_shows_each_stone_in_its_sides_colour():
     state.stones[0], state.stones[1] = (2.375, 4.88), (1.2, 3.6)
     image = rgb_array(state, hammer="B", px_per_metre=60)
     def pixel(x, y):
-        return image[int((y - (3.051 - 0.5)) * 60), int(x * 60)].tolist()
+        return image[int((y - (3.051 - 0.5)) * 60), int((4.75 - x) * 60)].tolist()
     assert pixel(2.375, 4.88) == [int(STONE_COLOURS["A"][i:i + 2], 16) for i in (1, 3, 5)]
     assert pixel(1.2, 3.6) == [int(STONE_COLOURS["B"][i:i + 2], 16) for i in (1, 3, 5)]
     env = CurlingEnv(ends=1, render_mode="rgb_array")
