@@ -71,7 +71,8 @@ TEST(PhysicsTracedShot, ALimitKeepsTheFirstFrames) {
         EXPECT_EQ(traced.result, all.result) << limit;
         const size_t kept = limit > 0 ? static_cast<size_t>(limit) : 0;
         ASSERT_EQ(traced.frames.size(), kept) << limit;
-        EXPECT_EQ(std::memcmp(traced.frames.data(), all.frames.data(), kept * sizeof(SimFrame)), 0);
+        for (size_t k = 0; k < kept; ++k)
+            EXPECT_TRUE(same_bytes(traced.frames[k], all.frames[k])) << limit << " frame " << k;
         EXPECT_TRUE(same_bytes(s.state, whole.state)) << limit;
         EXPECT_TRUE(same_bytes(s.rng, whole.rng)) << limit;
     }
