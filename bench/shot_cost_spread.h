@@ -9,7 +9,7 @@
 
 #include "curling/curling_simulator.h"
 #include "curling/rng.h"
-#include "shot_engine.h"
+#include "simulate_reporting.h"
 
 namespace bench_scenes {
 

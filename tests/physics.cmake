@@ -1,5 +1,6 @@
 # The simulator's tests: shot making, agreement with a fine-step reference,
-# collisions, random error, scoring, the C layer and the determinism signature.
+# collisions, random error, scoring, the C layer, the determinism signature and
+# the traced shot.
 add_executable(physics_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_shots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_reference.cpp
@@ -9,6 +10,7 @@ add_executable(physics_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_c_layer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_score.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_physics_signature.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_physics_traced_shot.cpp
 )
 # The other process of the C layer's test of seeding across processes.
 add_executable(physics_seed_child ${CMAKE_CURRENT_LIST_DIR}/physics_seed_child.cpp)

@@ -360,50 +360,58 @@ bool straight_pair_parted(const StoneMotion& a, const StoneMotion& b) {
 
 namespace {
 
+// How a closed-form search along a straight stone's ray ended.
+enum class RayEnd {
+    met,       // t at the event
+    passed,    // no event by `limit`: t advanced, to NEVER where none comes at all
+    undecided, // the ray cannot tell: the steps must decide
+};
+
 // The end of a closed-form search along a straight stone's ray, its event
-// `along` metres from the start of the stretch: 0 with t at NEVER where the
-// stone comes to rest first, -1 where the event lies before the search's
-// time t (the ray then tells nothing of what comes after t), else t at the
-// event and 1, or 0 where that lies past `limit` or the budget is spent.
-int ray_arrival(const StoneMotion& m, double along, double& t, double limit, long& budget) {
+// `along` metres from the start of the stretch: passed with t at NEVER where
+// the stone comes to rest first, undecided where the event lies before the
+// search's time t (the ray then tells nothing of what comes after t), else t
+// at the event and met, or passed where that lies past `limit` or the budget
+// is spent.
+RayEnd ray_arrival(const StoneMotion& m, double along, double& t, double limit, long& budget) {
     if (along >= m.v0 * m.v0 * PATH_PER_SQUARED_SPEED) {
         t = NEVER;
-        return 0;
+        return RayEnd::passed;
     }
     const double when = m.t0 + time_for_path(m.v0, along);
-    if (when < t) return -1;
+    if (when < t) return RayEnd::undecided;
     t = when;
-    if (t > limit || --budget < 0) return 0;
-    return 1;
+    if (t > limit || --budget < 0) return RayEnd::passed;
+    return RayEnd::met;
 }
 
 // A straight path is its ray from the stretch's start, so the contact with a
 // stone at rest at (x, y) comes, in closed form, where the ray enters the
-// circle of AIM_REACH about it: no evaluation of the path is needed. Returns
-// 1 with t at the contact, 0 with t advanced (to NEVER where the ray misses
-// or the stone stops first, or to the contact where it lies past `limit`),
-// or -1 where the steps must decide: the ray starts inside that circle,
-// grazes it with too little depth to be sure of closing there, or enters it
-// before the search's time t.
-int straight_ray_contact(const StoneMotion& m, double x, double y, double& t, double limit,
-                         long& budget) {
+// circle of AIM_REACH about it: no evaluation of the path is needed. Answers
+// met with t at the contact, passed with t advanced (to NEVER where the ray
+// misses or the stone stops first, or to the contact where it lies past
+// `limit`), or undecided where the steps must decide: the ray starts inside
+// that circle, grazes it with too little depth to be sure of closing there,
+// or enters it before the search's time t.
+RayEnd straight_ray_contact(const StoneMotion& m, double x, double y, double& t, double limit,
+                            long& budget) {
     if (!moving_at(m, t)) {
         t = NEVER;
-        return 0;
+        return RayEnd::passed;
     }
     const double inv_v0 = m.rate * STOP_TIME_PER_SPEED;
     const double ux = m.wx * inv_v0, uy = m.wy * inv_v0;
     const double px = m.x0 - x, py = m.y0 - y;
     const double c = px * px + py * py - AIM_REACH * AIM_REACH;
-    if (!(c > 0)) return -1;
+    if (!(c > 0)) return RayEnd::undecided;
     const double b = px * ux + py * uy; // the distance's rate along the path, times the distance
     const double disc = b * b - c;
     if (b >= 0 || disc < 0) {
         t = NEVER; // heading away, or passing wide
-        return 0;
+        return RayEnd::passed;
     }
     const double depth = std::sqrt(disc);
-    if (depth <= LANDING_DEPTH) return -1;
+    if (depth <= LANDING_DEPTH) return RayEnd::undecided;
     // Before t the stone at rest may not have been there yet (it stopped
     // since), and the search may already stand past the contact.
     return ray_arrival(m, c / (depth - b), t, limit, budget); // -b - depth without the cancellation
@@ -419,8 +427,8 @@ template <Path P>
                                      double limit, long& budget) {
     constexpr double D = 2.0 * STONE_RADIUS;
     if constexpr (P == Path::straight) {
-        const int found = straight_ray_contact(m, x, y, t, limit, budget);
-        if (found >= 0) return found == 1;
+        const RayEnd end = straight_ray_contact(m, x, y, t, limit, budget);
+        if (end != RayEnd::undecided) return end == RayEnd::met;
     }
     for (;;) {
         if (!moving_at(m, t)) break;
@@ -511,24 +519,24 @@ bool advance_to_resting(const StoneMotion& m, double x, double y, double& t, dou
 namespace {
 
 // As straight_ray_contact for a line: the ray from the stretch's start
-// crosses it, CONTACT_GAP past it as the steps aim, in closed form. Returns
-// -1 where the steps must decide: the stretch starts on the line or past it,
-// or the crossing comes before the search's time t.
+// crosses it, CONTACT_GAP past it as the steps aim, in closed form. Answers
+// undecided where the steps must decide: the stretch starts on the line or
+// past it, or the crossing comes before the search's time t.
 template <bool ALONG_Y, bool FROM_BELOW>
-int straight_ray_crossing(const StoneMotion& m, double line, double& t, double limit,
-                          long& budget) {
+RayEnd straight_ray_crossing(const StoneMotion& m, double line, double& t, double limit,
+                             long& budget) {
     const double sign = FROM_BELOW ? -1.0 : 1.0;
     if (!moving_at(m, t)) {
         t = NEVER;
-        return 0;
+        return RayEnd::passed;
     }
     const double g = sign * ((ALONG_Y ? m.y0 : m.x0) - line);
-    if (!(g > 0)) return -1;
+    if (!(g > 0)) return RayEnd::undecided;
     // The coordinate's rate per metre of path, times v0.
     const double rate = sign * (ALONG_Y ? m.wy : m.wx);
     if (!(rate < 0)) {
         t = NEVER; // heading away from the line, or along it
-        return 0;
+        return RayEnd::passed;
     }
     return ray_arrival(m, (g + CONTACT_GAP) * m.v0 / -rate, t, limit, budget);
 }
@@ -544,8 +552,8 @@ template <bool ALONG_Y, bool FROM_BELOW, Path P>
     const double sign = FROM_BELOW ? -1.0 : 1.0;
     const double sigma = P == Path::straight ? 0.0 : m.sigma;
     if constexpr (P == Path::straight) {
-        const int found = straight_ray_crossing<ALONG_Y, FROM_BELOW>(m, line, t, limit, budget);
-        if (found >= 0) return found == 1;
+        const RayEnd end = straight_ray_crossing<ALONG_Y, FROM_BELOW>(m, line, t, limit, budget);
+        if (end != RayEnd::undecided) return end == RayEnd::met;
     }
     for (;;) {
         if (!moving_at(m, t)) break;

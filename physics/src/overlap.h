@@ -3,7 +3,7 @@
 // touching, so the shot starts from a position the stones can hold.
 #pragma once
 
-#include "shot_engine.h"
+#include "shot_stones.h"
 
 namespace physics {
 

@@ -7,8 +7,9 @@
 #include "curling/sheet.h"
 #include "motion_law.h"
 #include "overlap.h"
+#include "reach.h"
 #include "shot_aim.h"
-#include "shot_engine.h"
+#include "simulate_reporting.h"
 
 namespace physics {
 

@@ -28,9 +28,6 @@ namespace {
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 using IndexArray = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
 
-// Frames asked for first when a trace is kept; a longer shot is played again.
-constexpr int FIRST_TRACE_CAPACITY = 1024;
-
 // One generator per object, so objects on different threads never share one;
 // the lock keeps two threads that do share an object from corrupting it.
 struct Simulator {
@@ -223,19 +220,7 @@ py::object simulate_one(Simulator& sim, py::handle stones_in, int shot_index, do
         if (!trace) {
             physics::simulate(&state, shot, s, sim.rng, nullptr, 0);
         } else {
-            const GameState start = state;
-            const physics::Rng rng_start = sim.rng;
-            frames.resize(FIRST_TRACE_CAPACITY);
-            int n =
-                physics::simulate(&state, shot, s, sim.rng, frames.data(), FIRST_TRACE_CAPACITY);
-            if (n > FIRST_TRACE_CAPACITY) {
-                // Again from the same state and draws, with room for all of it.
-                state = start;
-                sim.rng = rng_start;
-                frames.resize(static_cast<size_t>(n));
-                n = physics::simulate(&state, shot, s, sim.rng, frames.data(), n);
-            }
-            frames.resize(static_cast<size_t>(n < 0 ? 0 : n));
+            frames = physics::simulate_traced(&state, shot, s, sim.rng).frames;
         }
     }
     if (!trace) return stones_array(state);
