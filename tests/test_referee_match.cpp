@@ -330,6 +330,25 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
     EXPECT_NE(partial.out.find("Missing: 4 of 10 games: 3-4, 9-10\n"), std::string::npos)
         << partial.out;
 
+    // The last line cut off and no --games: the cut game is missing, and the
+    // table and the status say so as the message does.
+    fs::path cut = files.make("cut");
+    std::string whole_bytes = read_file(whole);
+    std::ofstream(cut, std::ios::binary) << whole_bytes.substr(0, whole_bytes.size() - 100);
+    MatchRun cut_report = run_match({"--report", cut.string()});
+    EXPECT_EQ(cut_report.status, 1) << cut_report.out << cut_report.err;
+    EXPECT_NE(cut_report.err.find("counted as missing"), std::string::npos) << cut_report.err;
+    EXPECT_NE(cut_report.out.find("Games: 9 of 10"), std::string::npos) << cut_report.out;
+    EXPECT_NE(cut_report.out.find("Missing: 1 of 10 games: 10\n"), std::string::npos)
+        << cut_report.out;
+    // --resume refuses a game past the match's size rather than keep it.
+    MatchRun smaller = run_match({"--games", "4", "--ends", "1", "--seed", "21", "--resume",
+                                  "--record", cut.string(), PLAYER_EXE, PLAYER_EXE});
+    EXPECT_EQ(smaller.status, 2);
+    EXPECT_NE(smaller.err.find(cut.string() + " line 5: game 5 (index 4) is beyond --games 4"),
+              std::string::npos)
+        << smaller.err;
+
     // A shard's task failed after its first pair: --resume plays only the rest.
     std::vector<std::string> lines = lines_of(shards[0]);
     std::ofstream(shards[0]) << lines[0] << "\n" << lines[1] << "\n";
@@ -353,6 +372,8 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
     json flipped = json::parse(lines_of(whole)[0]);
     flipped["result"] = flipped["result"] == "A" ? "B" : "A";
     std::swap(flipped["score"]["A"], flipped["score"]["B"]);
+    for (json& end : flipped["ends"])
+        std::swap(end["score"]["A"], end["score"]["B"]);
     std::ofstream(changed) << flipped.dump() << "\n";
     struct Refused {
         fs::path record;

@@ -111,6 +111,17 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--html", "", "a", "b"}, "--html: an empty path"},
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},
         {{"--report", "r.jsonl", ""}, "--report: an empty path names no file"},
+        // A report plays nothing: the options of playing are refused, not ignored.
+        {{"--report", "r.jsonl", "--html", "x.html"}, "--report plays no game: --html is not used"},
+        {{"--svg", "d", "--report", "r.jsonl"}, "--report plays no game: --svg is not used"},
+        {{"--report", "r.jsonl", "--record", "x.jsonl"}, "--record is not used"},
+        {{"--report", "r.jsonl", "--log", "d"}, "--log is not used"},
+        {{"--report", "r.jsonl", "--ends", "3"}, "--ends is not used"},
+        {{"--report", "r.jsonl", "--spread=0"}, "--spread is not used"},
+        {{"--report", "r.jsonl", "--verbose"}, "--verbose is not used"},
+        {{"a", "b", "--report", "r.jsonl"}, "PLAYER_A is not used"},
+        {{"--shard", "1/100000000", "--seed", "1", "a", "b"},
+         "--shard 1/100000000: needs K/N, whole numbers with 1 <= K <= N <= 1000000"},
         {{"--resume", "a", "b"}, "--record"},
         {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
         {{"'unterminated", "b"}, "PLAYER_A"},
@@ -124,6 +135,13 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
                                                                   << parsed.text;
         EXPECT_EQ(parsed.text.find('\n'), std::string::npos) << "one line: " << parsed.text;
     }
+    // What a report does use.
+    MatchOptions report;
+    ParsedOptions used = parse({"--report", "r.jsonl", "s.jsonl", "--games", "10", "--sprt", "0",
+                                "5", "0.05", "0.05", "--quiet"},
+                               report);
+    EXPECT_TRUE(used.run) << used.text;
+    EXPECT_EQ(report.report_paths.size(), 2u);
 }
 
 TEST(Options, HelpFitsEightyColumnsWithExamplesAndNoParserJargon) {

@@ -59,9 +59,9 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchRecordRead read =
-            read_match_record(options.record_path, {options.player_a, options.player_b,
-                                                    options.rules, seed, options.shard});
+        MatchIdentity identity{options.player_a, options.player_b, options.rules, seed,
+                               options.shard,    options.games,    true};
+        MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
                          "; the record belongs to another match: resume it with the options it "
@@ -81,14 +81,6 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
             }
         }
         if (!seed) seed = read.match_seed;
-        int beyond = 0;
-        for (const RecordedGame& g : read.games)
-            beyond += g.index >= options.games;
-        if (beyond > 0) {
-            report_error("the record holds " + std::to_string(beyond) +
-                         (beyond == 1 ? " game" : " games") + " beyond --games " +
-                         std::to_string(options.games) + ", not counted");
-        }
         setup.recorded = std::move(read.games);
     }
     setup.seed = seed_or_fresh(seed);

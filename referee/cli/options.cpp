@@ -424,7 +424,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "and so on. An odd N leaves the last game without a partner")
         ->type_name("N")
         ->default_val(out.games)
-        ->check(whole_number(1, 1000000));
+        ->check(whole_number(1, MAX_MATCH_GAMES));
     app.add_option("--concurrency", out.concurrency,
                    "Play J games at once, each with its own two player processes; the results "
                    "and the record do not depend on J")
@@ -498,9 +498,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     if (shard_option->count() > 0) {
         int k = 0, n = 0;
         char extra = 0;
-        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 || n > 1000000 ||
-            k < 1 || k > n || shard.find_first_not_of("0123456789/") != std::string::npos) {
-            return {false, 2, "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N"};
+        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 ||
+            n > MAX_MATCH_GAMES || k < 1 || k > n ||
+            shard.find_first_not_of("0123456789/") != std::string::npos) {
+            return {false, 2,
+                    "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N <= " +
+                        std::to_string(MAX_MATCH_GAMES)};
         }
         out.shard = {k, n};
         if (seed_option->count() == 0 && !out.resume) {
@@ -524,7 +527,25 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
-    if (!out.report_paths.empty()) return {true, 0, {}}; // no player is run
+    if (!out.report_paths.empty()) {
+        // No game is played: an option of playing would silently do nothing.
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() == 0) continue;
+            std::string name = option->get_name();
+            if (name == "--report" || name == "--games" || name == "--sprt" || name == "--quiet")
+                continue;
+            if (option->get_positional()) {
+                return {false, 2,
+                        "--report plays no game: " + name +
+                            " is not used (--report takes records "
+                            "only)"};
+            }
+            return {false, 2,
+                    "--report plays no game: " + name +
+                        " is not used (a report takes --games, --sprt and --quiet)"};
+        }
+        return {true, 0, {}};
+    }
     for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
                                      std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
         CommandWords split = split_command_words(*line);

@@ -33,7 +33,7 @@ int run_report_command(const MatchOptions& options) {
     std::printf("A: %s\nB: %s\n", merged.identity.player_a.c_str(),
                 merged.identity.player_b.c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
-    std::printf("%s", format_missing_games(merged.games).c_str());
+    std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
     std::fflush(stdout);
     bool decided = test && test->state.decision != SprtDecision::undecided;
     return tally.games == merged.planned || decided ? 0 : 1;

@@ -113,9 +113,7 @@ struct Coordinator {
 
     int total_pairs() const { return (setup.games + 1) / 2; }
 
-    bool counted(int index) const {
-        return index >= setup.games || summary.games[static_cast<size_t>(index)].has_value();
-    }
+    bool counted(int index) const { return index >= setup.games || summary.games.count(index) > 0; }
 
     // Runs the test on every pair known from the start; true once decided.
     bool advance_test() {
@@ -152,7 +150,7 @@ struct Coordinator {
         }
         if (summary.picture_error.empty()) summary.picture_error = game.picture_error;
         if (summary.log_error.empty()) summary.log_error = game.log_error;
-        summary.games[static_cast<size_t>(index)] = std::move(game.outcome);
+        summary.games[index] = std::move(game.outcome);
         ++summary.played;
     }
 
@@ -181,8 +179,7 @@ struct Coordinator {
         if (!last && now - last_drawn < std::chrono::milliseconds(200)) return;
         last_drawn = now;
         ProgressCounts c;
-        for (const auto& g : summary.games)
-            c.done += g.has_value();
+        c.done = static_cast<int>(summary.games.size());
         c.total = shard_games(setup.shard, setup.games);
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
@@ -200,14 +197,12 @@ struct Coordinator {
 
 MatchSummary run_match(const MatchSetup& setup) {
     MatchSummary summary;
-    summary.games.resize(static_cast<size_t>(setup.games));
     for (const RecordedGame& g : setup.recorded) {
-        if (g.index < setup.games) summary.games[static_cast<size_t>(g.index)] = g.outcome;
+        if (g.index < setup.games) summary.games[g.index] = g.outcome;
     }
     Coordinator c{setup, summary, {}};
     for (int i = 0; i < setup.games; ++i) {
-        if (shard_holds(setup.shard, i) && !summary.games[static_cast<size_t>(i)])
-            c.to_play.push_back(i);
+        if (shard_holds(setup.shard, i) && summary.games.count(i) == 0) c.to_play.push_back(i);
     }
     if (c.advance_test() || c.to_play.empty()) return summary;
 

@@ -36,8 +36,8 @@ struct MatchSetup {
 };
 
 struct MatchSummary {
-    std::vector<std::optional<GameOutcome>> games; // slot i: game i, when counted
-    int played = 0;                                // games of this run counted
+    MatchGames games; // counted, from the record or this run
+    int played = 0;   // games of this run counted
     bool interrupted = false;
     std::string error;         // the record could not be written; the match stopped
     std::string picture_error; // the first picture that could not be written

@@ -76,6 +76,77 @@ std::optional<GameOutcome> parse_outcome(const json& line) {
     return out;
 }
 
+// The most points an end can give: every stone of one side.
+constexpr int MAX_END_POINTS = 8;
+
+// Why the outcome read from `line` is one no game under `rules` could end
+// in, or empty: end scores out of reach, totals that are not their sum, or
+// a result the ending and the totals contradict. What is trusted here is
+// counted, so an edited line must not pass as a win.
+std::string impossible_outcome(const json& line, const GameOutcome& o, const GameRules& rules) {
+    const json& ends = line.at("ends");
+    if (!ends.is_array()) return "its ends are not a list";
+    size_t most_ends = static_cast<size_t>(rules.ends) + static_cast<size_t>(rules.extra_ends);
+    if (ends.size() > most_ends) {
+        return std::to_string(ends.size()) + " ends, where its rules allow " +
+               std::to_string(most_ends);
+    }
+    int sum[2] = {0, 0};
+    bool all_complete = true;
+    for (size_t e = 0; e < ends.size(); ++e) {
+        std::string which = "end " + std::to_string(e + 1);
+        if (!ends[e].at("complete").get<bool>()) {
+            if (e + 1 < ends.size()) return which + " is not complete, yet the game went on";
+            all_complete = false;
+            continue;
+        }
+        const json& score = ends[e].at("score");
+        int points[2] = {whole<int>(score.at("A")), whole<int>(score.at("B"))};
+        for (int p : points) {
+            if (p < 0 || p > MAX_END_POINTS) {
+                return which + " scored " + std::to_string(p) + ", where an end gives 0 to " +
+                       std::to_string(MAX_END_POINTS);
+            }
+        }
+        if (points[0] > 0 && points[1] > 0) return which + " scored for both sides";
+        sum[0] += points[0];
+        sum[1] += points[1];
+    }
+    if (o.total_a != sum[0] || o.total_b != sum[1]) {
+        return "its score " + std::to_string(o.total_a) + "-" + std::to_string(o.total_b) +
+               " is not the sum of its ends, " + std::to_string(sum[0]) + "-" +
+               std::to_string(sum[1]);
+    }
+    Result expected = Result::void_game;
+    switch (o.ended_by) {
+    case EndedBy::score:
+        if (!all_complete || ends.size() < static_cast<size_t>(rules.ends)) {
+            return "it ended by score after " + std::to_string(ends.size()) + " complete ends of " +
+                   std::to_string(rules.ends);
+        }
+        expected = o.total_a > o.total_b   ? Result::a_wins
+                   : o.total_b > o.total_a ? Result::b_wins
+                                           : Result::draw;
+        break;
+    case EndedBy::fault:
+        if (o.faults.size() != 1)
+            return "it ended by one fault but lists " + std::to_string(o.faults.size());
+        expected = o.faults[0].first == Side::A ? Result::b_wins : Result::a_wins;
+        break;
+    case EndedBy::both_failed:
+        if (o.faults.size() < 2) return "both players failed, but it lists fewer faults";
+        break;
+    case EndedBy::failed_to_start:
+    case EndedBy::interrupted:
+        break;
+    }
+    if (o.result != expected) {
+        return std::string("its result is ") + result_name(o.result) + ", where its ending (" +
+               ended_by_name(o.ended_by) + ") and score give " + result_name(expected);
+    }
+    return {};
+}
+
 // What in `line` differs from game `index` of the match, or empty.
 std::string difference(const json& line, const MatchIdentity& id, uint64_t match_seed, int index) {
     GameRecord expected;
@@ -163,6 +234,14 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 out.error = where + "index " + std::to_string(index) + " out of range";
                 return out;
             }
+            if (index >= identity.games) {
+                out.error = where + "game " + std::to_string(index + 1) + " (index " +
+                            std::to_string(index) + ") is beyond " +
+                            (identity.games_given ? "--games " + std::to_string(identity.games)
+                                                  : "the " + std::to_string(identity.games) +
+                                                        " games a match can have");
+                return out;
+            }
             if (seed && match_seed != *seed) {
                 out.error = where + "made by a match on seed " + std::to_string(match_seed) +
                             ", not " + std::to_string(*seed);
@@ -183,6 +262,12 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
             std::optional<GameOutcome> outcome = parse_outcome(line);
             if (!outcome) {
                 out.error = where + "a result, ending or fault this referee does not know";
+                return out;
+            }
+            std::string impossible = impossible_outcome(
+                line, *outcome, match_game_rules(identity.rules, static_cast<int>(index)));
+            if (!impossible.empty()) {
+                out.error = where + "a game no match could have played: " + impossible;
                 return out;
             }
             if (outcome->ended_by == EndedBy::interrupted) continue;

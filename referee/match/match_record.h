@@ -19,12 +19,15 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
 
 // What a match is, as far as its record must agree: the players and the
 // rules (the first hammer that of even games); the seed when one was given;
-// the shard whose games alone the record may hold.
+// the shard whose games alone the record may hold; the match's size, which
+// no game's index may reach.
 struct MatchIdentity {
     std::string player_a, player_b;
     GameRules rules;
     std::optional<uint64_t> match_seed;
     Shard shard;
+    int games = MAX_MATCH_GAMES;
+    bool games_given = false; // the size is --games, not the bound
 };
 
 struct RecordedGame {
@@ -43,7 +46,9 @@ struct MatchRecordRead {
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
 // players, match seed, and at its index the game's seed and rules, and the
-// shard. A game the referee was interrupted in is left out, to be played
+// shard, and that its index lies within the match's size and its result,
+// totals and end scores agree and could be reached under its rules. A game
+// the referee was interrupted in is left out, to be played
 // again, and so is a last line with no line break that is not whole (the
 // referee stopped while writing it: `cut_at`); an index recorded twice, any
 // other line that is not a game record, or a game of another match is an

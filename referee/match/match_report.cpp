@@ -31,8 +31,12 @@ MergedRecords merge_match_records(const std::vector<std::string>& paths,
         out.error = "no game in any record";
         return out;
     }
+    if (planned_games) {
+        identity->games = *planned_games;
+        identity->games_given = true;
+    }
     out.identity = *identity;
-    std::vector<std::pair<std::string, int>> where; // record and line of each game
+    bool cut = false;
     for (const std::string& path : paths) {
         MatchRecordRead read = read_match_record(path, *identity);
         if (!read.error.empty()) {
@@ -40,60 +44,58 @@ MergedRecords merge_match_records(const std::vector<std::string>& paths,
             return out;
         }
         if (read.cut_at >= 0) {
+            cut = true;
             out.notes.push_back(path + ": its last line is not whole (still being written, or "
                                        "cut off); that game is counted as missing");
         }
         for (RecordedGame& g : read.games) {
-            size_t i = static_cast<size_t>(g.index);
-            if (out.games.size() <= i) out.games.resize(i + 1);
-            if (out.games[i]) {
-                if (!same_outcome(*out.games[i], g.outcome)) {
-                    out.error = "game " + std::to_string(g.index + 1) + " (index " +
-                                std::to_string(g.index) +
-                                ") is recorded twice with different "
-                                "results, the second time in " +
-                                path;
-                    return out;
-                }
-                continue;
+            auto [it, added] = out.games.try_emplace(g.index, std::move(g.outcome));
+            if (!added && !same_outcome(it->second, g.outcome)) {
+                out.error =
+                    "game " + std::to_string(g.index + 1) + " (index " + std::to_string(g.index) +
+                    ") is recorded twice with different results, the second time in " + path;
+                return out;
             }
-            out.games[i] = std::move(g.outcome);
         }
     }
-    int highest = static_cast<int>(out.games.size());
+    int highest = out.games.empty() ? 0 : out.games.rbegin()->first + 1;
     if (planned_games) {
-        if (highest > *planned_games) {
-            out.error = "the records hold game " + std::to_string(highest) + ", beyond --games " +
-                        std::to_string(*planned_games);
-            return out;
-        }
         out.planned = *planned_games;
+    } else if (cut) {
+        // The game cut off lies past the whole ones of its record: at least
+        // one more than the highest recorded, so the match is not taken as
+        // complete while a game is known to be missing.
+        out.planned = std::min(highest + 1, MAX_MATCH_GAMES);
+        out.notes.push_back("the match taken as " + std::to_string(out.planned) +
+                            " games, the highest recorded and the one cut off; --games says how "
+                            "many were planned");
     } else {
         out.planned = highest;
         out.notes.push_back("the match taken as " + std::to_string(highest) +
                             " games, the highest recorded; --games says how many were planned");
     }
-    out.games.resize(static_cast<size_t>(out.planned));
     return out;
 }
 
-std::string format_missing_games(const std::vector<std::optional<GameOutcome>>& games) {
+std::string format_missing_games(const MatchGames& games, int planned) {
     std::vector<std::pair<int, int>> runs; // first and last, from 1
-    int missing = 0;
-    for (size_t i = 0; i < games.size(); ++i) {
-        if (games[i]) continue;
-        ++missing;
-        int game = static_cast<int>(i) + 1;
-        if (!runs.empty() && runs.back().second == game - 1) {
-            runs.back().second = game;
-        } else {
-            runs.emplace_back(game, game);
-        }
-    }
-    if (missing == 0) return {};
     constexpr size_t SHOWN = 20;
-    std::string out = "Missing: " + std::to_string(missing) + " of " +
-                      std::to_string(games.size()) + " game" + (games.size() == 1 ? "" : "s") + ":";
+    int missing = 0;
+    int next = 0;                          // the first index not yet looked at
+    auto add_run = [&](int from, int to) { // indices [from, to)
+        if (to <= from) return;
+        missing += to - from;
+        if (runs.size() <= SHOWN) runs.emplace_back(from + 1, to);
+    };
+    for (const auto& [index, game] : games) {
+        if (index >= planned) break;
+        add_run(next, index);
+        next = index + 1;
+    }
+    add_run(next, planned);
+    if (missing == 0) return {};
+    std::string out = "Missing: " + std::to_string(missing) + " of " + std::to_string(planned) +
+                      " game" + (planned == 1 ? "" : "s") + ":";
     for (size_t r = 0; r < std::min(runs.size(), SHOWN); ++r) {
         out += r == 0 ? " " : ", ";
         out += std::to_string(runs[r].first);

@@ -16,9 +16,10 @@ template <typename... Args> std::string text(const char* format, Args... args) {
     return buf;
 }
 
-const GameOutcome* scored_game(const std::vector<std::optional<GameOutcome>>& games, size_t i) {
-    if (i >= games.size() || !games[i] || halves_for_a(*games[i]) < 0) return nullptr;
-    return &*games[i];
+const GameOutcome* scored_game(const MatchGames& games, int i) {
+    auto it = games.find(i);
+    if (it == games.end() || halves_for_a(it->second) < 0) return nullptr;
+    return &it->second;
 }
 
 std::string elo_lines(const MatchTally& t) {
@@ -100,11 +101,9 @@ int halves_for_a(const GameOutcome& game) {
     return -1;
 }
 
-MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games) {
+MatchTally tally_match(const MatchGames& games) {
     MatchTally t;
-    for (size_t i = 0; i < games.size(); ++i) {
-        if (!games[i]) continue;
-        const GameOutcome& g = *games[i];
+    for (const auto& [i, g] : games) {
         ++t.games;
         int halves = halves_for_a(g);
         if (halves < 0) {
@@ -141,9 +140,9 @@ MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games) {
     return t;
 }
 
-int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair) {
-    const GameOutcome* first = scored_game(games, 2 * static_cast<size_t>(pair));
-    const GameOutcome* second = scored_game(games, 2 * static_cast<size_t>(pair) + 1);
+int pair_points(const MatchGames& games, int pair) {
+    const GameOutcome* first = scored_game(games, 2 * pair);
+    const GameOutcome* second = scored_game(games, 2 * pair + 1);
     return first && second ? halves_for_a(*first) + halves_for_a(*second) : -1;
 }
 
@@ -186,8 +185,9 @@ std::string format_match_table(const MatchTally& t, int planned_games,
     for (int s = 0; s < 2; ++s) {
         const SideTally& side = t.side[s];
         int games = side.wins + side.losses + side.draws;
-        out += text("%c      %7d %6d %6d %6d %7.1f %7d\n", s == 0 ? 'A' : 'B', games, side.wins,
-                    side.losses, side.draws, side.wins + 0.5 * side.draws, side.scored);
+        out += text("%c      %7d %6d %6d %6d %7.1f %7lld\n", s == 0 ? 'A' : 'B', games, side.wins,
+                    side.losses, side.draws, side.wins + 0.5 * side.draws,
+                    static_cast<long long>(side.scored));
     }
     out += "(Points: 1 a win, 0.5 a draw; Scored: points scored in ends)\n";
     out += "Ended by                        A won  B won  Drawn\n";

@@ -7,6 +7,8 @@
 #include "referee/game/game_record.h"
 #include "referee/match/statistics.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +25,10 @@ struct GameOutcome {
 
 GameOutcome outcome_of(const GameRecord& record);
 
+// The games of a match known so far, by index from 0. Sparse, so that what
+// a match holds costs memory by the games known, not by the highest index.
+using MatchGames = std::map<int, GameOutcome>;
+
 // A's score in the game as half points (see WIN_HALVES); -1 for a void game.
 int halves_for_a(const GameOutcome& game);
 
@@ -31,7 +37,7 @@ inline constexpr int ENDINGS = 5; // of EndedBy
 
 struct SideTally {
     int wins = 0, losses = 0, draws = 0;
-    int scored = 0; // points scored in ends, over every game that was not void
+    int64_t scored = 0; // points scored in ends, over every game that was not void
 };
 
 struct MatchTally {
@@ -46,13 +52,13 @@ struct MatchTally {
     int unpaired = 0;                      // scored games whose partner is void or not (yet) played
 };
 
-// Counts over `games`, slot i holding game i of the match when it is known.
-// Games 2p and 2p+1 form pair p; a void game leaves its partner unpaired.
-MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games);
+// Counts over `games`. Games 2p and 2p+1 form pair p; a void game leaves its
+// partner unpaired.
+MatchTally tally_match(const MatchGames& games);
 
 // A's points in pair `pair` as half points (the index into the pentanomial
 // counts); -1 when a game of it is void or not known.
-int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair);
+int pair_points(const MatchGames& games, int pair);
 
 struct SprtReport {
     SprtSettings settings;
