@@ -505,3 +505,40 @@ TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
         EXPECT_EQ(refused.out, "");
     }
 }
+
+// Off a terminal (a file, a pipe, a cluster job) a match prints a line for
+// every game and the score every --interval games; --quiet only the table;
+// on a terminal the progress line stands for them.
+TEST(RefereeMatch, OutputOffATerminalHasALinePerGameAndOnOneTheProgressLine) {
+    std::vector<std::string> match = {"--games", "6", "--ends", "1", "--seed", "5", "--interval",
+                                      "2", scripted("good"), scripted("good")};
+    MatchRun off = run_match(match);
+    ASSERT_EQ(off.status, 0) << off.err;
+    for (int game = 1; game <= 6; ++game)
+        EXPECT_NE(off.out.find("Game " + std::to_string(game) + " of 6, seed "),
+                  std::string::npos)
+            << off.out;
+    for (const char* report : {"Progress: 2/6 games, A ", "Progress: 4/6 games, A "})
+        EXPECT_NE(off.out.find(report), std::string::npos) << off.out;
+    EXPECT_EQ(off.out.find("Progress: 6/6"), std::string::npos) << "the table follows";
+    EXPECT_LT(off.out.find("Game 6 of 6"), off.out.find("Games: 6 of 6")) << off.out;
+    EXPECT_EQ(off.out.find("Started game"), std::string::npos) << off.out;
+
+    match.insert(match.begin(), "--quiet");
+    MatchRun quiet = run_match(match);
+    EXPECT_EQ(quiet.out.find("Game 1 of 6"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find("Progress:"), std::string::npos) << quiet.out;
+
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    fs::path typescript = temp_path("typescript");
+    std::string command = "script -qec \"'" + std::string(MATCH_EXE) +
+                          "' --games 4 --ends 1 --seed 5 '" + SCRIPTED_PLAYER + " good' '" +
+                          SCRIPTED_PLAYER + " good'\" /dev/null >'" + typescript.string() +
+                          "' 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string seen = read_file(typescript);
+    fs::remove(typescript);
+    EXPECT_NE(seen.find("\r4/4 games, A "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Game 1 of 4"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Games: 4 of 4"), std::string::npos) << seen;
+}

@@ -4,7 +4,8 @@
 // merged into one with the games still missing named.
 #include "referee/match/match_plan.h"
 #include "referee/match/match_record.h"
-#include "referee/match/match_report.h"
+#include "referee/match/record_merge.h"
+#include "referee/report/match_table.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

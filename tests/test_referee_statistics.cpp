@@ -3,6 +3,7 @@
 // the per-player table and the pairs (voids, faults, partners missing).
 #include "referee/match/match_results.h"
 #include "referee/match/statistics.h"
+#include "referee/report/match_table.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

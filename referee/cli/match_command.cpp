@@ -5,6 +5,8 @@
 #include "referee/match/fd_limit.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
+#include "referee/report/console_output.h"
+#include "referee/report/match_table.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,9 +32,19 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
-    setup.progress = isatty(2) != 0;
-    setup.pictures = picture_targets(options);
-    if (options.verbose) setup.out = stdout;
+    // No one watches output that is not a terminal: a line a game there,
+    // and the score so far every so many games; on a terminal the progress
+    // line says as much in place.
+    bool watched = isatty(1) != 0;
+    ConsoleSettings console;
+    console.out = stdout;
+    console.game_lines = !options.quiet && (options.verbose || !watched);
+    console.started_lines = options.verbose;
+    console.interval = options.quiet || watched ? 0 : options.interval;
+    console.progress_line = isatty(2) != 0;
+    console.pictures = picture_targets(options);
+    ConsoleOutput output(console);
+    setup.output = &output;
 
     ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
     if (fit.concurrency == 0) {
@@ -118,8 +130,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     if (!summary.log_error.empty())
         report_error("--log " + summary.log_error + " (the results stand)");
-    if (!summary.picture_error.empty()) {
-        report_error(summary.picture_error);
+    if (std::string error = output.picture_error(); !error.empty()) {
+        report_error(error);
         return 1;
     }
     if (summary.interrupted || !summary.log_error.empty()) return 1;

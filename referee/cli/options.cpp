@@ -460,7 +460,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->type_name("RECORD...")
         ->expected(1, -1)
         ->check(non_empty_path("file"));
-    app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
+    app.add_flag("--verbose", out.verbose,
+                 "In a match, print a line as every game starts, and one as it finishes also "
+                 "on a terminal (where the progress line stands for them otherwise)");
+    app.add_option("--interval", out.interval,
+                   "In a match whose output is not a terminal (a file, a pipe, a cluster job), "
+                   "which prints a line for every game finished, print the score and the Elo "
+                   "so far every N games counted; 0: never")
+        ->type_name("N")
+        ->default_val(out.interval)
+        ->check(whole_number(0, MAX_MATCH_GAMES));
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted) or its output could "

@@ -29,7 +29,8 @@ struct MatchOptions {
     bool games_given = false;              // --games was on the command line
     Shard shard;                           // --shard K/N: the part of the match played here
     std::vector<std::string> report_paths; // --report: records to merge, no game played
-    bool verbose = false;                  // a line a game in a match
+    bool verbose = false;                  // a line a game in a match, on a terminal too
+    int interval = 10; // off a terminal, the score so far every N games of a match; 0: never
 };
 
 struct ParsedOptions {

@@ -1,8 +1,9 @@
 #include "referee/cli/report_command.h"
 
 #include "referee/cli/messages.h"
-#include "referee/match/match_report.h"
 #include "referee/match/match_results.h"
+#include "referee/match/record_merge.h"
+#include "referee/report/match_table.h"
 
 #include <cstdio>
 

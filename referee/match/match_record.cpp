@@ -196,6 +196,13 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
     return dump(line) + '\n';
 }
 
+void drop_traces(GameRecord& record) {
+    for (EndRecord& end : record.ends) {
+        for (ShotRecord& shot : end.shots)
+            shot.trace.clear();
+    }
+}
+
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity) {
     MatchRecordRead out;
     std::ifstream in(path, std::ios::binary);

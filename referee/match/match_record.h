@@ -15,7 +15,12 @@
 namespace referee {
 
 // The line of game `index` of the match on `match_seed`, with its line feed.
+// It holds the shots' traces when the record still does (see drop_traces).
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed);
+
+// Clears the shots' traces, kept for the pictures only, so that a game's
+// line is the same whether its pictures were drawn or not.
+void drop_traces(GameRecord& record);
 
 // What a match is, as far as its record must agree: the players and the
 // rules (the first hammer that of even games); the seed when one was given;

@@ -1,7 +1,6 @@
-// The results of a match: what each game came to, the counts over all games
-// (per player, per way a game ended, per pair) and the table printed at the
-// end. Games come from this run or from a record being resumed, so only what
-// both have is kept.
+// The results of a match: what each game came to and the counts over all
+// games (per player, per way a game ended, per pair). Games come from this
+// run or from a record being resumed, so only what both have is kept.
 #pragma once
 
 #include "referee/game/game_record.h"
@@ -66,17 +65,5 @@ struct SprtReport {
     int pairs = 0;              // the pairs it was run on
     bool stopped_match = false; // the match stopped on its decision (not so in a report)
 };
-
-// The table printed at the end of a match.
-std::string format_match_table(const MatchTally& tally, int planned_games,
-                               const std::optional<SprtReport>& sprt);
-
-// "+23.4", "-inf".
-std::string format_elo(double elo);
-
-// The Elo and its interval as the table and the progress line give them:
-// "+46.6, 95% [-63.1, +166.8]", "above +188.2 at 95%" when one side took
-// every point, "+12.0, too few pairs for an interval".
-std::string format_elo_estimate(const EloEstimate& estimate);
 
 } // namespace referee

@@ -1,7 +1,7 @@
-// The report of a match played in parts: the records of its shards, or of
-// runs that were resumed, read in any order and merged into the one match
-// they belong to, with the games still missing named, and the table, Elo and
-// sequential test of the games so far, as a match played in one run gives.
+// The records of a match played in parts merged into the one match they
+// belong to: the records of its shards, or of runs that were resumed, read
+// in any order, so that the games so far can be reported as a match played
+// in one run is.
 #pragma once
 
 #include "referee/match/match_record.h"
@@ -29,9 +29,5 @@ struct MergedRecords {
 // when a record's last game was cut off).
 MergedRecords merge_match_records(const std::vector<std::string>& paths,
                                   std::optional<int> planned_games);
-
-// "Missing: 4 of 10 games: 3-4, 9-10" (games counted from 1) with its line
-// break; empty when none is missing. Long lists are cut short.
-std::string format_missing_games(const MatchGames& games, int planned);
 
 } // namespace referee

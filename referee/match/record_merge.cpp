@@ -1,4 +1,4 @@
-#include "referee/match/match_report.h"
+#include "referee/match/record_merge.h"
 
 #include <algorithm>
 
@@ -75,37 +75,6 @@ MergedRecords merge_match_records(const std::vector<std::string>& paths,
                             " games, the highest recorded; --games says how many were planned");
     }
     return out;
-}
-
-std::string format_missing_games(const MatchGames& games, int planned) {
-    std::vector<std::pair<int, int>> runs; // first and last, from 1
-    constexpr size_t SHOWN = 20;
-    int missing = 0;
-    int next = 0;                          // the first index not yet looked at
-    auto add_run = [&](int from, int to) { // indices [from, to)
-        if (to <= from) return;
-        missing += to - from;
-        if (runs.size() <= SHOWN) runs.emplace_back(from + 1, to);
-    };
-    for (const auto& [index, game] : games) {
-        if (index >= planned) break;
-        add_run(next, index);
-        next = index + 1;
-    }
-    add_run(next, planned);
-    if (missing == 0) return {};
-    std::string out = "Missing: " + std::to_string(missing) + " of " + std::to_string(planned) +
-                      " game" + (planned == 1 ? "" : "s") + ":";
-    for (size_t r = 0; r < std::min(runs.size(), SHOWN); ++r) {
-        out += r == 0 ? " " : ", ";
-        out += std::to_string(runs[r].first);
-        if (runs[r].second > runs[r].first) {
-            out += '-';
-            out += std::to_string(runs[r].second);
-        }
-    }
-    if (runs.size() > SHOWN) out += ", ...";
-    return out + "\n";
 }
 
 } // namespace referee

@@ -1,0 +1,81 @@
+#include "referee/report/console_output.h"
+
+#include "referee/report/progress_line.h"
+#include "referee/report/scoreboard.h"
+
+#include <vector>
+
+namespace referee {
+
+std::string format_game_line(const GameInMatch& game, const GameRecord& record) {
+    // Counted from 1 for people, as the pictures are; the record's index from 0.
+    char head[128];
+    std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", game.index + 1,
+                  game.games, static_cast<unsigned long long>(game.seed),
+                  letter(game.first_hammer));
+    return head + format_result_line(record);
+}
+
+void ConsoleOutput::write_line(const std::string& line) {
+    if (settings_.progress_line) clear_progress();
+    std::fputs(line.c_str(), settings_.out);
+    std::fflush(settings_.out);
+    last_drawn_ = {}; // the progress line drawn again at once, below the line
+}
+
+void ConsoleOutput::game_started(const GameInMatch& game) {
+    if (!settings_.started_lines || !settings_.out) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "Started game %d of %d, seed %llu, hammer %c\n",
+                  game.index + 1, game.games, static_cast<unsigned long long>(game.seed),
+                  letter(game.first_hammer));
+    std::lock_guard lock(mutex_);
+    write_line(line);
+}
+
+void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& record) {
+    const PictureTargets& pictures = settings_.pictures;
+    std::string error;
+    if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
+        // Outside the lock: each game's pictures are files of their own.
+        std::vector<std::string> written;
+        write_game_pictures(record, pictures, game.index + 1, game.games, written, error);
+    }
+    std::lock_guard lock(mutex_);
+    if (picture_error_.empty()) picture_error_ = error;
+    if (settings_.game_lines && settings_.out) write_line(format_game_line(game, record));
+}
+
+void ConsoleOutput::interval_report(const ProgressCounts& counts, const MatchGames& games,
+                                    bool last) {
+    std::lock_guard lock(mutex_);
+    if (settings_.progress_line) {
+        // Redrawn at most a few times a second: each drawing counts every
+        // game. The last drawing stays, with a line break, above the table.
+        auto now = std::chrono::steady_clock::now();
+        if (last || now - last_drawn_ >= std::chrono::milliseconds(200)) {
+            last_drawn_ = now;
+            std::string line = format_progress(counts, tally_match(games));
+            if (last) {
+                finish_progress(line);
+            } else {
+                show_progress(line);
+            }
+        }
+    }
+    if (reported_ < 0) reported_ = counts.done; // games of a record being resumed are not news
+    int every = settings_.interval;
+    bool due = every > 0 && counts.done / every > reported_ / every;
+    // Not at the end: the table follows.
+    if (due && settings_.out && !last && counts.done < counts.total) {
+        reported_ = counts.done;
+        write_line("Progress: " + format_progress(counts, tally_match(games)) + "\n");
+    }
+}
+
+std::string ConsoleOutput::picture_error() const {
+    std::lock_guard lock(mutex_);
+    return picture_error_;
+}
+
+} // namespace referee
