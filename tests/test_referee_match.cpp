@@ -510,13 +510,13 @@ TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
 // every game and the score every --interval games; --quiet only the table;
 // on a terminal the progress line stands for them.
 TEST(RefereeMatch, OutputOffATerminalHasALinePerGameAndOnOneTheProgressLine) {
-    std::vector<std::string> match = {"--games", "6", "--ends", "1", "--seed", "5", "--interval",
-                                      "2", scripted("good"), scripted("good")};
+    std::vector<std::string> match = {
+        "--games",       "6", "--ends", "1", "--seed", "5", "--interval", "2", scripted("good"),
+        scripted("good")};
     MatchRun off = run_match(match);
     ASSERT_EQ(off.status, 0) << off.err;
     for (int game = 1; game <= 6; ++game)
-        EXPECT_NE(off.out.find("Game " + std::to_string(game) + " of 6, seed "),
-                  std::string::npos)
+        EXPECT_NE(off.out.find("Game " + std::to_string(game) + " of 6, seed "), std::string::npos)
             << off.out;
     for (const char* report : {"Progress: 2/6 games, A ", "Progress: 4/6 games, A "})
         EXPECT_NE(off.out.find(report), std::string::npos) << off.out;

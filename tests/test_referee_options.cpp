@@ -37,7 +37,7 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
         {{"a", "b"},
          [](const MatchOptions& o) {
              return o.rules.ends == 10 && o.rules.first_hammer == Side::B && !o.seed &&
-                    o.games == 1 && o.words_a == std::vector<std::string>{"a"};
+                    o.games == 1 && o.words[0] == std::vector<std::string>{"a"};
          },
          "defaults"},
         {{"--ends", "4", "--extra-ends", "0", "a", "b"},
@@ -63,11 +63,11 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
          "resume"},
         {{"wine 'my player.exe' --fast", "b"},
          [](const MatchOptions& o) {
-             return o.words_a == std::vector<std::string>{"wine", "my player.exe", "--fast"};
+             return o.words[0] == std::vector<std::string>{"wine", "my player.exe", "--fast"};
          },
          "player words"},
         {{"--", "a", "-b"},
-         [](const MatchOptions& o) { return o.player_b == "-b"; },
+         [](const MatchOptions& o) { return o.players[1] == "-b"; },
          "players after --"},
     };
     for (const Case& c : cases) {

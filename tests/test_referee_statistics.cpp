@@ -131,8 +131,7 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
         GameOutcome g;
         g.result = r;
         g.ended_by = by;
-        g.total_a = a;
-        g.total_b = b;
+        g.total = {a, b};
         return std::optional<GameOutcome>(g);
     };
     // The known games of a list whose slot i is game i.

@@ -7,11 +7,11 @@
 namespace referee {
 
 bool players_can_run(const MatchOptions& options, std::string& error) {
-    for (auto [words, name] :
-         {std::pair{&options.words_a, "PLAYER_A"}, std::pair{&options.words_b, "PLAYER_B"}}) {
-        std::string problem = program_problem(words->empty() ? std::string() : words->front());
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<std::string>& words = options.words[s];
+        std::string problem = program_problem(words.empty() ? std::string() : words.front());
         if (!problem.empty()) {
-            error = std::string(name) + ": " + problem;
+            error = std::string(s == 0 ? "PLAYER_A" : "PLAYER_B") + ": " + problem;
             return false;
         }
     }
@@ -20,10 +20,8 @@ bool players_can_run(const MatchOptions& options, std::string& error) {
 
 GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
     GameSetup setup;
-    setup.words_a = options.words_a;
-    setup.words_b = options.words_b;
-    setup.name_a = options.player_a;
-    setup.name_b = options.player_b;
+    setup.words = options.words;
+    setup.names = options.players;
     setup.rules = options.rules;
     setup.log_dir = options.log_dir;
     setup.cancel_fd = cancel_fd;

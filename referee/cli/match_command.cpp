@@ -71,8 +71,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchIdentity identity{options.player_a, options.player_b, options.rules, seed,
-                               options.shard,    options.games,    true};
+        MatchIdentity identity{options.players, options.rules, seed,
+                               options.shard,   options.games, true};
         MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
@@ -117,7 +117,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
     int planned = shard_games(options.shard, options.games);
-    std::printf("A: %s\nB: %s\n", options.player_a.c_str(), options.player_b.c_str());
+    std::printf("A: %s\nB: %s\n", options.players[0].c_str(), options.players[1].c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,

@@ -342,8 +342,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     GameRules& rules = out.rules;
     std::string hammer = "B";
     uint64_t seed = 0;
-    app.add_option("PLAYER_A", out.player_a, "Command line of player A");
-    app.add_option("PLAYER_B", out.player_b, "Command line of player B");
+    app.add_option("PLAYER_A", out.players[0], "Command line of player A");
+    app.add_option("PLAYER_B", out.players[1], "Command line of player B");
     bool version = false; // answered before parsing, like --help
     app.add_flag("--version", version, "Print the version and exit");
     app.add_option("--ends", rules.ends, "Number of regular ends")
@@ -555,11 +555,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         }
         return {true, 0, {}};
     }
-    for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
-                                     std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
-        CommandWords split = split_command_words(*line);
-        if (!split.error.empty()) return {false, 2, std::string(name) + ": " + split.error};
-        *words = std::move(split.words);
+    for (int s = 0; s < 2; ++s) {
+        CommandWords split = split_command_words(out.players[s]);
+        if (!split.error.empty()) {
+            return {false, 2, std::string(s == 0 ? "PLAYER_A" : "PLAYER_B") + ": " + split.error};
+        }
+        out.words[s] = std::move(split.words);
     }
     return {true, 0, {}};
 }

@@ -5,6 +5,7 @@
 #include "referee/match/match_plan.h"
 #include "referee/match/statistics.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 namespace referee {
 
 struct MatchOptions {
-    std::string player_a, player_b;            // as given
-    std::vector<std::string> words_a, words_b; // split as a shell splits words
+    // By side (index_of): each player's command line as given, and split as
+    // a shell splits words.
+    std::array<std::string, 2> players;
+    std::array<std::vector<std::string>, 2> words;
     GameRules rules;
     std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
     std::string record_path;      // JSON Lines file the game's record is appended to

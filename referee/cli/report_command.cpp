@@ -31,8 +31,8 @@ int run_report_command(const MatchOptions& options) {
                     static_cast<unsigned long long>(*merged.identity.match_seed),
                     options.report_paths.size(), options.report_paths.size() == 1 ? "" : "s");
     }
-    std::printf("A: %s\nB: %s\n", merged.identity.player_a.c_str(),
-                merged.identity.player_b.c_str());
+    std::printf("A: %s\nB: %s\n", merged.identity.players[0].c_str(),
+                merged.identity.players[1].c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
     std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
     std::fflush(stdout);

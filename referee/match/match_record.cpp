@@ -71,8 +71,7 @@ std::optional<GameOutcome> parse_outcome(const json& line) {
         out.faults.emplace_back(*side, *kind);
     }
     if (out.ended_by == EndedBy::fault && out.faults.empty()) return std::nullopt;
-    out.total_a = whole<int>(line.at("score").at("A"));
-    out.total_b = whole<int>(line.at("score").at("B"));
+    out.total = {whole<int>(line.at("score").at("A")), whole<int>(line.at("score").at("B"))};
     return out;
 }
 
@@ -112,8 +111,8 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
         sum[0] += points[0];
         sum[1] += points[1];
     }
-    if (o.total_a != sum[0] || o.total_b != sum[1]) {
-        return "its score " + std::to_string(o.total_a) + "-" + std::to_string(o.total_b) +
+    if (o.total[0] != sum[0] || o.total[1] != sum[1]) {
+        return "its score " + std::to_string(o.total[0]) + "-" + std::to_string(o.total[1]) +
                " is not the sum of its ends, " + std::to_string(sum[0]) + "-" +
                std::to_string(sum[1]);
     }
@@ -124,9 +123,9 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
             return "it ended by score after " + std::to_string(ends.size()) + " complete ends of " +
                    std::to_string(rules.ends);
         }
-        expected = o.total_a > o.total_b   ? Result::a_wins
-                   : o.total_b > o.total_a ? Result::b_wins
-                                           : Result::draw;
+        expected = o.total[0] > o.total[1]   ? Result::a_wins
+                   : o.total[1] > o.total[0] ? Result::b_wins
+                                             : Result::draw;
         break;
     case EndedBy::fault:
         if (o.faults.size() != 1)
@@ -150,8 +149,8 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
 // What in `line` differs from game `index` of the match, or empty.
 std::string difference(const json& line, const MatchIdentity& id, uint64_t match_seed, int index) {
     GameRecord expected;
-    expected.player_a = id.player_a;
-    expected.player_b = id.player_b;
+    expected.player_a = id.players[0];
+    expected.player_b = id.players[1];
     expected.seed = match_game_seed(match_seed, index);
     expected.rules = match_game_rules(id.rules, index);
     json want = json::parse(dump(game_record_json(expected)));
@@ -318,8 +317,8 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
                 return std::nullopt;
             }
             MatchIdentity id;
-            id.player_a = line.at("players").at("A").get<std::string>();
-            id.player_b = line.at("players").at("B").get<std::string>();
+            id.players = {line.at("players").at("A").get<std::string>(),
+                          line.at("players").at("B").get<std::string>()};
             int64_t index = whole<int64_t>(line.at("index"));
             if (index < 0 || index > INT_MAX) {
                 error = where + "index " + std::to_string(index) + " out of range";

@@ -7,6 +7,7 @@
 #include "referee/match/match_plan.h"
 #include "referee/match/match_results.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ void drop_traces(GameRecord& record);
 // the shard whose games alone the record may hold; the match's size, which
 // no game's index may reach.
 struct MatchIdentity {
-    std::string player_a, player_b;
+    std::array<std::string, 2> players; // by side (index_of)
     GameRules rules;
     std::optional<uint64_t> match_seed;
     Shard shard;

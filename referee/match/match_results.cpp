@@ -18,8 +18,7 @@ GameOutcome outcome_of(const GameRecord& r) {
     out.ended_by = r.ended_by;
     for (const Fault& f : r.faults)
         out.faults.emplace_back(f.side, f.kind);
-    out.total_a = r.total_a;
-    out.total_b = r.total_b;
+    out.total = {r.total_a, r.total_b};
     return out;
 }
 
@@ -47,8 +46,8 @@ MatchTally tally_match(const MatchGames& games) {
             ++t.void_by[static_cast<int>(g.ended_by)];
             continue;
         }
-        t.side[0].scored += g.total_a;
-        t.side[1].scored += g.total_b;
+        for (int s = 0; s < 2; ++s)
+            t.side[s].scored += g.total[s];
         if (halves == DRAW_HALVES) {
             ++t.side[0].draws;
             ++t.side[1].draws;

@@ -6,6 +6,7 @@
 #include "referee/game/game_record.h"
 #include "referee/match/statistics.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,7 +20,7 @@ struct GameOutcome {
     Result result = Result::void_game;
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<std::pair<Side, FaultKind>> faults;
-    int total_a = 0, total_b = 0;
+    std::array<int, 2> total{}; // points scored in ends, by side (index_of)
 };
 
 GameOutcome outcome_of(const GameRecord& record);

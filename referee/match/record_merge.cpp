@@ -8,7 +8,7 @@ namespace {
 
 bool same_outcome(const GameOutcome& a, const GameOutcome& b) {
     return a.result == b.result && a.ended_by == b.ended_by && a.faults == b.faults &&
-           a.total_a == b.total_a && a.total_b == b.total_b;
+           a.total == b.total;
 }
 
 } // namespace
