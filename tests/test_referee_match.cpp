@@ -542,3 +542,61 @@ TEST(RefereeMatch, OutputOffATerminalHasALinePerGameAndOnOneTheProgressLine) {
     EXPECT_EQ(seen.find("Game 1 of 4"), std::string::npos) << seen;
     EXPECT_NE(seen.find("Games: 4 of 4"), std::string::npos) << seen;
 }
+
+// A round robin of three named players: every pairing in the record with its
+// names, the crosstable and the ratings printed, a cut record resumed into
+// the same record, and records of other tournaments or of matches refused.
+TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
+    Files files;
+    fs::path record = files.make("tournament");
+    auto args = [&](const std::string& last_name, std::vector<std::string> more = {}) {
+        std::vector<std::string> a = {"--tournament", "round-robin", "--ends",   "1",
+                                      "--seed",       "4",           "--record", record.string()};
+        a.insert(a.end(), more.begin(), more.end());
+        for (const std::string& name : {std::string("one"), std::string("two"), last_name})
+            a.insert(a.end(), {"name=" + name, scripted("good")});
+        return a;
+    };
+    MatchRun r = run_match(args("three"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed 4, hammer A: "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Crosstable"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 3  three "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rank  Name"), std::string::npos) << r.out;
+    std::vector<std::string> lines = lines_of(record);
+    ASSERT_EQ(lines.size(), 6u);
+    const char* names[3][2] = {{"one", "two"}, {"one", "three"}, {"two", "three"}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        json line = json::parse(lines[i]);
+        EXPECT_EQ(line["pairing"], i / 2);
+        EXPECT_EQ(line["index"], i % 2);
+        EXPECT_EQ(line["names"]["A"], names[i / 2][0]);
+        EXPECT_EQ(line["names"]["B"], names[i / 2][1]);
+        EXPECT_EQ(line["seed"], 4u);
+    }
+    std::map<int, json> played;
+    for (size_t i = 0; i < lines.size(); ++i)
+        played[static_cast<int>(i)] = without_clock_fields(json::parse(lines[i]));
+
+    std::string bytes = read_file(record);
+    std::ofstream(record, std::ios::binary) << bytes.substr(0, bytes.size() - 50);
+    MatchRun resumed = run_match(args("three", {"--resume"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("last line was cut off"), std::string::npos) << resumed.err;
+    EXPECT_EQ(resumed.out.find("one vs two: Game"), std::string::npos) << resumed.out;
+    std::vector<std::string> again = lines_of(record);
+    ASSERT_EQ(again.size(), 6u);
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(without_clock_fields(json::parse(again[i])), played[static_cast<int>(i)]) << i;
+
+    MatchRun renamed = run_match(args("four", {"--resume"}));
+    EXPECT_EQ(renamed.status, 2);
+    EXPECT_NE(renamed.err.find("its names are"), std::string::npos) << renamed.err;
+    MatchRun as_match =
+        run_match({"--games", "2", "--ends", "1", "--seed", "4", "--resume", "--record",
+                   record.string(), scripted("good"), scripted("good")});
+    EXPECT_EQ(as_match.status, 2);
+    EXPECT_NE(as_match.err.find("a game of a tournament, not of a match"), std::string::npos)
+        << as_match.err;
+}

@@ -51,7 +51,7 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
 }
 
 MatchIdentity identity(Shard shard = {}) {
-    return {{"a", "b"}, match_rules(), std::nullopt, shard};
+    return {{"a", "b"}, match_rules(), std::nullopt, shard, MAX_MATCH_GAMES, false, {}};
 }
 
 // The line of game `index` with `edit` applied to its JSON.
@@ -123,7 +123,7 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
     } cases[] = {
         {"twice", line_of(0) + line_of(0), identity(), "game 0 is recorded twice"},
         {"other player", line_of(0, 1, "c"), identity(), "its players are"},
-        {"other seed", line_of(0), {{"a", "b"}, match_rules(), 41, {}}, "on seed 40, not 41"},
+        {"other seed", line_of(0), {{"a", "b"}, match_rules(), 41, {}, MAX_MATCH_GAMES, false, {}}, "on seed 40, not 41"},
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
         // Numbers a plain conversion would turn into undefined behaviour.

@@ -69,6 +69,20 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
         {{"--", "a", "-b"},
          [](const MatchOptions& o) { return o.players[1] == "-b"; },
          "players after --"},
+        {{"--tournament", "round-robin", "--ends", "2", "name=fast", "p --think 1", "q", "r s"},
+         [](const MatchOptions& o) {
+             return o.tournament == TournamentKind::round_robin && o.entrants.size() == 3 &&
+                    o.entrants[0].name == "fast" && o.entrants[0].command == "p --think 1" &&
+                    o.entrants[0].words == std::vector<std::string>{"p", "--think", "1"} &&
+                    o.entrants[2].name == "r s" && o.games == 2 && o.rules.ends == 2;
+         },
+         "tournament with a name"},
+        {{"--tournament=gauntlet", "a", "--games", "6", "name=x", "a", "--", "-c"},
+         [](const MatchOptions& o) {
+             return o.tournament == TournamentKind::gauntlet && o.entrants.size() == 3 &&
+                    o.entrants[1].name == "x" && o.entrants[2].command == "-c" && o.games == 6;
+         },
+         "gauntlet"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -120,6 +134,14 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--report", "r.jsonl", "--spread=0"}, "--spread is not used"},
         {{"--report", "r.jsonl", "--verbose"}, "--verbose is not used"},
         {{"a", "b", "--report", "r.jsonl"}, "PLAYER_A is not used"},
+        {{"--tournament", "round-robin", "a"}, "--tournament needs two players at least, not 1"},
+        {{"--tournament", "league", "a", "b"}, "--tournament"},
+        {{"--tournament", "gauntlet", "a", "a"}, "two players named \"a\""},
+        {{"--tournament", "gauntlet", "a", "b", "name=c"}, "name=c is not followed by a player"},
+        {{"--tournament", "gauntlet", "name=", "a", "b"}, "name= needs a name"},
+        {{"--tournament", "gauntlet", "--games", "3", "a", "b"}, "an even N, not 3"},
+        {{"--tournament", "gauntlet", "--seed", "1", "--shard", "1/2", "a", "b"},
+         "--shard is for a match of two players"},
         {{"--shard", "1/100000000", "--seed", "1", "a", "b"},
          "--shard 1/100000000: needs K/N, whole numbers with 1 <= K <= N <= 1000000"},
         {{"--resume", "a", "b"}, "--record"},

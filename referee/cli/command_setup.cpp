@@ -7,6 +7,14 @@
 namespace referee {
 
 bool players_can_run(const MatchOptions& options, std::string& error) {
+    for (const Entrant& e : options.entrants) {
+        std::string problem = program_problem(e.words.empty() ? std::string() : e.words.front());
+        if (!problem.empty()) {
+            error = "player " + e.name + ": " + problem;
+            return false;
+        }
+    }
+    if (options.tournament) return true;
     for (int s = 0; s < 2; ++s) {
         const std::vector<std::string>& words = options.words[s];
         std::string problem = program_problem(words.empty() ? std::string() : words.front());

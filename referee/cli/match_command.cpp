@@ -71,8 +71,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchIdentity identity{options.players, options.rules, seed,
-                               options.shard,   options.games, true};
+        MatchIdentity identity{options.players, options.rules, seed, options.shard,
+                               options.games,   true,          {}};
         MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #ifndef CURLING_VERSION
 #define CURLING_VERSION "unknown"
@@ -244,11 +246,15 @@ struct Shape {
     std::string players_error;
 };
 
-Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
+// `positional`: where the players' words are in argv.
+Shape check_shape(const CLI::App& app, int argc, const char* const* argv, bool tournament,
+                  std::vector<int>& positional) {
     int players = 0;
     bool report = false; // --report reads records and runs no player
     std::string extra;
+    int at = 0;
     auto player = [&](const std::string& arg) {
+        positional.push_back(at);
         if (++players > 2 && extra.empty()) extra = arg;
     };
     auto is_option = [&](const std::string& arg) {
@@ -256,9 +262,10 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        at = i;
         if (arg == "--") {
             for (++i; i < argc; ++i)
-                player(argv[i]);
+                at = i, player(argv[i]);
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
@@ -285,6 +292,7 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
             }
         }
     }
+    if (tournament) return {}; // its players are counted apart
     if (report && players == 0) return {};
     if (players == 0) return {{}, "no players given: name PLAYER_A and PLAYER_B (--help explains)"};
     if (players == 1) return {{}, "only one player given: name PLAYER_B too"};
@@ -314,6 +322,37 @@ std::vector<std::string> split_inline_values(int argc, const char* const* argv) 
         }
     }
     return out;
+}
+
+// A tournament's players from their words: each a command line, with an
+// optional "name=NAME" before it; names are unique (a command given twice
+// needs names to tell them apart). Empty, or what is wrong.
+std::string read_entrants(const std::vector<std::string>& words, std::vector<Entrant>& out) {
+    std::optional<std::string> name;
+    for (const std::string& word : words) {
+        if (word.rfind("name=", 0) == 0) {
+            if (name) return "--tournament: " + word + " follows name=" + *name + ", not a player";
+            name = word.substr(5);
+            if (name->empty()) return "--tournament: name= needs a name";
+            continue;
+        }
+        CommandWords split = split_command_words(word);
+        if (!split.error.empty()) return "--tournament: player \"" + word + "\": " + split.error;
+        Entrant e{name.value_or(word), word, std::move(split.words)};
+        name.reset();
+        for (const Entrant& other : out) {
+            if (other.name == e.name) {
+                return "--tournament: two players named \"" + e.name +
+                       "\": give each a name=NAME before its command";
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (name) return "--tournament: name=" + *name + " is not followed by a player";
+    if (out.size() < 2) {
+        return "--tournament needs two players at least, not " + std::to_string(out.size());
+    }
+    return {};
 }
 
 bool asks_for(int argc, const char* const* argv, std::initializer_list<std::string_view> names) {
@@ -460,6 +499,15 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->type_name("RECORD...")
         ->expected(1, -1)
         ->check(non_empty_path("file"));
+    std::string tournament_kind;
+    app.add_option("--tournament", tournament_kind,
+                   "Play a tournament of any number of players (PLAYER... instead of PLAYER_A "
+                   "PLAYER_B, each with an optional name=NAME before it): round-robin pairs "
+                   "everyone with everyone, gauntlet the first player with each other one. Each "
+                   "pairing plays --games games (default 2, even: pairs with the hammer "
+                   "swapped) on the same seeds; a crosstable and the ratings of all follow")
+        ->type_name("KIND")
+        ->check(CLI::IsMember({"round-robin", "gauntlet"}));
     app.add_flag("--verbose", out.verbose,
                  "In a match, print a line as every game starts, and one as it finishes also "
                  "on a terminal (where the progress line stands for them otherwise)");
@@ -491,8 +539,26 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         split_argv.push_back(w.c_str());
     argc = static_cast<int>(split_argv.size());
     argv = split_argv.data();
-    Shape shape = check_shape(app, argc, argv);
+    bool tournament = asks_for(argc, argv, {"--tournament"});
+    std::vector<int> positional;
+    Shape shape = check_shape(app, argc, argv, tournament, positional);
     if (!shape.error.empty()) return {false, 2, shape.error};
+    // A tournament's players, any number, are read here, not by the parser.
+    std::vector<std::string> entrant_words;
+    if (tournament) {
+        std::vector<const char*> options_only;
+        for (int i = 0; i < argc; ++i) {
+            bool is_player = std::find(positional.begin(), positional.end(), i) != positional.end();
+            if (is_player) {
+                entrant_words.push_back(argv[i]);
+            } else if (std::string_view(argv[i]) != "--") {
+                options_only.push_back(argv[i]);
+            }
+        }
+        split_argv = options_only;
+        argc = static_cast<int>(split_argv.size());
+        argv = split_argv.data();
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
@@ -536,6 +602,27 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
+    if (tournament) {
+        out.tournament =
+            tournament_kind == "gauntlet" ? TournamentKind::gauntlet : TournamentKind::round_robin;
+        std::string error = read_entrants(entrant_words, out.entrants);
+        if (!error.empty()) return {false, 2, error};
+        if (!out.games_given) out.games = 2;
+        if (out.games % 2 != 0) {
+            return {false, 2,
+                    "--tournament: --games N is the games of each pairing, played in pairs "
+                    "with the hammer swapped: an even N, not " +
+                        std::to_string(out.games)};
+        }
+        for (const char* alone : {"--shard", "--sprt", "--report", "--html", "--svg"}) {
+            if (app.count(alone) > 0) {
+                return {false, 2,
+                        std::string("--tournament: ") + alone +
+                            " is for a match of two players (not done for tournaments)"};
+            }
+        }
+        return {true, 0, {}};
+    }
     if (!out.report_paths.empty()) {
         // No game is played: an option of playing would silently do nothing.
         for (const CLI::Option* option : app.get_options()) {

@@ -4,6 +4,7 @@
 #include "referee/game/game_record.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/statistics.h"
+#include "referee/match/tournament.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,8 @@ struct MatchOptions {
     std::vector<std::string> report_paths; // --report: records to merge, no game played
     bool verbose = false;                  // a line a game in a match, on a terminal too
     int interval = 10; // off a terminal, the score so far every N games of a match; 0: never
+    std::optional<TournamentKind> tournament; // many players; `players` and `words` unused
+    std::vector<Entrant> entrants;            // of a tournament, in the order given
 };
 
 struct ParsedOptions {

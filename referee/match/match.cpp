@@ -65,16 +65,25 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         GameSetup game = setup.game;
         game.rules = match_game_rules(setup.game.rules, index);
         game.cancel_fd = stop_fd;
-        if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
-        GameInMatch where{index, setup.games, match_game_seed(setup.seed, index), setup.seed,
-                          game.rules.first_hammer};
+        if (!game.log_dir.empty()) {
+            game.log_tag = "game" + std::to_string(index + 1) + ".";
+            if (setup.tag.pairing >= 0)
+                game.log_tag =
+                    "pairing" + std::to_string(setup.tag.pairing + 1) + "." + game.log_tag;
+        }
+        GameInMatch where{index,
+                          setup.games,
+                          match_game_seed(setup.seed, index),
+                          setup.seed,
+                          game.rules.first_hammer,
+                          setup.tag};
         if (setup.output) setup.output->game_started(where);
         GameRecord record = play_game(game, where.seed);
         FinishedGame done{outcome_of(record), {}, record.log_error};
         if (record.ended_by != EndedBy::interrupted) {
             if (setup.output) setup.output->game_finished(where, record);
             drop_traces(record); // the record line is the same with pictures or without
-            done.record_line = match_record_line(record, index, setup.seed);
+            done.record_line = match_record_line(record, index, setup.seed, setup.tag);
         }
         {
             std::lock_guard lock(shared.mutex);

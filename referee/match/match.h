@@ -30,6 +30,7 @@ struct MatchSetup {
     std::vector<RecordedGame> recorded; // already played, from the record being resumed
     const RecordFile* record = nullptr; // each game is appended as it is counted, unless null
     MatchOutput* output = nullptr;      // told of every game and the progress, unless null
+    PairingTag tag;                     // in a tournament, the pairing this match is
     int interrupt_fd = -1;              // readable when the referee is interrupted
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "referee/game/game_record.h"
+#include "referee/match/match_record.h"
 #include "referee/match/match_results.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct GameInMatch {
     uint64_t seed = 0;
     uint64_t match_seed = 0;
     Side first_hammer = Side::B;
+    PairingTag tag; // in a tournament, its pairing and the players' names
 };
 
 // How far the match is, for the interval report.

@@ -189,8 +189,15 @@ GameRules parse_rules(const json& rules) {
 
 } // namespace
 
-std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed) {
-    json line = {{"index", index}, {"match_seed", match_seed}};
+std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
+                              const PairingTag& tag) {
+    json line = json::object();
+    if (tag.pairing >= 0) {
+        line["pairing"] = tag.pairing;
+        line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
+    }
+    line["index"] = index;
+    line["match_seed"] = match_seed;
     line.update(game_record_json(record));
     return dump(line) + '\n';
 }
@@ -233,6 +240,21 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
             if (!line.contains("index") || !line.contains("match_seed")) {
                 out.error = where + "a game with no index in a match; not a match record";
                 return out;
+            }
+            if (line.contains("pairing") != (identity.tag.pairing >= 0)) {
+                out.error =
+                    where + (identity.tag.pairing >= 0 ? "a game of a match, not of a tournament"
+                                                       : "a game of a tournament, not of a match");
+                return out;
+            }
+            if (identity.tag.pairing >= 0) {
+                if (whole<int>(line.at("pairing")) != identity.tag.pairing) continue;
+                json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
+                if (line.at("names") != names) {
+                    out.error =
+                        where + "its names are " + dump(line.at("names")) + ", not " + dump(names);
+                    return out;
+                }
             }
             int64_t index = whole<int64_t>(line.at("index"));
             uint64_t match_seed = whole<uint64_t>(line.at("match_seed"));

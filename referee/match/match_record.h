@@ -15,9 +15,18 @@
 
 namespace referee {
 
-// The line of game `index` of the match on `match_seed`, with its line feed.
-// It holds the shots' traces when the record still does (see drop_traces).
-std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed);
+// A game's place in a tournament: the pairing (from 0) whose match it
+// belongs to and the names of its players. A pairing of -1: a plain match.
+struct PairingTag {
+    int pairing = -1;
+    std::array<std::string, 2> names; // by side (index_of)
+};
+
+// The line of game `index` of the match on `match_seed`, with its line feed;
+// in a tournament with its pairing and names in front. It holds the shots'
+// traces when the record still does (see drop_traces).
+std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
+                              const PairingTag& tag = {});
 
 // Clears the shots' traces, kept for the pictures only, so that a game's
 // line is the same whether its pictures were drawn or not.
@@ -34,6 +43,7 @@ struct MatchIdentity {
     Shard shard;
     int games = MAX_MATCH_GAMES;
     bool games_given = false; // the size is --games, not the bound
+    PairingTag tag;           // in a tournament, the pairing whose games alone are read
 };
 
 struct RecordedGame {

@@ -13,7 +13,9 @@ std::string format_game_line(const GameInMatch& game, const GameRecord& record) 
     std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", game.index + 1,
                   game.games, static_cast<unsigned long long>(game.seed),
                   letter(game.first_hammer));
-    return head + format_result_line(record);
+    std::string names;
+    if (game.tag.pairing >= 0) names = game.tag.names[0] + " vs " + game.tag.names[1] + ": ";
+    return names + head + format_result_line(record);
 }
 
 void ConsoleOutput::write_line(const std::string& line) {
