@@ -600,3 +600,53 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     EXPECT_NE(as_match.err.find("a game of a tournament, not of a match"), std::string::npos)
         << as_match.err;
 }
+
+// A gauntlet played in two shards is the gauntlet played in one run, game
+// for game, and --report on the shards' records gives its tables; with a
+// shard missing, the status says so.
+TEST(RefereeMatch, TournamentShardsMergedByReport) {
+    Files files;
+    auto args = [&](const fs::path& record, std::vector<std::string> more) {
+        std::vector<std::string> a = {
+            "--tournament", "gauntlet",     "--games", "4", "--ends", "1", "--seed", "6",
+            "--record",     record.string()};
+        a.insert(a.end(), more.begin(), more.end());
+        for (const char* name : {"name=one", "name=two", "name=three"})
+            a.insert(a.end(), {name, scripted("good")});
+        return a;
+    };
+    fs::path whole = files.make("whole"), first = files.make("first"),
+             second = files.make("second");
+    MatchRun one = run_match(args(whole, {}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(run_match(args(first, {"--shard", "1/2"})).status, 0);
+    MatchRun other = run_match(args(second, {"--shard", "2/2"}));
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(other.out.find("Shard 2 of 2"), std::string::npos) << other.out;
+    auto games = [](const std::vector<fs::path>& records) {
+        std::map<std::pair<int, int>, json> all;
+        for (const fs::path& p : records) {
+            for (const std::string& line : lines_of(p)) {
+                json g = without_clock_fields(json::parse(line));
+                all[{g["pairing"], g["index"]}] = g;
+            }
+        }
+        return all;
+    };
+    EXPECT_EQ(games({first, second}), games({whole}));
+    EXPECT_EQ(games({whole}).size(), 8u);
+
+    auto tables = [](const std::string& out) { return out.substr(out.find("Crosstable")); };
+    MatchRun report = run_match({"--report", second.string(), first.string(), "--games", "4"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(tables(report.out), tables(one.out));
+    EXPECT_NE(report.out.find("Report of a tournament of 2 pairings of 4 games each"),
+              std::string::npos)
+        << report.out;
+    MatchRun partial = run_match({"--report", first.string(), "--games", "4"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_NE(partial.out.find("Missing: 2 of 4 games: 3-4"), std::string::npos) << partial.out;
+    MatchRun with_test =
+        run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
+    EXPECT_EQ(with_test.status, 2);
+}

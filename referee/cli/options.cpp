@@ -349,6 +349,10 @@ std::string read_entrants(const std::vector<std::string>& words, std::vector<Ent
         out.push_back(std::move(e));
     }
     if (name) return "--tournament: name=" + *name + " is not followed by a player";
+    if (out.size() > static_cast<size_t>(MAX_TOURNAMENT_PLAYERS)) {
+        return "--tournament takes at most " + std::to_string(MAX_TOURNAMENT_PLAYERS) +
+               " players, not " + std::to_string(out.size());
+    }
     if (out.size() < 2) {
         return "--tournament needs two players at least, not " + std::to_string(out.size());
     }
@@ -614,7 +618,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                     "with the hammer swapped: an even N, not " +
                         std::to_string(out.games)};
         }
-        for (const char* alone : {"--shard", "--sprt", "--report", "--html", "--svg"}) {
+        for (const char* alone : {"--sprt", "--report", "--html", "--svg"}) {
             if (app.count(alone) > 0) {
                 return {false, 2,
                         std::string("--tournament: ") + alone +

@@ -29,6 +29,7 @@ bool read_resumed(const MatchOptions& options, const RecordFile& record,
         MatchIdentity identity;
         PairingTag& tag = identity.tag;
         tag.pairing = static_cast<int>(p);
+        tag.pairings = static_cast<int>(pairings.size());
         for (int s = 0; s < 2; ++s) {
             const Entrant& e = options.entrants[static_cast<size_t>(pairings[p][s])];
             identity.players[s] = e.command;
@@ -36,6 +37,7 @@ bool read_resumed(const MatchOptions& options, const RecordFile& record,
         }
         identity.rules = options.rules;
         identity.match_seed = seed;
+        identity.shard = options.shard;
         identity.games = options.games;
         identity.games_given = true;
         MatchRecordRead read = read_match_record(options.record_path, identity);
@@ -73,6 +75,7 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup& match = setup.match;
     match.game = game_setup(options, -1);
     match.games = options.games;
+    match.shard = options.shard; // of every pairing
     match.interrupt_fd = interrupt_fd;
 
     ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
@@ -118,6 +121,13 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
                     options.games, static_cast<unsigned long long>(match.seed),
                     static_cast<unsigned long long>(match.seed),
                     static_cast<unsigned long long>(match.seed + 1));
+        if (options.shard.n > 1) {
+            std::printf("Shard %d of %d: %d of the games of every pairing, pair %d and every %d "
+                        "pairs on (--report on every shard's record gives the tournament's "
+                        "results)\n",
+                        options.shard.k, options.shard.n, shard_games(options.shard, options.games),
+                        options.shard.k, options.shard.n);
+        }
         for (size_t i = 0; i < setup.entrants.size(); ++i) {
             std::printf("%zu: %s (%s)\n", i + 1, setup.entrants[i].name.c_str(),
                         setup.entrants[i].command.c_str());
@@ -143,11 +153,13 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
             std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, pairings.size(),
                         names[static_cast<size_t>(pairings[p][0])].c_str(),
                         names[static_cast<size_t>(pairings[p][1])].c_str());
-            std::printf("%s", format_match_table(tally, options.games, std::nullopt).c_str());
+            std::printf("%s", format_match_table(tally, shard_games(options.shard, options.games),
+                                                 std::nullopt)
+                                  .c_str());
         }
     }
     std::printf("\n%s", format_tournament_tables(names, results).c_str());
-    int planned = options.games * static_cast<int>(pairings.size());
+    int planned = shard_games(options.shard, options.games) * static_cast<int>(pairings.size());
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", counted,
                     planned);

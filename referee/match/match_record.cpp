@@ -194,6 +194,7 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
     json line = json::object();
     if (tag.pairing >= 0) {
         line["pairing"] = tag.pairing;
+        line["pairings"] = tag.pairings;
         line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
     }
     line["index"] = index;
@@ -249,6 +250,12 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
             }
             if (identity.tag.pairing >= 0) {
                 if (whole<int>(line.at("pairing")) != identity.tag.pairing) continue;
+                if (whole<int>(line.at("pairings")) != identity.tag.pairings) {
+                    out.error = where + "a game of a tournament of " +
+                                dump(line.at("pairings")) + " pairings, not " +
+                                std::to_string(identity.tag.pairings);
+                    return out;
+                }
                 json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
                 if (line.at("names") != names) {
                     out.error =
@@ -317,7 +324,8 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
     return out;
 }
 
-std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error) {
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error,
+                                             std::optional<int> pairing) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
@@ -339,6 +347,19 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
                 return std::nullopt;
             }
             MatchIdentity id;
+            if (line.contains("pairing")) {
+                id.tag.pairing = whole<int>(line.at("pairing"));
+                id.tag.pairings = whole<int>(line.at("pairings"));
+                id.tag.names = {line.at("names").at("A").get<std::string>(),
+                                line.at("names").at("B").get<std::string>()};
+                if (id.tag.pairings > MAX_TOURNAMENT_PAIRINGS || id.tag.pairing < 0 ||
+                    id.tag.pairing >= id.tag.pairings) {
+                    error = where + "pairing " + std::to_string(id.tag.pairing) + " of " +
+                            std::to_string(id.tag.pairings) + " out of range";
+                    return std::nullopt;
+                }
+            }
+            if (pairing && id.tag.pairing != *pairing) continue;
             id.players = {line.at("players").at("A").get<std::string>(),
                           line.at("players").at("B").get<std::string>()};
             int64_t index = whole<int64_t>(line.at("index"));

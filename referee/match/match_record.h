@@ -19,6 +19,7 @@ namespace referee {
 // belongs to and the names of its players. A pairing of -1: a plain match.
 struct PairingTag {
     int pairing = -1;
+    int pairings = 0;                 // of the tournament
     std::array<std::string, 2> names; // by side (index_of)
 };
 
@@ -72,8 +73,11 @@ struct MatchRecordRead {
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
 
 // The match the first game of the record at `path` belongs to: its players,
-// rules and match seed, for reading records without the match's options.
-// None, with `error` set, when the record holds no game or is unreadable.
-std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error);
+// rules and match seed (in a tournament its pairing too), for reading
+// records without the match's options; with `pairing`, the first game of
+// that pairing of a tournament. None, with `error` set, when the record
+// holds no such game or is unreadable.
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error,
+                                             std::optional<int> pairing = std::nullopt);
 
 } // namespace referee

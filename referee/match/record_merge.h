@@ -19,6 +19,7 @@ struct MergedRecords {
     MatchIdentity identity;         // of the first game read
     int planned = 0;                // games of the match
     MatchGames games;               // as recorded
+    bool cut = false;               // a record's last line was cut off: a game is missing
 };
 
 // Reads every record in `paths` and merges their games. Every game must
@@ -29,5 +30,22 @@ struct MergedRecords {
 // when a record's last game was cut off).
 MergedRecords merge_match_records(const std::vector<std::string>& paths,
                                   std::optional<int> planned_games);
+
+struct MergedTournament {
+    std::string error;              // a record refused: nothing is reported
+    std::vector<std::string> notes; // what was left out, for the user
+    int planned = 0;                // games of each pairing
+    // Per pairing, its games merged as a match's; a pairing with no game
+    // recorded has no players (its identity's pairing is -1).
+    std::vector<MergedRecords> pairings;
+    bool cut = false; // a record's last line was cut off: a game is missing
+};
+
+// Reads every record in `paths`, the records of one tournament (its shards
+// or resumed parts), and merges each pairing's games as merge_match_records
+// merges a match's. Each pairing has `planned_games` games, or when none is
+// given as many as the most any pairing recorded.
+MergedTournament merge_tournament_records(const std::vector<std::string>& paths,
+                                          std::optional<int> planned_games);
 
 } // namespace referee

@@ -29,6 +29,7 @@ TournamentSummary run_tournament(const TournamentSetup& setup) {
             match.tag.names[s] = e.name;
         }
         match.tag.pairing = static_cast<int>(p);
+        match.tag.pairings = static_cast<int>(out.pairings.size());
         if (p < setup.recorded.size()) match.recorded = setup.recorded[p];
         out.matches.push_back(run_match(match));
         const MatchSummary& m = out.matches.back();
