@@ -172,7 +172,7 @@ struct Coordinator {
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
         c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        setup.output->interval_report(c, summary.games, last);
+        setup.output->interval_report(c, setup.tag, summary.games, last);
     }
 };
 

@@ -44,11 +44,12 @@ class MatchOutput {
     // games; the match counts the game afterwards, in game order.
     virtual void game_finished(const GameInMatch& game, const GameRecord& record) = 0;
 
-    // The games counted so far: after each game counted, about once a second
-    // while games run, and a last time (`last`) when the match ends. From the
-    // coordinating thread only.
-    virtual void interval_report(const ProgressCounts& counts, const MatchGames& games,
-                                 bool last) = 0;
+    // The games counted so far (in a tournament, of the pairing `tag`):
+    // after each game counted, about once a second while games run, and a
+    // last time (`last`) when the match ends. From the coordinating thread
+    // only.
+    virtual void interval_report(const ProgressCounts& counts, const PairingTag& tag,
+                                 const MatchGames& games, bool last) = 0;
 };
 
 } // namespace referee

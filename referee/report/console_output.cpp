@@ -48,8 +48,8 @@ void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& rec
     if (settings_.game_lines && settings_.out) write_line(format_game_line(game, record));
 }
 
-void ConsoleOutput::interval_report(const ProgressCounts& counts, const MatchGames& games,
-                                    bool last) {
+void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingTag& tag,
+                                    const MatchGames& games, bool last) {
     std::lock_guard lock(mutex_);
     if (settings_.progress_line) {
         // Redrawn at most a few times a second: each drawing counts every
@@ -65,13 +65,17 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const MatchGam
             }
         }
     }
-    if (reported_ < 0) reported_ = counts.done; // games of a record being resumed are not news
+    // Games of a record being resumed are not news; nor, in a tournament,
+    // those of the pairing before.
+    if (reported_ < 0 || counts.done < reported_) reported_ = counts.done;
     int every = settings_.interval;
     bool due = every > 0 && counts.done / every > reported_ / every;
     // Not at the end: the table follows.
     if (due && settings_.out && !last && counts.done < counts.total) {
         reported_ = counts.done;
-        write_line("Progress: " + format_progress(counts, tally_match(games)) + "\n");
+        std::string names;
+        if (tag.pairing >= 0) names = " (" + tag.names[0] + " vs " + tag.names[1] + ")";
+        write_line("Progress" + names + ": " + format_progress(counts, tally_match(games)) + "\n");
     }
 }
 

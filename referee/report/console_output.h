@@ -33,7 +33,8 @@ class ConsoleOutput : public MatchOutput {
 
     void game_started(const GameInMatch& game) override;
     void game_finished(const GameInMatch& game, const GameRecord& record) override;
-    void interval_report(const ProgressCounts& counts, const MatchGames& games, bool last) override;
+    void interval_report(const ProgressCounts& counts, const PairingTag& tag,
+                         const MatchGames& games, bool last) override;
 
     // The first picture that could not be written, or empty.
     std::string picture_error() const;
