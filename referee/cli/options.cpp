@@ -162,7 +162,9 @@ std::string option_heading(const CLI::Option& option) {
 // The help: usage, what the program does, examples, the players, the
 // options with their defaults, and the exit statuses, wrapped to 80 columns.
 std::string help_text(const CLI::App& app, const std::string& examples) {
-    std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n\n";
+    std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n"
+                      "       curling-match --tournament KIND [options] [name=NAME] PLAYER...\n"
+                      "       curling-match --report RECORD... [--games N] [--sprt ...]\n\n";
     wrap(out, app.get_description(), 0, 0);
     out += "\nExamples:\n" + examples;
     for (bool positional : {true, false}) {
@@ -511,7 +513,13 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "pairing plays --games games (default 2, even: pairs with the hammer "
                    "swapped) on the same seeds; a crosstable and the ratings of all follow")
         ->type_name("KIND")
-        ->check(CLI::IsMember({"round-robin", "gauntlet"}));
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return text == "round-robin" || text == "gauntlet"
+                           ? std::string()
+                           : "must be round-robin or gauntlet, not " + text;
+            },
+            ""));
     app.add_flag("--verbose", out.verbose,
                  "In a match, print a line as every game starts, and one as it finishes also "
                  "on a terminal (where the progress line stands for them otherwise)");
@@ -531,7 +539,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                "referee was interrupted or the record could not be written, 2 for bad arguments "
                "(a --record that belongs to another match included). A report: 0 when every game "
                "is recorded or the test has decided, 1 when games are missing, 2 for a record "
-               "refused.");
+               "refused. A tournament: as a match, over all its pairings.");
 
     if (asks_for(argc, argv, {"--help", "-h"})) return {false, 0, help_text(app, examples)};
     if (asks_for(argc, argv, {"--version"})) {
@@ -609,6 +617,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     if (tournament) {
         out.tournament =
             tournament_kind == "gauntlet" ? TournamentKind::gauntlet : TournamentKind::round_robin;
+        if (app.count("--report") > 0) {
+            return {false, 2,
+                    "--report knows a tournament's records by themselves: give it without "
+                    "--tournament and the players"};
+        }
         std::string error = read_entrants(entrant_words, out.entrants);
         if (!error.empty()) return {false, 2, error};
         if (!out.games_given) out.games = 2;
@@ -618,7 +631,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                     "with the hammer swapped: an even N, not " +
                         std::to_string(out.games)};
         }
-        for (const char* alone : {"--sprt", "--report", "--html", "--svg"}) {
+        for (const char* alone : {"--sprt", "--html", "--svg"}) {
             if (app.count(alone) > 0) {
                 return {false, 2,
                         std::string("--tournament: ") + alone +
