@@ -123,7 +123,10 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
     } cases[] = {
         {"twice", line_of(0) + line_of(0), identity(), "game 0 is recorded twice"},
         {"other player", line_of(0, 1, "c"), identity(), "its players are"},
-        {"other seed", line_of(0), {{"a", "b"}, match_rules(), 41, {}, MAX_MATCH_GAMES, false, {}}, "on seed 40, not 41"},
+        {"other seed",
+         line_of(0),
+         {{"a", "b"}, match_rules(), 41, {}, MAX_MATCH_GAMES, false, {}},
+         "on seed 40, not 41"},
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
         // Numbers a plain conversion would turn into undefined behaviour.
@@ -237,6 +240,67 @@ TEST(MatchRecordReader, ImpossibleGamesAreRefusedWithTheirLine) {
     EXPECT_EQ(last.games.size(), 1u);
     EXPECT_EQ(format_missing_games(last.games, last.planned),
               "Missing: 999999 of 1000000 games: 1-999999\n");
+}
+
+// A tournament's record: each line read against its own pairing, in one
+// pass; a pairing or a size no tournament has, or other names, refused.
+TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
+    TempFiles files;
+    using nlohmann::json;
+    auto tagged = [](int index, int pairing, const std::string& b_name = "n1") {
+        GameRecord r;
+        r.player_a = "a";
+        r.player_b = "b";
+        r.seed = match_game_seed(MATCH_SEED, index);
+        r.rules = match_game_rules(match_rules(), index);
+        r.ended_by = EndedBy::fault;
+        r.result = Result::a_wins;
+        r.faults = {{Side::B, FaultKind::illegal_reply, "", ""}};
+        PairingTag tag{pairing, 2, {"n0", b_name}};
+        return match_record_line(r, index, MATCH_SEED, tag);
+    };
+    std::string both = files.write(tagged(0, 0) + tagged(0, 1) + tagged(1, 1));
+    std::string error;
+    std::vector<MatchIdentity> ids = record_identities(both, error);
+    ASSERT_EQ(ids.size(), 2u) << error;
+    EXPECT_EQ(ids[1].tag.pairing, 1);
+    EXPECT_EQ(ids[1].tag.names[1], "n1");
+    MatchRecordRead read = read_match_record(both, ids);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.games.size(), 3u);
+    EXPECT_EQ(read.games[2].pairing, 1);
+    EXPECT_EQ(read.games[2].index, 1);
+    EXPECT_NE(read_match_record(both, identity()).error.find("a game of a tournament"),
+              std::string::npos);
+
+    auto edited = [&](auto edit) {
+        json line = json::parse(tagged(0, 1));
+        edit(line);
+        return files.write(line.dump() + "\n");
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {"other names", files.write(tagged(0, 0) + tagged(1, 0, "other")), "its names are"},
+        {"pairing past the size", edited([](json& l) { l["pairing"] = 2; }), "out of range"},
+        {"huge size", edited([](json& l) { l["pairings"] = 2147483647; }), "out of range"},
+        {"no names", edited([](json& l) { l.erase("names"); }), "not a game record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MatchIdentity> found = record_identities(c.path, error);
+        std::string got = error;
+        if (!found.empty()) got = read_match_record(c.path, found).error;
+        EXPECT_NE(got.find(c.error), std::string::npos) << got;
+    }
+    MergedTournament merged = merge_tournament_records({both}, 2);
+    ASSERT_EQ(merged.error, "");
+    ASSERT_EQ(merged.pairings.size(), 2u);
+    EXPECT_EQ(merged.pairings[0].games.size(), 1u);
+    EXPECT_EQ(merged.pairings[1].games.size(), 2u);
+    EXPECT_NE(merge_match_records({both}, 2).error.find("a tournament's"), std::string::npos);
 }
 
 TEST(MatchRecordReader, IdentityComesFromTheFirstGame) {

@@ -25,8 +25,9 @@ bool holds_anything(const std::string& path) {
 bool read_resumed(const MatchOptions& options, const RecordFile& record,
                   const std::vector<std::array<int, 2>>& pairings, std::optional<uint64_t>& seed,
                   std::vector<std::vector<RecordedGame>>& recorded) {
+    std::vector<MatchIdentity> identities(pairings.size());
     for (size_t p = 0; p < pairings.size(); ++p) {
-        MatchIdentity identity;
+        MatchIdentity& identity = identities[p];
         PairingTag& tag = identity.tag;
         tag.pairing = static_cast<int>(p);
         tag.pairings = static_cast<int>(pairings.size());
@@ -40,27 +41,29 @@ bool read_resumed(const MatchOptions& options, const RecordFile& record,
         identity.shard = options.shard;
         identity.games = options.games;
         identity.games_given = true;
-        MatchRecordRead read = read_match_record(options.record_path, identity);
-        if (!read.error.empty()) {
-            report_error("--resume: " + read.error +
-                         "; the record belongs to another tournament: resume it with the "
-                         "options and players it was made with, or use another file");
+    }
+    MatchRecordRead read = read_match_record(options.record_path, identities);
+    if (!read.error.empty()) {
+        report_error("--resume: " + read.error +
+                     "; the record belongs to another tournament: resume it with the options "
+                     "and players it was made with, or use another file");
+        return false;
+    }
+    if (read.cut_at >= 0 || read.no_line_break) {
+        std::string error = repair_record_end(record, read.cut_at);
+        if (!error.empty()) {
+            report_error("--resume: cannot repair " + error);
             return false;
         }
-        if (p == 0 && (read.cut_at >= 0 || read.no_line_break)) {
-            std::string error = repair_record_end(record, read.cut_at);
-            if (!error.empty()) {
-                report_error("--resume: cannot repair " + error);
-                return false;
-            }
-            if (read.cut_at >= 0) {
-                report_error("--resume: " + options.record_path +
-                             ": its last line was cut off; removed, and its game is played again");
-            }
+        if (read.cut_at >= 0) {
+            report_error("--resume: " + options.record_path +
+                         ": its last line was cut off; removed, and its game is played again");
         }
-        if (!seed) seed = read.match_seed;
-        recorded.push_back(std::move(read.games));
     }
+    if (!seed) seed = read.match_seed;
+    recorded.assign(pairings.size(), {});
+    for (RecordedGame& g : read.games)
+        recorded[static_cast<size_t>(g.pairing)].push_back(std::move(g));
     return true;
 }
 

@@ -211,14 +211,24 @@ void drop_traces(GameRecord& record) {
 }
 
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity) {
+    return read_match_record(path, std::vector<MatchIdentity>{identity});
+}
+
+MatchRecordRead read_match_record(const std::string& path,
+                                  const std::vector<MatchIdentity>& identities) {
     MatchRecordRead out;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno != ENOENT) out.error = path + ": " + std::strerror(errno);
         return out;
     }
-    std::set<int> seen;
-    std::optional<uint64_t> seed = identity.match_seed;
+    bool tournament = false;
+    std::optional<uint64_t> seed;
+    for (const MatchIdentity& id : identities) {
+        tournament = tournament || id.tag.pairing >= 0;
+        if (!seed) seed = id.match_seed;
+    }
+    std::set<std::pair<int, int>> seen; // pairing and index
     std::string text;
     long long offset = 0;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -242,18 +252,28 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 out.error = where + "a game with no index in a match; not a match record";
                 return out;
             }
-            if (line.contains("pairing") != (identity.tag.pairing >= 0)) {
-                out.error =
-                    where + (identity.tag.pairing >= 0 ? "a game of a match, not of a tournament"
-                                                       : "a game of a tournament, not of a match");
+            if (line.contains("pairing") != tournament) {
+                out.error = where + (tournament ? "a game of a match, not of a tournament"
+                                                : "a game of a tournament, not of a match");
                 return out;
             }
-            if (identity.tag.pairing >= 0) {
-                if (whole<int>(line.at("pairing")) != identity.tag.pairing) continue;
+            int pairing = tournament ? whole<int>(line.at("pairing")) : -1;
+            const MatchIdentity* found = nullptr;
+            if (!tournament && !identities.empty()) found = &identities[0];
+            if (tournament && pairing >= 0 && static_cast<size_t>(pairing) < identities.size() &&
+                identities[static_cast<size_t>(pairing)].tag.pairing == pairing) {
+                found = &identities[static_cast<size_t>(pairing)];
+            }
+            if (!found) {
+                out.error = where + "pairing " + std::to_string(pairing) +
+                            " is not one of this tournament's";
+                return out;
+            }
+            const MatchIdentity& identity = *found;
+            if (tournament) {
                 if (whole<int>(line.at("pairings")) != identity.tag.pairings) {
-                    out.error = where + "a game of a tournament of " +
-                                dump(line.at("pairings")) + " pairings, not " +
-                                std::to_string(identity.tag.pairings);
+                    out.error = where + "a game of a tournament of " + dump(line.at("pairings")) +
+                                " pairings, not " + std::to_string(identity.tag.pairings);
                     return out;
                 }
                 json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
@@ -306,11 +326,11 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 return out;
             }
             if (outcome->ended_by == EndedBy::interrupted) continue;
-            if (!seen.insert(static_cast<int>(index)).second) {
+            if (!seen.insert({pairing, static_cast<int>(index)}).second) {
                 out.error = where + "game " + std::to_string(index) + " is recorded twice";
                 return out;
             }
-            out.games.push_back({static_cast<int>(index), std::move(*outcome)});
+            out.games.push_back({static_cast<int>(index), std::move(*outcome), pairing});
         } catch (const std::exception& e) {
             out.error = where + "not a game record of this referee (" + e.what() + ")";
             return out;
@@ -324,12 +344,13 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
     return out;
 }
 
-std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error,
-                                             std::optional<int> pairing) {
+std::vector<MatchIdentity> record_identities(const std::string& path, std::string& error) {
+    std::vector<MatchIdentity> found;
+    std::set<int> pairings;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
-        return std::nullopt;
+        return {};
     }
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -339,12 +360,12 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
         if (line.is_discarded() || !line.is_object()) {
             if (in.eof()) break; // cut off: as if not there
             error = where + "not a line of JSON";
-            return std::nullopt;
+            return {};
         }
         try {
             if (!line.contains("index") || !line.contains("match_seed")) {
                 error = where + "a game with no index in a match; not a match record";
-                return std::nullopt;
+                return {};
             }
             MatchIdentity id;
             if (line.contains("pairing")) {
@@ -356,32 +377,39 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
                     id.tag.pairing >= id.tag.pairings) {
                     error = where + "pairing " + std::to_string(id.tag.pairing) + " of " +
                             std::to_string(id.tag.pairings) + " out of range";
-                    return std::nullopt;
+                    return {};
                 }
             }
-            if (pairing && id.tag.pairing != *pairing) continue;
+            if (!pairings.insert(id.tag.pairing).second) continue; // a pairing seen before
             id.players = {line.at("players").at("A").get<std::string>(),
                           line.at("players").at("B").get<std::string>()};
             int64_t index = whole<int64_t>(line.at("index"));
             if (index < 0 || index > INT_MAX) {
                 error = where + "index " + std::to_string(index) + " out of range";
-                return std::nullopt;
+                return {};
             }
             // The swap of the first hammer undone for an odd game.
             id.rules = match_game_rules(parse_rules(line.at("rules")), static_cast<int>(index));
             id.match_seed = whole<uint64_t>(line.at("match_seed"));
-            return id;
+            found.push_back(std::move(id));
+            if (found.front().tag.pairing < 0) return found; // a match: its first game says all
         } catch (const std::exception& e) {
             error = where + "not a game record of this referee (" + e.what() + ")";
-            return std::nullopt;
+            return {};
         }
     }
     if (in.bad()) {
         error = path + ": " + std::strerror(errno);
-    } else {
-        error = path + ": holds no game";
+        return {};
     }
-    return std::nullopt;
+    if (found.empty()) error = path + ": holds no game";
+    return found;
+}
+
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error) {
+    std::vector<MatchIdentity> found = record_identities(path, error);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 } // namespace referee

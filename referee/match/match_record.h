@@ -50,6 +50,7 @@ struct MatchIdentity {
 struct RecordedGame {
     int index = 0;
     GameOutcome outcome;
+    int pairing = -1; // in a tournament
 };
 
 struct MatchRecordRead {
@@ -72,12 +73,22 @@ struct MatchRecordRead {
 // error, so that two matches are never mixed.
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
 
+// The same for the record of a tournament, in one pass: `identities` holds
+// the identity of every pairing (slot p: pairing p; a slot whose pairing is
+// not p is a pairing no game may claim). A match is a single identity of
+// pairing -1.
+MatchRecordRead read_match_record(const std::string& path,
+                                  const std::vector<MatchIdentity>& identities);
+
 // The match the first game of the record at `path` belongs to: its players,
 // rules and match seed (in a tournament its pairing too), for reading
-// records without the match's options; with `pairing`, the first game of
-// that pairing of a tournament. None, with `error` set, when the record
-// holds no such game or is unreadable.
-std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error,
-                                             std::optional<int> pairing = std::nullopt);
+// records without the match's options. None, with `error` set, when the
+// record holds no game or is unreadable.
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error);
+
+// The same for every pairing of a tournament's record, from the first game
+// of each, in one pass; for a match's record, its first game alone. Empty,
+// with `error` set, when the record holds no game or is unreadable.
+std::vector<MatchIdentity> record_identities(const std::string& path, std::string& error);
 
 } // namespace referee

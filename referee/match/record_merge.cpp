@@ -11,12 +11,12 @@ bool same_outcome(const GameOutcome& a, const GameOutcome& b) {
            a.total == b.total;
 }
 
-// The first game of `paths` (of `pairing`, in a tournament): its identity,
-// or none with `error` set when no record holds one or one is refused.
+// The first game of `paths`: its identity, or none with `error` set when
+// no record holds one or one is refused.
 std::optional<MatchIdentity> first_identity(const std::vector<std::string>& paths,
-                                            std::optional<int> pairing, std::string& error) {
+                                            std::string& error) {
     for (const std::string& path : paths) {
-        std::optional<MatchIdentity> identity = record_identity(path, error, pairing);
+        std::optional<MatchIdentity> identity = record_identity(path, error);
         if (identity) return identity;
         // A record with no game yet (a shard not started) adds nothing.
         if (!error.ends_with(": holds no game")) return std::nullopt;
@@ -81,7 +81,7 @@ MergedRecords merge_with(const std::vector<std::string>& paths, MatchIdentity id
 MergedRecords merge_match_records(const std::vector<std::string>& paths,
                                   std::optional<int> planned_games) {
     MergedRecords out;
-    std::optional<MatchIdentity> identity = first_identity(paths, std::nullopt, out.error);
+    std::optional<MatchIdentity> identity = first_identity(paths, out.error);
     if (!identity) return out;
     if (identity->tag.pairing >= 0) {
         out.error = "the records are a tournament's, not a match's";
@@ -93,44 +93,67 @@ MergedRecords merge_match_records(const std::vector<std::string>& paths,
 MergedTournament merge_tournament_records(const std::vector<std::string>& paths,
                                           std::optional<int> planned_games) {
     MergedTournament out;
-    std::optional<MatchIdentity> first = first_identity(paths, std::nullopt, out.error);
+    std::optional<MatchIdentity> first = first_identity(paths, out.error);
     if (!first) return out;
     if (first->tag.pairing < 0) {
         out.error = "the records are a match's, not a tournament's";
         return out;
     }
+    // Each pairing's identity from its first game in any record; the
+    // reading below holds every game to it.
     int pairings = first->tag.pairings;
-    std::optional<uint64_t> seed = first->match_seed;
-    int highest = 0;
-    for (int p = 0; p < pairings; ++p) {
+    std::vector<MatchIdentity> identities(static_cast<size_t>(pairings));
+    for (const std::string& path : paths) {
         std::string error;
-        std::optional<MatchIdentity> identity = first_identity(paths, p, error);
-        if (!identity) {
-            if (error != "no game in any record") {
-                out.error = error;
+        std::vector<MatchIdentity> found = record_identities(path, error);
+        if (found.empty() && !error.ends_with(": holds no game")) {
+            out.error = error;
+            return out;
+        }
+        for (MatchIdentity& id : found) {
+            if (id.tag.pairing < 0 || id.tag.pairings != pairings ||
+                id.match_seed != first->match_seed) {
+                out.error = path + ": a game of another tournament (its seed or size differ)";
                 return out;
             }
-            out.pairings.emplace_back(); // not started: no players known yet
-            continue;
+            MatchIdentity& slot = identities[static_cast<size_t>(id.tag.pairing)];
+            if (slot.tag.pairing < 0) slot = std::move(id);
         }
-        if (identity->match_seed != seed || identity->tag.pairings != pairings) {
-            out.error = "pairing " + std::to_string(p + 1) +
-                        " belongs to another tournament (its seed or size differ)";
+    }
+    for (MatchIdentity& id : identities) {
+        if (planned_games) {
+            id.games = *planned_games;
+            id.games_given = true;
+        }
+    }
+    out.pairings.resize(identities.size());
+    for (size_t p = 0; p < identities.size(); ++p)
+        out.pairings[p].identity = identities[p];
+    for (const std::string& path : paths) {
+        MatchRecordRead read = read_match_record(path, identities);
+        if (!read.error.empty()) {
+            out.error = read.error;
             return out;
         }
-        MergedRecords merged = merge_with(paths, *identity, planned_games);
-        if (!merged.error.empty()) {
-            out.error = merged.error;
-            return out;
+        if (read.cut_at >= 0) {
+            out.cut = true;
+            out.notes.push_back(path + ": its last line is not whole (still being written, or "
+                                       "cut off); that game is counted as missing");
         }
-        for (std::string& note : merged.notes) {
-            if (note.find("the match taken as") != std::string::npos) continue; // said once below
-            if (std::find(out.notes.begin(), out.notes.end(), note) == out.notes.end())
-                out.notes.push_back(std::move(note));
+        for (RecordedGame& g : read.games) {
+            MatchGames& games = out.pairings[static_cast<size_t>(g.pairing)].games;
+            auto [it, added] = games.try_emplace(g.index, std::move(g.outcome));
+            if (!added && !same_outcome(it->second, g.outcome)) {
+                out.error = "game " + std::to_string(g.index + 1) + " of pairing " +
+                            std::to_string(g.pairing + 1) +
+                            " is recorded twice with different results, the second time in " + path;
+                return out;
+            }
         }
-        if (merged.cut) out.cut = true;
-        if (!merged.games.empty()) highest = std::max(highest, merged.games.rbegin()->first + 1);
-        out.pairings.push_back(std::move(merged));
+    }
+    int highest = 0;
+    for (const MergedRecords& m : out.pairings) {
+        if (!m.games.empty()) highest = std::max(highest, m.games.rbegin()->first + 1);
     }
     out.planned = planned_games.value_or(highest);
     if (!planned_games) {
