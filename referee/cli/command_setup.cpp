@@ -3,6 +3,8 @@
 #include "referee/cli/player_check.h"
 
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace referee {
 
@@ -39,6 +41,23 @@ GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
 
 PictureTargets picture_targets(const MatchOptions& options) {
     return {options.html_path, options.svg_dir};
+}
+
+ConsoleSettings console_settings(const MatchOptions& options) {
+    bool watched = isatty(1) != 0;
+    ConsoleSettings console;
+    console.out = stdout;
+    console.game_lines = !options.quiet && (options.verbose || !watched);
+    console.started_lines = options.verbose;
+    console.interval = options.quiet || watched ? 0 : options.interval;
+    console.progress_line = isatty(2) != 0;
+    console.pictures = picture_targets(options);
+    return console;
+}
+
+bool holds_anything(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 uint64_t seed_or_fresh(const std::optional<uint64_t>& given) {

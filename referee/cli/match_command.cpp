@@ -8,21 +8,9 @@
 #include "referee/report/console_output.h"
 #include "referee/report/match_table.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace referee {
-
-namespace {
-
-bool holds_anything(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
-
-} // namespace
 
 int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
@@ -32,18 +20,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
-    // No one watches output that is not a terminal: a line a game there,
-    // and the score so far every so many games; on a terminal the progress
-    // line says as much in place.
-    bool watched = isatty(1) != 0;
-    ConsoleSettings console;
-    console.out = stdout;
-    console.game_lines = !options.quiet && (options.verbose || !watched);
-    console.started_lines = options.verbose;
-    console.interval = options.quiet || watched ? 0 : options.interval;
-    console.progress_line = isatty(2) != 0;
-    console.pictures = picture_targets(options);
-    ConsoleOutput output(console);
+    ConsoleOutput output(console_settings(options));
     setup.output = &output;
 
     ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);

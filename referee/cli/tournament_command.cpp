@@ -8,17 +8,11 @@
 #include "referee/report/match_table.h"
 #include "referee/report/tournament_table.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace referee {
 
 namespace {
-
-bool holds_anything(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
 
 // The games of every pairing that the record at `path` already holds, and
 // the record's end repaired; false with a message when it is refused.
@@ -108,14 +102,7 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     match.seed = seed_or_fresh(seed);
     if (record.fd >= 0) match.record = &record;
 
-    bool watched = isatty(1) != 0;
-    ConsoleSettings console;
-    console.out = stdout;
-    console.game_lines = !options.quiet && (options.verbose || !watched);
-    console.started_lines = options.verbose;
-    console.interval = options.quiet || watched ? 0 : options.interval;
-    console.progress_line = isatty(2) != 0;
-    ConsoleOutput output(console);
+    ConsoleOutput output(console_settings(options));
     match.output = &output;
     if (!options.quiet) {
         std::printf("Tournament (%s) of %zu players, %zu pairings of %d games each, seed %llu: "
