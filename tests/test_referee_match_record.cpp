@@ -35,12 +35,13 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
     r.player_b = player_b;
     r.seed = match_game_seed(MATCH_SEED, index);
     r.rules = match_game_rules(match_rules(), index);
-    // Two ends: A scores 3 + margin in the first, B 3 in the second.
-    for (int e = 0; e < 2; ++e) {
+    // Two ends: A scores 3 + margin in the first, B 3 in the second; a draw
+    // plays its two extra ends, both blank.
+    for (int e = 0; e < (margin == 0 ? 4 : 2); ++e) {
         EndRecord end;
         end.number = e;
         end.complete = true;
-        (e == 0 ? end.points_a : end.points_b) = e == 0 ? 3 + margin : 3;
+        if (e < 2) (e == 0 ? end.points_a : end.points_b) = e == 0 ? 3 + margin : 3;
         r.ends.push_back(end);
     }
     r.total_a = 3 + margin;
@@ -213,6 +214,22 @@ TEST(MatchRecordReader, ImpossibleGamesAreRefusedWithTheirLine) {
                              l["ends"].push_back(l["ends"][1]);
                      }),
          identity(), "5 ends, where its rules allow 4"},
+        {"went on once decided",
+         edited_line(0,
+                     [](json& l) {
+                         l["ends"].push_back(l["ends"][1]);
+                         l["ends"][2]["score"]["B"] = 1;
+                         l["score"]["B"] = 4;
+                     }),
+         identity(), "the game was decided after end 2, yet went on"},
+        {"ended tied with extra ends left",
+         edited_line(0,
+                     [](json& l) {
+                         l["ends"][0]["score"]["A"] = 3;
+                         l["score"]["A"] = 3;
+                         l["result"] = "draw";
+                     }),
+         identity(), "it ended tied after 2 ends, with extra ends still to play"},
         {"ended by score too soon",
          edited_line(0,
                      [](json& l) {

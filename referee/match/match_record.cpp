@@ -110,6 +110,10 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
         if (points[0] > 0 && points[1] > 0) return which + " scored for both sides";
         sum[0] += points[0];
         sum[1] += points[1];
+        // Past the regular ends, a game not tied is over.
+        bool over = e + 1 >= static_cast<size_t>(rules.ends) && sum[0] != sum[1];
+        if (over && e + 1 < ends.size())
+            return "the game was decided after " + which + ", yet went on";
     }
     if (o.total[0] != sum[0] || o.total[1] != sum[1]) {
         return "its score " + std::to_string(o.total[0]) + "-" + std::to_string(o.total[1]) +
@@ -122,6 +126,10 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
         if (!all_complete || ends.size() < static_cast<size_t>(rules.ends)) {
             return "it ended by score after " + std::to_string(ends.size()) + " complete ends of " +
                    std::to_string(rules.ends);
+        }
+        if (sum[0] == sum[1] && ends.size() < most_ends) {
+            return "it ended tied after " + std::to_string(ends.size()) +
+                   " ends, with extra ends still to play";
         }
         expected = o.total[0] > o.total[1]   ? Result::a_wins
                    : o.total[1] > o.total[0] ? Result::b_wins
