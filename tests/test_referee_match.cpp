@@ -590,6 +590,18 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     for (size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(without_clock_fields(json::parse(again[i])), played[static_cast<int>(i)]) << i;
 
+    // Each pairing's pictures apart.
+    fs::path pictures = files.make("pictures");
+    fs::create_directory(pictures);
+    MatchRun drawn = run_match({"--tournament", "gauntlet", "--ends", "1", "--seed", "4", "--svg",
+                                (pictures / "svg").string(), "--html",
+                                (pictures / "r.html").string(), "name=one", scripted("good"),
+                                "name=two", scripted("good"), "name=three", scripted("good")});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    for (const char* file :
+         {"r-pairing-1.html", "r-pairing-2-2.html", "svg/pairing-2/game-2/end-01.svg"})
+        EXPECT_TRUE(fs::exists(pictures / file)) << file;
+
     MatchRun renamed = run_match(args("four", {"--resume"}));
     EXPECT_EQ(renamed.status, 2);
     EXPECT_NE(renamed.err.find("its names are"), std::string::npos) << renamed.err;

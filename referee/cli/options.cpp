@@ -631,7 +631,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                     "with the hammer swapped: an even N, not " +
                         std::to_string(out.games)};
         }
-        for (const char* alone : {"--sprt", "--html", "--svg"}) {
+        for (const char* alone : {"--sprt"}) {
             if (app.count(alone) > 0) {
                 return {false, 2,
                         std::string("--tournament: ") + alone +

@@ -3,6 +3,8 @@
 #include "referee/report/progress_line.h"
 #include "referee/report/scoreboard.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace referee {
@@ -16,6 +18,20 @@ std::string format_game_line(const GameInMatch& game, const GameRecord& record) 
     std::string names;
     if (game.tag.pairing >= 0) names = game.tag.names[0] + " vs " + game.tag.names[1] + ": ";
     return names + head + format_result_line(record);
+}
+
+PictureTargets pairing_picture_targets(const PictureTargets& targets, const PairingTag& tag) {
+    if (tag.pairing < 0) return targets;
+    namespace fs = std::filesystem;
+    std::string mark = "pairing-" + std::to_string(tag.pairing + 1);
+    PictureTargets out;
+    if (!targets.html_path.empty()) {
+        fs::path p(targets.html_path);
+        out.html_path =
+            (p.parent_path() / (p.stem().string() + "-" + mark + p.extension().string())).string();
+    }
+    if (!targets.svg_dir.empty()) out.svg_dir = (fs::path(targets.svg_dir) / mark).string();
+    return out;
 }
 
 void ConsoleOutput::write_line(const std::string& line) {
@@ -36,8 +52,12 @@ void ConsoleOutput::game_started(const GameInMatch& game) {
 }
 
 void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& record) {
-    const PictureTargets& pictures = settings_.pictures;
+    PictureTargets pictures = pairing_picture_targets(settings_.pictures, game.tag);
     std::string error;
+    if (!pictures.svg_dir.empty() && game.tag.pairing >= 0) {
+        std::error_code ignored; // a folder that cannot be made is told by the writing below
+        std::filesystem::create_directory(pictures.svg_dir, ignored);
+    }
     if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
         // Outside the lock: each game's pictures are files of their own.
         std::vector<std::string> written;

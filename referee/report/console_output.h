@@ -24,6 +24,12 @@ struct ConsoleSettings {
     PictureTargets pictures;    // each game's page and diagrams, when asked for
 };
 
+// Where the pictures of a tournament's pairing go: the page FILE with
+// "-pairing-P" before its extension (replay-pairing-2.html, then
+// replay-pairing-2-3.html for its game 3), the diagrams in DIR/pairing-P;
+// a plain match's are `targets` themselves.
+PictureTargets pairing_picture_targets(const PictureTargets& targets, const PairingTag& tag);
+
 // "Game 3 of 10, seed 12, hammer B: Result: B wins 4-3 after 1 extra end".
 std::string format_game_line(const GameInMatch& game, const GameRecord& record);
 
