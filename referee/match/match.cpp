@@ -71,12 +71,8 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
                 game.log_tag =
                     "pairing" + std::to_string(setup.tag.pairing + 1) + "." + game.log_tag;
         }
-        GameInMatch where{index,
-                          setup.games,
-                          match_game_seed(setup.seed, index),
-                          setup.seed,
-                          game.rules.first_hammer,
-                          setup.tag};
+        GameInMatch where{index, setup.games, match_game_seed(setup.seed, index),
+                          game.rules.first_hammer, setup.tag};
         if (setup.output) setup.output->game_started(where);
         GameRecord record = play_game(game, where.seed);
         FinishedGame done{outcome_of(record), {}, record.log_error};

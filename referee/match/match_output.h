@@ -18,7 +18,6 @@ struct GameInMatch {
     int index = 0;
     int games = 1;
     uint64_t seed = 0;
-    uint64_t match_seed = 0;
     Side first_hammer = Side::B;
     PairingTag tag; // in a tournament, its pairing and the players' names
 };

@@ -52,7 +52,9 @@ void curvature(const std::vector<double>& elo, const std::vector<HeadToHead>& re
     size_t n = elo.size();
     gradient.assign(n, 0.0);
     information.assign(n, std::vector<double>(n, 0.0));
-    auto add = [&](size_t i, double opponent, double points, double games, long j) {
+    // Player i's `points` of `games` against an opponent rated `opponent`:
+    // player j, or the mean (-1) for the virtual draws.
+    auto add = [&](size_t i, double opponent, double points, double games, int j) {
         double p = expected(elo[i] - opponent);
         gradient[i] += LOG_BASE * (points - games * p);
         double w = LOG_BASE * LOG_BASE * games * p * (1.0 - p);

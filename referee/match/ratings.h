@@ -29,8 +29,9 @@ inline constexpr double VIRTUAL_DRAWS = 2.0;
 // The ratings of players 0 .. players-1 that make the games most likely,
 // found by Newton's method (the likelihood is concave, so it converges from
 // all zeros), and each one's interval from the curvature of the likelihood
-// at its maximum. The games of a pair are taken as independent, which
-// widens nothing: the intervals are those of single games.
+// at its maximum. The two games of a pair are taken as independent games,
+// though they share a seed: unlike a match's Elo, which is taken from its
+// pairs, these intervals are those of single games.
 std::vector<PlayerRating> fit_ratings(int players, const std::vector<HeadToHead>& results);
 
 } // namespace referee

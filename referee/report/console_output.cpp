@@ -9,15 +9,22 @@
 
 namespace referee {
 
+namespace {
+
+// "one vs three: " in a tournament; empty in a match.
+std::string pairing_names(const PairingTag& tag) {
+    return tag.pairing < 0 ? std::string() : tag.names[0] + " vs " + tag.names[1] + ": ";
+}
+
+} // namespace
+
 std::string format_game_line(const GameInMatch& game, const GameRecord& record) {
     // Counted from 1 for people, as the pictures are; the record's index from 0.
     char head[128];
     std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", game.index + 1,
                   game.games, static_cast<unsigned long long>(game.seed),
                   letter(game.first_hammer));
-    std::string names;
-    if (game.tag.pairing >= 0) names = game.tag.names[0] + " vs " + game.tag.names[1] + ": ";
-    return names + head + format_result_line(record);
+    return pairing_names(game.tag) + head + format_result_line(record);
 }
 
 PictureTargets pairing_picture_targets(const PictureTargets& targets, const PairingTag& tag) {
@@ -48,7 +55,7 @@ void ConsoleOutput::game_started(const GameInMatch& game) {
                   game.index + 1, game.games, static_cast<unsigned long long>(game.seed),
                   letter(game.first_hammer));
     std::lock_guard lock(mutex_);
-    write_line(line);
+    write_line(pairing_names(game.tag) + line);
 }
 
 void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& record) {
