@@ -27,8 +27,8 @@ TEST(Ratings, MaximumLikelihoodWithIntervals) {
     EXPECT_NEAR(two[0].elo - two[1].elo, 190.8, 1.5);
     EXPECT_NEAR(two[0].elo, -two[1].elo, 1e-9);
     EXPECT_NEAR(two[0].margin, two[1].margin, 1e-9);
-    // A difference d with standard error s per player of a pair: the
-    // interval of each about the mean is half that of the difference.
+    // Of two players, each one's interval about their mean is half that of
+    // their difference: a few tens of Elo over 1000 games, wider on fewer.
     EXPECT_GT(two[0].margin, 5.0);
     EXPECT_LT(two[0].margin, 20.0);
     std::vector<PlayerRating> fewer = fit_ratings(2, {{0, 1, 75.0, 100}});
