@@ -2,10 +2,12 @@
 // the cost against the number of stones in the house, hard hits into packed
 // stones with the spread of their costs, shot making, a whole take-out
 // decision as the player makes it, and the same take-out stepped by a
-// general 2D engine side by side.
+// general 2D engine side by side (when the build found it).
 #include <benchmark/benchmark.h>
 
+#ifdef CURLING_BENCH_BOX2D
 #include "bench_physics_box2d.h"
+#endif
 #include "bench_physics_scenes.h"
 #include "curling/physics.h"
 #include "curling/sheet.h"
@@ -97,6 +99,7 @@ BENCHMARK(BM_ShotCostSpread)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+#ifdef CURLING_BENCH_BOX2D
 void BM_TakeoutBox2D(benchmark::State& state) {
     const double dt = 1.0 / double(state.range(0));
     physics::Rng rng;
@@ -112,6 +115,7 @@ void BM_TakeoutBox2D(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TakeoutBox2D)->ArgName("steps_per_s")->Arg(60)->Arg(1000);
+#endif
 
 void BM_CreateShot(benchmark::State& state) {
     ShotVector shot{};

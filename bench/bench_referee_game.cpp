@@ -26,8 +26,8 @@ void BM_SelfPlayGame(benchmark::State& state) {
         return;
     }
     referee::GameSetup setup;
-    setup.words_a = setup.words_b = {PLAYER_EXE};
-    setup.name_a = setup.name_b = PLAYER_EXE;
+    setup.words = {{{PLAYER_EXE}, {PLAYER_EXE}}};
+    setup.names = {PLAYER_EXE, PLAYER_EXE};
     const uint64_t seed = 1;
     referee::GameRecord first = referee::play_game(setup, seed);
     if (first.ended_by != referee::EndedBy::score) {

@@ -20,6 +20,7 @@ add_executable(referee_tests
     test_referee_match_record.cpp
     test_referee_record_read.cpp
     test_referee_progress.cpp
+    test_referee_ratings.cpp
 )
 target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
 target_compile_definitions(referee_tests PRIVATE

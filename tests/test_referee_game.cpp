@@ -38,10 +38,8 @@ struct RefereeGame : testing::Test {
 
     static GameSetup setup(const std::string& mode_a, const std::string& mode_b, int ends = 2) {
         GameSetup s;
-        s.words_a = {SCRIPTED_PLAYER, mode_a};
-        s.words_b = {SCRIPTED_PLAYER, mode_b};
-        s.name_a = "scripted " + mode_a;
-        s.name_b = "scripted " + mode_b;
+        s.words = {{{SCRIPTED_PLAYER, mode_a}, {SCRIPTED_PLAYER, mode_b}}};
+        s.names = {"scripted " + mode_a, "scripted " + mode_b};
         s.rules.ends = ends;
         s.rules.startup_limit = 1.0;
         s.rules.shot_limit = 1.0;
@@ -383,7 +381,7 @@ TEST_F(RefereeGame, BothFailingAtOnceMakesTheGameVoid) {
 
 TEST_F(RefereeGame, PlayerThatCannotStartMakesTheGameVoid) {
     GameSetup s = setup("good", "good");
-    s.words_b = {"/nonexistent/player"};
+    s.words[1] = {"/nonexistent/player"};
     GameRecord r = play_game(s, 5);
     EXPECT_EQ(r.result, Result::void_game);
     EXPECT_EQ(r.ended_by, EndedBy::failed_to_start);

@@ -68,8 +68,7 @@ TEST(PictureFiles, BadTargetsAreRefusedBeforeTheGame) {
 // end that matches the record, and a page that holds every shot's motion.
 TEST(PictureFiles, GameWritesItsPageAndADiagramPerScoredEnd) {
     GameSetup s;
-    s.words_a = {SCRIPTED_PLAYER, "good"};
-    s.words_b = {SCRIPTED_PLAYER, "good"};
+    s.words = {{{SCRIPTED_PLAYER, "good"}, {SCRIPTED_PLAYER, "good"}}};
     s.rules.ends = 2;
     s.rules.extra_ends = 0;
     s.end_grace_ms = 100;

@@ -330,6 +330,25 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
     EXPECT_NE(partial.out.find("Missing: 4 of 10 games: 3-4, 9-10\n"), std::string::npos)
         << partial.out;
 
+    // The last line cut off and no --games: the cut game is missing, and the
+    // table and the status say so as the message does.
+    fs::path cut = files.make("cut");
+    std::string whole_bytes = read_file(whole);
+    std::ofstream(cut, std::ios::binary) << whole_bytes.substr(0, whole_bytes.size() - 100);
+    MatchRun cut_report = run_match({"--report", cut.string()});
+    EXPECT_EQ(cut_report.status, 1) << cut_report.out << cut_report.err;
+    EXPECT_NE(cut_report.err.find("counted as missing"), std::string::npos) << cut_report.err;
+    EXPECT_NE(cut_report.out.find("Games: 9 of 10"), std::string::npos) << cut_report.out;
+    EXPECT_NE(cut_report.out.find("Missing: 1 of 10 games: 10\n"), std::string::npos)
+        << cut_report.out;
+    // --resume refuses a game past the match's size rather than keep it.
+    MatchRun smaller = run_match({"--games", "4", "--ends", "1", "--seed", "21", "--resume",
+                                  "--record", cut.string(), PLAYER_EXE, PLAYER_EXE});
+    EXPECT_EQ(smaller.status, 2);
+    EXPECT_NE(smaller.err.find(cut.string() + " line 5: game 5 (index 4) is beyond --games 4"),
+              std::string::npos)
+        << smaller.err;
+
     // A shard's task failed after its first pair: --resume plays only the rest.
     std::vector<std::string> lines = lines_of(shards[0]);
     std::ofstream(shards[0]) << lines[0] << "\n" << lines[1] << "\n";
@@ -353,6 +372,8 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
     json flipped = json::parse(lines_of(whole)[0]);
     flipped["result"] = flipped["result"] == "A" ? "B" : "A";
     std::swap(flipped["score"]["A"], flipped["score"]["B"]);
+    for (json& end : flipped["ends"])
+        std::swap(end["score"]["A"], end["score"]["B"]);
     std::ofstream(changed) << flipped.dump() << "\n";
     struct Refused {
         fs::path record;
@@ -483,4 +504,161 @@ TEST(RefereeMatch, ConcurrencyFitsTheOpenFileLimit) {
         EXPECT_NE(refused.err.find("raise it (ulimit -n)"), std::string::npos) << refused.err;
         EXPECT_EQ(refused.out, "");
     }
+}
+
+// Off a terminal (a file, a pipe, a cluster job) a match prints a line for
+// every game and the score every --interval games; --quiet only the table;
+// on a terminal the progress line stands for them.
+TEST(RefereeMatch, OutputOffATerminalHasALinePerGameAndOnOneTheProgressLine) {
+    std::vector<std::string> match = {
+        "--games",       "6", "--ends", "1", "--seed", "5", "--interval", "2", scripted("good"),
+        scripted("good")};
+    MatchRun off = run_match(match);
+    ASSERT_EQ(off.status, 0) << off.err;
+    for (int game = 1; game <= 6; ++game)
+        EXPECT_NE(off.out.find("Game " + std::to_string(game) + " of 6, seed "), std::string::npos)
+            << off.out;
+    for (const char* report : {"Progress: 2/6 games, A ", "Progress: 4/6 games, A "})
+        EXPECT_NE(off.out.find(report), std::string::npos) << off.out;
+    EXPECT_EQ(off.out.find("Progress: 6/6"), std::string::npos) << "the table follows";
+    EXPECT_LT(off.out.find("Game 6 of 6"), off.out.find("Games: 6 of 6")) << off.out;
+    EXPECT_EQ(off.out.find("Started game"), std::string::npos) << off.out;
+
+    match.insert(match.begin(), "--quiet");
+    MatchRun quiet = run_match(match);
+    EXPECT_EQ(quiet.out.find("Game 1 of 6"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find("Progress:"), std::string::npos) << quiet.out;
+
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    fs::path typescript = temp_path("typescript");
+    std::string command = "script -qec \"'" + std::string(MATCH_EXE) +
+                          "' --games 4 --ends 1 --seed 5 '" + SCRIPTED_PLAYER + " good' '" +
+                          SCRIPTED_PLAYER + " good'\" /dev/null >'" + typescript.string() +
+                          "' 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string seen = read_file(typescript);
+    fs::remove(typescript);
+    EXPECT_NE(seen.find("\r4/4 games, A "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Game 1 of 4"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Games: 4 of 4"), std::string::npos) << seen;
+}
+
+// A round robin of three named players: every pairing in the record with its
+// names, the crosstable and the ratings printed, a cut record resumed into
+// the same record, and records of other tournaments or of matches refused.
+TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
+    Files files;
+    fs::path record = files.make("tournament");
+    auto args = [&](const std::string& last_name, std::vector<std::string> more = {}) {
+        std::vector<std::string> a = {"--tournament", "round-robin", "--ends",   "1",
+                                      "--seed",       "4",           "--record", record.string()};
+        a.insert(a.end(), more.begin(), more.end());
+        for (const std::string& name : {std::string("one"), std::string("two"), last_name})
+            a.insert(a.end(), {"name=" + name, scripted("good")});
+        return a;
+    };
+    MatchRun r = run_match(args("three"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed 4, hammer A: "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Crosstable"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 3  three "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rank  Name"), std::string::npos) << r.out;
+    std::vector<std::string> lines = lines_of(record);
+    ASSERT_EQ(lines.size(), 6u);
+    const char* names[3][2] = {{"one", "two"}, {"one", "three"}, {"two", "three"}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        json line = json::parse(lines[i]);
+        EXPECT_EQ(line["pairing"], i / 2);
+        EXPECT_EQ(line["index"], i % 2);
+        EXPECT_EQ(line["names"]["A"], names[i / 2][0]);
+        EXPECT_EQ(line["names"]["B"], names[i / 2][1]);
+        EXPECT_EQ(line["seed"], 4u);
+    }
+    std::map<int, json> played;
+    for (size_t i = 0; i < lines.size(); ++i)
+        played[static_cast<int>(i)] = without_clock_fields(json::parse(lines[i]));
+
+    std::string bytes = read_file(record);
+    std::ofstream(record, std::ios::binary) << bytes.substr(0, bytes.size() - 50);
+    MatchRun resumed = run_match(args("three", {"--resume"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("last line was cut off"), std::string::npos) << resumed.err;
+    EXPECT_EQ(resumed.out.find("one vs two: Game"), std::string::npos) << resumed.out;
+    std::vector<std::string> again = lines_of(record);
+    ASSERT_EQ(again.size(), 6u);
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(without_clock_fields(json::parse(again[i])), played[static_cast<int>(i)]) << i;
+
+    // Each pairing's pictures apart.
+    fs::path pictures = files.make("pictures");
+    fs::create_directory(pictures);
+    MatchRun drawn = run_match({"--tournament", "gauntlet", "--ends", "1", "--seed", "4", "--svg",
+                                (pictures / "svg").string(), "--html",
+                                (pictures / "r.html").string(), "name=one", scripted("good"),
+                                "name=two", scripted("good"), "name=three", scripted("good")});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    for (const char* file :
+         {"r-pairing-1.html", "r-pairing-2-2.html", "svg/pairing-2/game-2/end-01.svg"})
+        EXPECT_TRUE(fs::exists(pictures / file)) << file;
+
+    MatchRun renamed = run_match(args("four", {"--resume"}));
+    EXPECT_EQ(renamed.status, 2);
+    EXPECT_NE(renamed.err.find("its names are"), std::string::npos) << renamed.err;
+    MatchRun as_match =
+        run_match({"--games", "2", "--ends", "1", "--seed", "4", "--resume", "--record",
+                   record.string(), scripted("good"), scripted("good")});
+    EXPECT_EQ(as_match.status, 2);
+    EXPECT_NE(as_match.err.find("a game of a tournament, not of a match"), std::string::npos)
+        << as_match.err;
+}
+
+// A gauntlet played in two shards is the gauntlet played in one run, game
+// for game, and --report on the shards' records gives its tables; with a
+// shard missing, the status says so.
+TEST(RefereeMatch, TournamentShardsMergedByReport) {
+    Files files;
+    auto args = [&](const fs::path& record, std::vector<std::string> more) {
+        std::vector<std::string> a = {
+            "--tournament", "gauntlet",     "--games", "4", "--ends", "1", "--seed", "6",
+            "--record",     record.string()};
+        a.insert(a.end(), more.begin(), more.end());
+        for (const char* name : {"name=one", "name=two", "name=three"})
+            a.insert(a.end(), {name, scripted("good")});
+        return a;
+    };
+    fs::path whole = files.make("whole"), first = files.make("first"),
+             second = files.make("second");
+    MatchRun one = run_match(args(whole, {}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(run_match(args(first, {"--shard", "1/2"})).status, 0);
+    MatchRun other = run_match(args(second, {"--shard", "2/2"}));
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(other.out.find("Shard 2 of 2"), std::string::npos) << other.out;
+    auto games = [](const std::vector<fs::path>& records) {
+        std::map<std::pair<int, int>, json> all;
+        for (const fs::path& p : records) {
+            for (const std::string& line : lines_of(p)) {
+                json g = without_clock_fields(json::parse(line));
+                all[{g["pairing"], g["index"]}] = g;
+            }
+        }
+        return all;
+    };
+    EXPECT_EQ(games({first, second}), games({whole}));
+    EXPECT_EQ(games({whole}).size(), 8u);
+
+    auto tables = [](const std::string& out) { return out.substr(out.find("Crosstable")); };
+    MatchRun report = run_match({"--report", second.string(), first.string(), "--games", "4"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(tables(report.out), tables(one.out));
+    EXPECT_NE(report.out.find("Report of a tournament of 2 pairings of 4 games each"),
+              std::string::npos)
+        << report.out;
+    MatchRun partial = run_match({"--report", first.string(), "--games", "4"});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_NE(partial.out.find("Missing: 2 of 4 games: 3-4"), std::string::npos) << partial.out;
+    MatchRun with_test =
+        run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
+    EXPECT_EQ(with_test.status, 2);
 }

@@ -37,7 +37,7 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
         {{"a", "b"},
          [](const MatchOptions& o) {
              return o.rules.ends == 10 && o.rules.first_hammer == Side::B && !o.seed &&
-                    o.games == 1 && o.words_a == std::vector<std::string>{"a"};
+                    o.games == 1 && o.words[0] == std::vector<std::string>{"a"};
          },
          "defaults"},
         {{"--ends", "4", "--extra-ends", "0", "a", "b"},
@@ -63,12 +63,26 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
          "resume"},
         {{"wine 'my player.exe' --fast", "b"},
          [](const MatchOptions& o) {
-             return o.words_a == std::vector<std::string>{"wine", "my player.exe", "--fast"};
+             return o.words[0] == std::vector<std::string>{"wine", "my player.exe", "--fast"};
          },
          "player words"},
         {{"--", "a", "-b"},
-         [](const MatchOptions& o) { return o.player_b == "-b"; },
+         [](const MatchOptions& o) { return o.players[1] == "-b"; },
          "players after --"},
+        {{"--tournament", "round-robin", "--ends", "2", "name=fast", "p --think 1", "q", "r s"},
+         [](const MatchOptions& o) {
+             return o.tournament == TournamentKind::round_robin && o.entrants.size() == 3 &&
+                    o.entrants[0].name == "fast" && o.entrants[0].command == "p --think 1" &&
+                    o.entrants[0].words == std::vector<std::string>{"p", "--think", "1"} &&
+                    o.entrants[2].name == "r s" && o.games == 2 && o.rules.ends == 2;
+         },
+         "tournament with a name"},
+        {{"--tournament=gauntlet", "a", "--games", "6", "name=x", "a", "--", "-c"},
+         [](const MatchOptions& o) {
+             return o.tournament == TournamentKind::gauntlet && o.entrants.size() == 3 &&
+                    o.entrants[1].name == "x" && o.entrants[2].command == "-c" && o.games == 6;
+         },
+         "gauntlet"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -111,6 +125,25 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--html", "", "a", "b"}, "--html: an empty path"},
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},
         {{"--report", "r.jsonl", ""}, "--report: an empty path names no file"},
+        // A report plays nothing: the options of playing are refused, not ignored.
+        {{"--report", "r.jsonl", "--html", "x.html"}, "--report plays no game: --html is not used"},
+        {{"--svg", "d", "--report", "r.jsonl"}, "--report plays no game: --svg is not used"},
+        {{"--report", "r.jsonl", "--record", "x.jsonl"}, "--record is not used"},
+        {{"--report", "r.jsonl", "--log", "d"}, "--log is not used"},
+        {{"--report", "r.jsonl", "--ends", "3"}, "--ends is not used"},
+        {{"--report", "r.jsonl", "--spread=0"}, "--spread is not used"},
+        {{"--report", "r.jsonl", "--verbose"}, "--verbose is not used"},
+        {{"a", "b", "--report", "r.jsonl"}, "PLAYER_A is not used"},
+        {{"--tournament", "round-robin", "a"}, "--tournament needs two players at least, not 1"},
+        {{"--tournament", "league", "a", "b"}, "--tournament"},
+        {{"--tournament", "gauntlet", "a", "a"}, "two players named \"a\""},
+        {{"--tournament", "gauntlet", "a", "b", "name=c"}, "name=c is not followed by a player"},
+        {{"--tournament", "gauntlet", "name=", "a", "b"}, "name= needs a name"},
+        {{"--tournament", "gauntlet", "--games", "3", "a", "b"}, "an even N, not 3"},
+        {{"--tournament", "gauntlet", "--sprt", "0", "5", "0.05", "0.05", "a", "b"},
+         "--sprt is for a match of two players"},
+        {{"--shard", "1/100000000", "--seed", "1", "a", "b"},
+         "--shard 1/100000000: needs K/N, whole numbers with 1 <= K <= N <= 1000000"},
         {{"--resume", "a", "b"}, "--record"},
         {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
         {{"'unterminated", "b"}, "PLAYER_A"},
@@ -124,6 +157,13 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
                                                                   << parsed.text;
         EXPECT_EQ(parsed.text.find('\n'), std::string::npos) << "one line: " << parsed.text;
     }
+    // What a report does use.
+    MatchOptions report;
+    ParsedOptions used = parse({"--report", "r.jsonl", "s.jsonl", "--games", "10", "--sprt", "0",
+                                "5", "0.05", "0.05", "--quiet"},
+                               report);
+    EXPECT_TRUE(used.run) << used.text;
+    EXPECT_EQ(report.report_paths.size(), 2u);
 }
 
 TEST(Options, HelpFitsEightyColumnsWithExamplesAndNoParserJargon) {

@@ -1,6 +1,6 @@
 // The progress line of a running match: what it says as games come in, the
 // Elo as the table gives it (no interval on too few pairs), and the time left.
-#include "referee/match/progress.h"
+#include "referee/report/progress_line.h"
 
 #include <gtest/gtest.h>
 

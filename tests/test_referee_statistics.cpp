@@ -3,6 +3,7 @@
 // the per-player table and the pairs (voids, faults, partners missing).
 #include "referee/match/match_results.h"
 #include "referee/match/statistics.h"
+#include "referee/report/match_table.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -130,15 +131,21 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
         GameOutcome g;
         g.result = r;
         g.ended_by = by;
-        g.total_a = a;
-        g.total_b = b;
+        g.total = {a, b};
         return std::optional<GameOutcome>(g);
+    };
+    // The known games of a list whose slot i is game i.
+    auto known = [](const std::vector<std::optional<GameOutcome>>& slots) {
+        MatchGames out;
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i]) out[static_cast<int>(i)] = *slots[i];
+        return out;
     };
     std::optional<GameOutcome> fault_of_b = game(Result::a_wins, EndedBy::fault, 1, 0);
     fault_of_b->faults = {{Side::B, FaultKind::shot_time_limit}};
     std::optional<GameOutcome> both = game(Result::void_game, EndedBy::both_failed, 0, 0);
     both->faults = {{Side::A, FaultKind::illegal_reply}, {Side::B, FaultKind::illegal_reply}};
-    std::vector<std::optional<GameOutcome>> games = {
+    MatchGames games = known({
         game(Result::a_wins, EndedBy::score, 5, 3), // pair 0: A 1 + 0.5
         game(Result::draw, EndedBy::score, 4, 4),
         fault_of_b, // pair 1: A 1 + 0
@@ -148,7 +155,7 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
         std::nullopt, // pair 3: not played, its partner unpaired
         game(Result::draw, EndedBy::score, 3, 3),
         game(Result::a_wins, EndedBy::score, 7, 1), // pair 4 of one game (odd match)
-    };
+    });
     MatchTally t = tally_match(games);
     EXPECT_EQ(t.games, 8);
     EXPECT_EQ(t.voids, 1);
@@ -178,15 +185,15 @@ TEST(MatchStatistics, TallyCountsGamesPairsAndVoids) {
     EXPECT_NE(table.find("3 scored games unpaired"), std::string::npos) << table;
     EXPECT_NE(table.find("from 2 pairs"), std::string::npos) << table;
 
-    MatchTally one_pair = tally_match(
-        {game(Result::a_wins, EndedBy::score, 2, 0), game(Result::b_wins, EndedBy::score, 0, 1)});
+    MatchTally one_pair = tally_match(known(
+        {game(Result::a_wins, EndedBy::score, 2, 0), game(Result::b_wins, EndedBy::score, 0, 1)}));
     std::string one = format_match_table(one_pair, 2, std::nullopt);
     EXPECT_NE(one.find("0 0 1 0 0, 1 pair\n"), std::string::npos) << one;
     EXPECT_NE(one.find("too few pairs for an interval (A's score 50.0%, from 1 pair;"),
               std::string::npos)
         << one;
 
-    MatchTally lone = tally_match({game(Result::a_wins, EndedBy::score, 2, 0)});
+    MatchTally lone = tally_match(known({game(Result::a_wins, EndedBy::score, 2, 0)}));
     EXPECT_NE(format_match_table(lone, 1, std::nullopt).find("Elo A-B: not computed"),
               std::string::npos);
 }

@@ -3,15 +3,25 @@
 #include "referee/cli/player_check.h"
 
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace referee {
 
 bool players_can_run(const MatchOptions& options, std::string& error) {
-    for (auto [words, name] :
-         {std::pair{&options.words_a, "PLAYER_A"}, std::pair{&options.words_b, "PLAYER_B"}}) {
-        std::string problem = program_problem(words->empty() ? std::string() : words->front());
+    for (const Entrant& e : options.entrants) {
+        std::string problem = program_problem(e.words.empty() ? std::string() : e.words.front());
         if (!problem.empty()) {
-            error = std::string(name) + ": " + problem;
+            error = "player " + e.name + ": " + problem;
+            return false;
+        }
+    }
+    if (options.tournament) return true;
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<std::string>& words = options.words[s];
+        std::string problem = program_problem(words.empty() ? std::string() : words.front());
+        if (!problem.empty()) {
+            error = std::string(s == 0 ? "PLAYER_A" : "PLAYER_B") + ": " + problem;
             return false;
         }
     }
@@ -20,10 +30,8 @@ bool players_can_run(const MatchOptions& options, std::string& error) {
 
 GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
     GameSetup setup;
-    setup.words_a = options.words_a;
-    setup.words_b = options.words_b;
-    setup.name_a = options.player_a;
-    setup.name_b = options.player_b;
+    setup.words = options.words;
+    setup.names = options.players;
     setup.rules = options.rules;
     setup.log_dir = options.log_dir;
     setup.cancel_fd = cancel_fd;
@@ -33,6 +41,23 @@ GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
 
 PictureTargets picture_targets(const MatchOptions& options) {
     return {options.html_path, options.svg_dir};
+}
+
+ConsoleSettings console_settings(const MatchOptions& options) {
+    bool watched = isatty(1) != 0;
+    ConsoleSettings console;
+    console.out = stdout;
+    console.game_lines = !options.quiet && (options.verbose || !watched);
+    console.started_lines = options.verbose;
+    console.interval = options.quiet || watched ? 0 : options.interval;
+    console.progress_line = isatty(2) != 0;
+    console.pictures = picture_targets(options);
+    return console;
+}
+
+bool holds_anything(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 uint64_t seed_or_fresh(const std::optional<uint64_t>& given) {

@@ -5,6 +5,7 @@
 
 #include "referee/cli/options.h"
 #include "referee/game/play_game.h"
+#include "referee/report/console_output.h"
 #include "referee/report/html_svg_files.h"
 
 #include <cstdint>
@@ -22,6 +23,15 @@ GameSetup game_setup(const MatchOptions& options, int cancel_fd);
 
 // Where the command's pictures go.
 PictureTargets picture_targets(const MatchOptions& options);
+
+// What a match or a tournament shows as it runs. No one watches output
+// that is not a terminal: a line a game there, and the score so far every
+// so many games; on a terminal the progress line says as much in place.
+ConsoleSettings console_settings(const MatchOptions& options);
+
+// Whether the file at `path` holds anything: a record a new match must not
+// append to.
+bool holds_anything(const std::string& path);
 
 // The seed given, or a fresh one from the system's random source.
 uint64_t seed_or_fresh(const std::optional<uint64_t>& given);

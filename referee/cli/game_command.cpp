@@ -3,11 +3,14 @@
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
 #include "referee/match/fd_limit.h"
-#include "referee/match/game_outputs.h"
+#include "referee/match/match_record.h"
 #include "referee/match/record_file.h"
+#include "referee/report/html_svg_files.h"
 #include "referee/report/scoreboard.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace referee {
 
@@ -44,19 +47,27 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
         report_error("--log " + record.log_error + " (the game's result stands)");
         status = 1;
     }
-    GameOutputs outputs = finish_game(record, picture_targets(options), 0, 1, seed);
-    if (!outputs.picture_error.empty()) {
-        report_error(outputs.picture_error);
+    // A single game is game 0 of a match of one on its seed.
+    PictureTargets pictures = picture_targets(options);
+    std::vector<std::string> written;
+    std::string picture_error;
+    if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
+        write_game_pictures(record, pictures, 1, 1, written, picture_error);
+    }
+    drop_traces(record);
+    std::string record_line = match_record_line(record, 0, seed);
+    if (!picture_error.empty()) {
+        report_error(picture_error);
         status = 1;
     }
-    if (!options.quiet && !options.html_path.empty() && !outputs.pictures.empty()) {
-        std::printf("Replay page: %s\n", outputs.pictures.front().c_str());
+    if (!options.quiet && !options.html_path.empty() && !written.empty()) {
+        std::printf("Replay page: %s\n", written.front().c_str());
     }
     if (!options.quiet && !options.svg_dir.empty()) {
         std::printf("End diagrams: %s\n", options.svg_dir.c_str());
     }
     if (record_file.fd >= 0) {
-        std::string error = append_record_line(record_file, outputs.record_line);
+        std::string error = append_record_line(record_file, record_line);
         std::string closing = close_record_file(record_file);
         if (error.empty()) error = closing;
         if (!error.empty()) {

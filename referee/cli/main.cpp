@@ -7,6 +7,7 @@
 #include "referee/cli/messages.h"
 #include "referee/cli/options.h"
 #include "referee/cli/report_command.h"
+#include "referee/cli/tournament_command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -91,8 +92,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool match = options.games > 1 || options.resume || options.shard.n > 1;
-    int status = match ? referee::run_match_command(options, interrupt_pipe[0])
-                       : referee::run_game_command(options, interrupt_pipe[0]);
+    int status = options.tournament ? referee::run_tournament_command(options, interrupt_pipe[0])
+                 : match            ? referee::run_match_command(options, interrupt_pipe[0])
+                                    : referee::run_game_command(options, interrupt_pipe[0]);
     if (!referee::finish_standard_output() && status == 0) status = 1;
     return status;
 }

@@ -5,22 +5,12 @@
 #include "referee/match/fd_limit.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
+#include "referee/report/console_output.h"
+#include "referee/report/match_table.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace referee {
-
-namespace {
-
-bool holds_anything(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
-
-} // namespace
 
 int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
@@ -30,9 +20,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
-    setup.progress = isatty(2) != 0;
-    setup.pictures = picture_targets(options);
-    if (options.verbose) setup.out = stdout;
+    ConsoleOutput output(console_settings(options));
+    setup.output = &output;
 
     ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
     if (fit.concurrency == 0) {
@@ -59,9 +48,9 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchRecordRead read =
-            read_match_record(options.record_path, {options.player_a, options.player_b,
-                                                    options.rules, seed, options.shard});
+        MatchIdentity identity{options.players, options.rules, seed, options.shard,
+                               options.games,   true,          {}};
+        MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
                          "; the record belongs to another match: resume it with the options it "
@@ -81,14 +70,6 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
             }
         }
         if (!seed) seed = read.match_seed;
-        int beyond = 0;
-        for (const RecordedGame& g : read.games)
-            beyond += g.index >= options.games;
-        if (beyond > 0) {
-            report_error("the record holds " + std::to_string(beyond) +
-                         (beyond == 1 ? " game" : " games") + " beyond --games " +
-                         std::to_string(options.games) + ", not counted");
-        }
         setup.recorded = std::move(read.games);
     }
     setup.seed = seed_or_fresh(seed);
@@ -113,7 +94,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
     int planned = shard_games(options.shard, options.games);
-    std::printf("A: %s\nB: %s\n", options.player_a.c_str(), options.player_b.c_str());
+    std::printf("A: %s\nB: %s\n", options.players[0].c_str(), options.players[1].c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,
@@ -126,8 +107,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     }
     if (!summary.log_error.empty())
         report_error("--log " + summary.log_error + " (the results stand)");
-    if (!summary.picture_error.empty()) {
-        report_error(summary.picture_error);
+    if (std::string error = output.picture_error(); !error.empty()) {
+        report_error(error);
         return 1;
     }
     if (summary.interrupted || !summary.log_error.empty()) return 1;

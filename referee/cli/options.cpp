@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #ifndef CURLING_VERSION
 #define CURLING_VERSION "unknown"
@@ -160,7 +162,9 @@ std::string option_heading(const CLI::Option& option) {
 // The help: usage, what the program does, examples, the players, the
 // options with their defaults, and the exit statuses, wrapped to 80 columns.
 std::string help_text(const CLI::App& app, const std::string& examples) {
-    std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n\n";
+    std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n"
+                      "       curling-match --tournament KIND [options] [name=NAME] PLAYER...\n"
+                      "       curling-match --report RECORD... [--games N] [--sprt ...]\n\n";
     wrap(out, app.get_description(), 0, 0);
     out += "\nExamples:\n" + examples;
     for (bool positional : {true, false}) {
@@ -244,11 +248,15 @@ struct Shape {
     std::string players_error;
 };
 
-Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
+// `positional`: where the players' words are in argv.
+Shape check_shape(const CLI::App& app, int argc, const char* const* argv, bool tournament,
+                  std::vector<int>& positional) {
     int players = 0;
     bool report = false; // --report and --draw read records and run no player
     std::string extra;
+    int at = 0;
     auto player = [&](const std::string& arg) {
+        positional.push_back(at);
         if (++players > 2 && extra.empty()) extra = arg;
     };
     auto is_option = [&](const std::string& arg) {
@@ -256,9 +264,10 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        at = i;
         if (arg == "--") {
             for (++i; i < argc; ++i)
-                player(argv[i]);
+                at = i, player(argv[i]);
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
@@ -286,6 +295,7 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv) {
             }
         }
     }
+    if (tournament) return {}; // its players are counted apart
     if (report && players == 0) return {};
     if (players == 0) return {{}, "no players given: name PLAYER_A and PLAYER_B (--help explains)"};
     if (players == 1) return {{}, "only one player given: name PLAYER_B too"};
@@ -317,6 +327,41 @@ std::vector<std::string> split_inline_values(int argc, const char* const* argv) 
     return out;
 }
 
+// A tournament's players from their words: each a command line, with an
+// optional "name=NAME" before it; names are unique (a command given twice
+// needs names to tell them apart). Empty, or what is wrong.
+std::string read_entrants(const std::vector<std::string>& words, std::vector<Entrant>& out) {
+    std::optional<std::string> name;
+    for (const std::string& word : words) {
+        if (word.rfind("name=", 0) == 0) {
+            if (name) return "--tournament: " + word + " follows name=" + *name + ", not a player";
+            name = word.substr(5);
+            if (name->empty()) return "--tournament: name= needs a name";
+            continue;
+        }
+        CommandWords split = split_command_words(word);
+        if (!split.error.empty()) return "--tournament: player \"" + word + "\": " + split.error;
+        Entrant e{name.value_or(word), word, std::move(split.words)};
+        name.reset();
+        for (const Entrant& other : out) {
+            if (other.name == e.name) {
+                return "--tournament: two players named \"" + e.name +
+                       "\": give each a name=NAME before its command";
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (name) return "--tournament: name=" + *name + " is not followed by a player";
+    if (out.size() > static_cast<size_t>(MAX_TOURNAMENT_PLAYERS)) {
+        return "--tournament takes at most " + std::to_string(MAX_TOURNAMENT_PLAYERS) +
+               " players, not " + std::to_string(out.size());
+    }
+    if (out.size() < 2) {
+        return "--tournament needs two players at least, not " + std::to_string(out.size());
+    }
+    return {};
+}
+
 bool asks_for(int argc, const char* const* argv, std::initializer_list<std::string_view> names) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--") return false;
@@ -343,8 +388,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     GameRules& rules = out.rules;
     std::string hammer = "B";
     uint64_t seed = 0;
-    app.add_option("PLAYER_A", out.player_a, "Command line of player A");
-    app.add_option("PLAYER_B", out.player_b, "Command line of player B");
+    app.add_option("PLAYER_A", out.players[0], "Command line of player A");
+    app.add_option("PLAYER_B", out.players[1], "Command line of player B");
     bool version = false; // answered before parsing, like --help
     app.add_flag("--version", version, "Print the version and exit");
     app.add_option("--ends", rules.ends, "Number of regular ends")
@@ -425,7 +470,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "and so on. An odd N leaves the last game without a partner")
         ->type_name("N")
         ->default_val(out.games)
-        ->check(whole_number(1, 1000000));
+        ->check(whole_number(1, MAX_MATCH_GAMES));
     app.add_option("--concurrency", out.concurrency,
                    "Play J games at once, each with its own two player processes; the results "
                    "and the record do not depend on J")
@@ -461,7 +506,31 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->type_name("RECORD...")
         ->expected(1, -1)
         ->check(non_empty_path("file"));
-    app.add_flag("--verbose", out.verbose, "In a match, print a line for every game");
+    std::string tournament_kind;
+    app.add_option("--tournament", tournament_kind,
+                   "Play a tournament of any number of players (PLAYER... instead of PLAYER_A "
+                   "PLAYER_B, each with an optional name=NAME before it): round-robin pairs "
+                   "everyone with everyone, gauntlet the first player with each other one. Each "
+                   "pairing plays --games games (default 2, even: pairs with the hammer "
+                   "swapped) on the same seeds; a crosstable and the ratings of all follow")
+        ->type_name("KIND")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return text == "round-robin" || text == "gauntlet"
+                           ? std::string()
+                           : "must be round-robin or gauntlet, not " + text;
+            },
+            ""));
+    app.add_flag("--verbose", out.verbose,
+                 "In a match, print a line as every game starts, and one as it finishes also "
+                 "on a terminal (where the progress line stands for them otherwise)");
+    app.add_option("--interval", out.interval,
+                   "In a match whose output is not a terminal (a file, a pipe, a cluster job), "
+                   "which prints a line for every game finished, print the score and the Elo "
+                   "so far every N games counted; 0: never")
+        ->type_name("N")
+        ->default_val(out.interval)
+        ->check(whole_number(0, MAX_MATCH_GAMES));
     app.add_option("--draw", out.draw_path,
                    "Play nothing: draw the pictures of the games of RECORD (a game's or a "
                    "match's --record) again, to --html and --svg as the match laid them out, "
@@ -485,7 +554,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                "(a --record that belongs to another match included). A report: 0 when every game "
                "is recorded or the test has decided, 1 when games are missing, 2 for a record "
                "refused. A drawing (--draw): 0 when drawn, 1 when a picture could not be "
-               "written, 2 for a record that cannot be read or holds no such game.");
+               "written, 2 for a record that cannot be read or holds no such game. A "
+               "tournament: as a match, over all its pairings.");
 
     if (asks_for(argc, argv, {"--help", "-h"})) return {false, 0, help_text(app, examples)};
     if (asks_for(argc, argv, {"--version"})) {
@@ -497,8 +567,26 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         split_argv.push_back(w.c_str());
     argc = static_cast<int>(split_argv.size());
     argv = split_argv.data();
-    Shape shape = check_shape(app, argc, argv);
+    bool tournament = asks_for(argc, argv, {"--tournament"});
+    std::vector<int> positional;
+    Shape shape = check_shape(app, argc, argv, tournament, positional);
     if (!shape.error.empty()) return {false, 2, shape.error};
+    // A tournament's players, any number, are read here, not by the parser.
+    std::vector<std::string> entrant_words;
+    if (tournament) {
+        std::vector<const char*> options_only;
+        for (int i = 0; i < argc; ++i) {
+            bool is_player = std::find(positional.begin(), positional.end(), i) != positional.end();
+            if (is_player) {
+                entrant_words.push_back(argv[i]);
+            } else if (std::string_view(argv[i]) != "--") {
+                options_only.push_back(argv[i]);
+            }
+        }
+        split_argv = options_only;
+        argc = static_cast<int>(split_argv.size());
+        argv = split_argv.data();
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
@@ -513,9 +601,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     if (shard_option->count() > 0) {
         int k = 0, n = 0;
         char extra = 0;
-        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 || n > 1000000 ||
-            k < 1 || k > n || shard.find_first_not_of("0123456789/") != std::string::npos) {
-            return {false, 2, "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N"};
+        if (std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &extra) != 2 || n < 1 ||
+            n > MAX_MATCH_GAMES || k < 1 || k > n ||
+            shard.find_first_not_of("0123456789/") != std::string::npos) {
+            return {false, 2,
+                    "--shard " + shard + ": needs K/N, whole numbers with 1 <= K <= N <= " +
+                        std::to_string(MAX_MATCH_GAMES)};
         }
         out.shard = {k, n};
         if (seed_option->count() == 0 && !out.resume) {
@@ -539,6 +630,32 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         out.sprt = test;
     }
 
+    if (tournament) {
+        out.tournament =
+            tournament_kind == "gauntlet" ? TournamentKind::gauntlet : TournamentKind::round_robin;
+        if (app.count("--report") > 0) {
+            return {false, 2,
+                    "--report knows a tournament's records by themselves: give it without "
+                    "--tournament and the players"};
+        }
+        std::string error = read_entrants(entrant_words, out.entrants);
+        if (!error.empty()) return {false, 2, error};
+        if (!out.games_given) out.games = 2;
+        if (out.games % 2 != 0) {
+            return {false, 2,
+                    "--tournament: --games N is the games of each pairing, played in pairs "
+                    "with the hammer swapped: an even N, not " +
+                        std::to_string(out.games)};
+        }
+        for (const char* alone : {"--sprt"}) {
+            if (app.count(alone) > 0) {
+                return {false, 2,
+                        std::string("--tournament: ") + alone +
+                            " is for a match of two players (not done for tournaments)"};
+            }
+        }
+        return {true, 0, {}};
+    }
     if (game_option->count() > 0) {
         if (out.draw_path.empty())
             return {false, 2,
@@ -548,12 +665,32 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     if (!out.draw_path.empty() && out.html_path.empty() && out.svg_dir.empty()) {
         return {false, 2, "--draw: name what to draw, --html FILE or --svg DIR or both"};
     }
-    if (!out.report_paths.empty() || !out.draw_path.empty()) return {true, 0, {}}; // no player
-    for (auto [line, words, name] : {std::tuple{&out.player_a, &out.words_a, "PLAYER_A"},
-                                     std::tuple{&out.player_b, &out.words_b, "PLAYER_B"}}) {
-        CommandWords split = split_command_words(*line);
-        if (!split.error.empty()) return {false, 2, std::string(name) + ": " + split.error};
-        *words = std::move(split.words);
+    if (!out.report_paths.empty()) {
+        // No game is played: an option of playing would silently do nothing.
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() == 0) continue;
+            std::string name = option->get_name();
+            if (name == "--report" || name == "--games" || name == "--sprt" || name == "--quiet")
+                continue;
+            if (option->get_positional()) {
+                return {false, 2,
+                        "--report plays no game: " + name +
+                            " is not used (--report takes records "
+                            "only)"};
+            }
+            return {false, 2,
+                    "--report plays no game: " + name +
+                        " is not used (a report takes --games, --sprt and --quiet)"};
+        }
+        return {true, 0, {}};
+    }
+    if (!out.draw_path.empty()) return {true, 0, {}}; // no player
+    for (int s = 0; s < 2; ++s) {
+        CommandWords split = split_command_words(out.players[s]);
+        if (!split.error.empty()) {
+            return {false, 2, std::string(s == 0 ? "PLAYER_A" : "PLAYER_B") + ": " + split.error};
+        }
+        out.words[s] = std::move(split.words);
     }
     return {true, 0, {}};
 }

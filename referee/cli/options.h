@@ -4,7 +4,9 @@
 #include "referee/game/game_record.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/statistics.h"
+#include "referee/match/tournament.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,8 +15,10 @@
 namespace referee {
 
 struct MatchOptions {
-    std::string player_a, player_b;            // as given
-    std::vector<std::string> words_a, words_b; // split as a shell splits words
+    // By side (index_of): each player's command line as given, and split as
+    // a shell splits words.
+    std::array<std::string, 2> players;
+    std::array<std::vector<std::string>, 2> words;
     GameRules rules;
     std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
     std::string record_path;      // JSON Lines file the game's record is appended to
@@ -29,7 +33,10 @@ struct MatchOptions {
     bool games_given = false;              // --games was on the command line
     Shard shard;                           // --shard K/N: the part of the match played here
     std::vector<std::string> report_paths; // --report: records to merge, no game played
-    bool verbose = false;                  // a line a game in a match
+    bool verbose = false;                  // a line a game in a match, on a terminal too
+    int interval = 10; // off a terminal, the score so far every N games of a match; 0: never
+    std::optional<TournamentKind> tournament; // many players; `players` and `words` unused
+    std::vector<Entrant> entrants;            // of a tournament, in the order given
     std::string draw_path;                 // --draw: a record whose pictures are drawn
     std::optional<int> draw_game;          // --game: the one game of it drawn
 };

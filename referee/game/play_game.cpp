@@ -274,8 +274,8 @@ uint64_t player_seed(uint64_t game_seed, Side side) {
 GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     ignore_sigpipe();
     GameRecord record;
-    record.player_a = setup.name_a;
-    record.player_b = setup.name_b;
+    record.player_a = setup.names[0];
+    record.player_b = setup.names[1];
     record.seed = seed;
     record.player_seed_a = player_seed(seed, Side::A);
     record.player_seed_b = player_seed(seed, Side::B);
@@ -295,11 +295,10 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     links.cancel_fd = setup.cancel_fd;
 
     std::vector<Fault> start_faults;
-    const std::vector<std::string>* words[2] = {&setup.words_a, &setup.words_b};
     for (int s = 0; s < 2; ++s) {
         uint64_t sim_seed = s == 0 ? record.player_seed_a : record.player_seed_b;
         StartResult started =
-            start_player(*words[s], sim_seed, links.side[s].process, setup.end_grace_ms);
+            start_player(setup.words[s], sim_seed, links.side[s].process, setup.end_grace_ms);
         if (!started.started) {
             start_faults.push_back(
                 make_fault(static_cast<Side>(s), FaultKind::failed_to_start, started.error, {}));

@@ -7,6 +7,7 @@
 #include "referee/game/game_log.h"
 #include "referee/game/game_record.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 namespace referee {
 
 struct GameSetup {
-    std::vector<std::string> words_a, words_b; // each player's program and arguments
-    std::string name_a, name_b;                // their command lines, for the record
+    // By side (index_of): each player's program and arguments, and its
+    // command line for the record.
+    std::array<std::vector<std::string>, 2> words;
+    std::array<std::string, 2> names;
     GameRules rules;
     std::string log_dir;            // empty: no log files, the players' standard error discarded
     std::string log_tag;            // prefix of this game's file names in `log_dir`

@@ -1,9 +1,6 @@
 #include "referee/match/match.h"
 
-#include "referee/match/game_outputs.h"
 #include "referee/match/match_plan.h"
-#include "referee/match/progress.h"
-#include "referee/report/scoreboard.h"
 
 #include <atomic>
 #include <cerrno>
@@ -20,13 +17,11 @@ namespace referee {
 
 namespace {
 
-// A game as a worker hands it over: already turned into text, so that the
-// costly part runs on the worker's thread.
+// A game as a worker hands it over: its record line already made, so that
+// the costly part runs on the worker's thread.
 struct FinishedGame {
     GameOutcome outcome;
-    std::string record_line;
-    std::string result_line;
-    std::string picture_error;
+    std::string record_line; // empty for a game cut short
     std::string log_error;
 };
 
@@ -70,20 +65,21 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         GameSetup game = setup.game;
         game.rules = match_game_rules(setup.game.rules, index);
         game.cancel_fd = stop_fd;
-        if (!game.log_dir.empty()) game.log_tag = "game" + std::to_string(index + 1) + ".";
-        GameRecord record = play_game(game, match_game_seed(setup.seed, index));
-        FinishedGame done{outcome_of(record), {}, {}, {}, record.log_error};
+        if (!game.log_dir.empty()) {
+            game.log_tag = "game" + std::to_string(index + 1) + ".";
+            if (setup.tag.pairing >= 0)
+                game.log_tag =
+                    "pairing" + std::to_string(setup.tag.pairing + 1) + "." + game.log_tag;
+        }
+        GameInMatch where{index, setup.games, match_game_seed(setup.seed, index),
+                          game.rules.first_hammer, setup.tag};
+        if (setup.output) setup.output->game_started(where);
+        GameRecord record = play_game(game, where.seed);
+        FinishedGame done{outcome_of(record), {}, record.log_error};
         if (record.ended_by != EndedBy::interrupted) {
-            GameOutputs outputs =
-                finish_game(record, setup.pictures, index, setup.games, setup.seed);
-            done.record_line = std::move(outputs.record_line);
-            done.picture_error = std::move(outputs.picture_error);
-            // Counted from 1 for people, as the pictures are; the record's index from 0.
-            char head[128];
-            std::snprintf(head, sizeof head, "Game %d of %d, seed %llu, hammer %c: ", index + 1,
-                          setup.games, static_cast<unsigned long long>(record.seed),
-                          letter(game.rules.first_hammer));
-            done.result_line = head + format_result_line(record);
+            if (setup.output) setup.output->game_finished(where, record);
+            drop_traces(record); // the record line is the same with pictures or without
+            done.record_line = match_record_line(record, index, setup.seed, setup.tag);
         }
         {
             std::lock_guard lock(shared.mutex);
@@ -99,7 +95,7 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
 }
 
 // The coordinating side of a match: counts games in the order of their
-// index, writes them, runs the test and draws the progress line.
+// index, writes them, runs the test and reports the progress.
 struct Coordinator {
     const MatchSetup& setup;
     MatchSummary& summary;
@@ -109,13 +105,10 @@ struct Coordinator {
     Pentanomial known_counts{}; // of those pairs
     int stop_after_pair = -1;   // the test was decided on the pairs before this one
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point last_drawn{};
 
     int total_pairs() const { return (setup.games + 1) / 2; }
 
-    bool counted(int index) const {
-        return index >= setup.games || summary.games[static_cast<size_t>(index)].has_value();
-    }
+    bool counted(int index) const { return index >= setup.games || summary.games.count(index) > 0; }
 
     // Runs the test on every pair known from the start; true once decided.
     bool advance_test() {
@@ -134,7 +127,7 @@ struct Coordinator {
         return true;
     }
 
-    // Counts one game: into the summary, the record and the output.
+    // Counts one game: into the summary and the record.
     void count(int index, FinishedGame& game) {
         if (setup.record && summary.error.empty()) {
             std::string error = append_record_line(*setup.record, game.record_line);
@@ -144,15 +137,8 @@ struct Coordinator {
                 return;
             }
         }
-        if (setup.out) {
-            if (setup.progress) clear_progress();
-            std::fputs(game.result_line.c_str(), setup.out);
-            std::fflush(setup.out);
-            last_drawn = {}; // drawn again at once, below the game's line
-        }
-        if (summary.picture_error.empty()) summary.picture_error = game.picture_error;
         if (summary.log_error.empty()) summary.log_error = game.log_error;
-        summary.games[static_cast<size_t>(index)] = std::move(game.outcome);
+        summary.games[index] = std::move(game.outcome);
         ++summary.played;
     }
 
@@ -173,26 +159,16 @@ struct Coordinator {
         return stop_after_pair >= 0;
     }
 
-    // Redrawn at most a few times a second: each drawing counts every game.
-    // The last drawing stays, with a line break, above the table that follows.
-    void draw_progress(bool last = false) {
-        if (!setup.progress) return;
-        auto now = std::chrono::steady_clock::now();
-        if (!last && now - last_drawn < std::chrono::milliseconds(200)) return;
-        last_drawn = now;
+    // The interval report of the games counted so far.
+    void report_progress(bool last = false) {
+        if (!setup.output) return;
         ProgressCounts c;
-        for (const auto& g : summary.games)
-            c.done += g.has_value();
+        c.done = static_cast<int>(summary.games.size());
         c.total = shard_games(setup.shard, setup.games);
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
-        c.seconds = std::chrono::duration<double>(now - start).count();
-        std::string line = format_progress(c, tally_match(summary.games));
-        if (last) {
-            finish_progress(line);
-        } else {
-            show_progress(line);
-        }
+        c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        setup.output->interval_report(c, setup.tag, summary.games, last);
     }
 };
 
@@ -200,14 +176,12 @@ struct Coordinator {
 
 MatchSummary run_match(const MatchSetup& setup) {
     MatchSummary summary;
-    summary.games.resize(static_cast<size_t>(setup.games));
     for (const RecordedGame& g : setup.recorded) {
-        if (g.index < setup.games) summary.games[static_cast<size_t>(g.index)] = g.outcome;
+        if (g.index < setup.games) summary.games[g.index] = g.outcome;
     }
     Coordinator c{setup, summary, {}};
     for (int i = 0; i < setup.games; ++i) {
-        if (shard_holds(setup.shard, i) && !summary.games[static_cast<size_t>(i)])
-            c.to_play.push_back(i);
+        if (shard_holds(setup.shard, i) && summary.games.count(i) == 0) c.to_play.push_back(i);
     }
     if (c.advance_test() || c.to_play.empty()) return summary;
 
@@ -230,7 +204,7 @@ MatchSummary run_match(const MatchSetup& setup) {
         stop_signal.raise(); // every running game ends its players and returns
     };
 
-    c.draw_progress();
+    c.report_progress();
     std::map<int, FinishedGame> finished;
     for (bool all_done = false; !all_done;) {
         // The interrupt pipe is never drained, so it is watched until seen once.
@@ -248,7 +222,7 @@ MatchSummary run_match(const MatchSetup& setup) {
             all_done = shared.workers_done == workers;
         }
         if (!summary.interrupted && !stop.load() && c.count_in_order(finished)) stop_all();
-        c.draw_progress();
+        c.report_progress();
     }
     for (std::thread& t : threads)
         t.join();
@@ -259,7 +233,7 @@ MatchSummary run_match(const MatchSetup& setup) {
             if (!game.record_line.empty() && summary.error.empty()) c.count(index, game);
         }
     }
-    c.draw_progress(true);
+    c.report_progress(true);
     return summary;
 }
 

@@ -1,19 +1,19 @@
 // A match: many games between the same two players, several at once, with
 // the results counted as they come in, the record written in game order,
-// an optional sequential test that ends the match once it is decided, and a
-// progress line. Game i is the same game however many run at once.
+// an optional sequential test that ends the match once it is decided, and
+// every game and the progress announced through a MatchOutput. Game i is the
+// same game however many run at once.
 #pragma once
 
 #include "referee/game/play_game.h"
+#include "referee/match/match_output.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/match_record.h"
 #include "referee/match/match_results.h"
 #include "referee/match/record_file.h"
 #include "referee/match/statistics.h"
-#include "referee/report/html_svg_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,19 +29,17 @@ struct MatchSetup {
     std::optional<SprtSettings> sprt;
     std::vector<RecordedGame> recorded; // already played, from the record being resumed
     const RecordFile* record = nullptr; // each game is appended as it is counted, unless null
-    std::FILE* out = nullptr;           // a line per game, unless null
-    bool progress = false;              // the progress line on standard error
+    MatchOutput* output = nullptr;      // told of every game and the progress, unless null
+    PairingTag tag;                     // in a tournament, the pairing this match is
     int interrupt_fd = -1;              // readable when the referee is interrupted
-    PictureTargets pictures;            // each game's page and diagrams, when asked for
 };
 
 struct MatchSummary {
-    std::vector<std::optional<GameOutcome>> games; // slot i: game i, when counted
-    int played = 0;                                // games of this run counted
+    MatchGames games; // counted, from the record or this run
+    int played = 0;   // games of this run counted
     bool interrupted = false;
-    std::string error;         // the record could not be written; the match stopped
-    std::string picture_error; // the first picture that could not be written
-    std::string log_error;     // the first log that could not be written in full
+    std::string error;     // the record could not be written; the match stopped
+    std::string log_error; // the first log that could not be written in full
     std::optional<SprtReport> sprt;
 };
 

@@ -11,6 +11,16 @@
 
 namespace referee {
 
+// The most games a match may have: enough for any test of strength, and a
+// bound on what a record's index may claim.
+inline constexpr int MAX_MATCH_GAMES = 1000000;
+
+// The most players of a tournament, and so the most pairings it has (a
+// round robin of them all): a bound on what a record may claim.
+inline constexpr int MAX_TOURNAMENT_PLAYERS = 100;
+inline constexpr int MAX_TOURNAMENT_PAIRINGS =
+    MAX_TOURNAMENT_PLAYERS * (MAX_TOURNAMENT_PLAYERS - 1) / 2;
+
 // The seed of game `index`: the match's seed plus the pair's number, so
 // game 0 is the game a single game on the match's seed plays, and any game
 // is replayed by a single game on its seed (with its hammer).

@@ -71,16 +71,94 @@ std::optional<GameOutcome> parse_outcome(const json& line) {
         out.faults.emplace_back(*side, *kind);
     }
     if (out.ended_by == EndedBy::fault && out.faults.empty()) return std::nullopt;
-    out.total_a = whole<int>(line.at("score").at("A"));
-    out.total_b = whole<int>(line.at("score").at("B"));
+    out.total = {whole<int>(line.at("score").at("A")), whole<int>(line.at("score").at("B"))};
     return out;
+}
+
+// The most points an end can give: every stone of one side.
+constexpr int MAX_END_POINTS = 8;
+
+// Why the outcome read from `line` is one no game under `rules` could end
+// in, or empty: end scores out of reach, totals that are not their sum, or
+// a result the ending and the totals contradict. What is trusted here is
+// counted, so an edited line must not pass as a win.
+std::string impossible_outcome(const json& line, const GameOutcome& o, const GameRules& rules) {
+    const json& ends = line.at("ends");
+    if (!ends.is_array()) return "its ends are not a list";
+    size_t most_ends = static_cast<size_t>(rules.ends) + static_cast<size_t>(rules.extra_ends);
+    if (ends.size() > most_ends) {
+        return std::to_string(ends.size()) + " ends, where its rules allow " +
+               std::to_string(most_ends);
+    }
+    int sum[2] = {0, 0};
+    bool all_complete = true;
+    for (size_t e = 0; e < ends.size(); ++e) {
+        std::string which = "end " + std::to_string(e + 1);
+        if (!ends[e].at("complete").get<bool>()) {
+            if (e + 1 < ends.size()) return which + " is not complete, yet the game went on";
+            all_complete = false;
+            continue;
+        }
+        const json& score = ends[e].at("score");
+        int points[2] = {whole<int>(score.at("A")), whole<int>(score.at("B"))};
+        for (int p : points) {
+            if (p < 0 || p > MAX_END_POINTS) {
+                return which + " scored " + std::to_string(p) + ", where an end gives 0 to " +
+                       std::to_string(MAX_END_POINTS);
+            }
+        }
+        if (points[0] > 0 && points[1] > 0) return which + " scored for both sides";
+        sum[0] += points[0];
+        sum[1] += points[1];
+        // Past the regular ends, a game not tied is over.
+        bool over = e + 1 >= static_cast<size_t>(rules.ends) && sum[0] != sum[1];
+        if (over && e + 1 < ends.size())
+            return "the game was decided after " + which + ", yet went on";
+    }
+    if (o.total[0] != sum[0] || o.total[1] != sum[1]) {
+        return "its score " + std::to_string(o.total[0]) + "-" + std::to_string(o.total[1]) +
+               " is not the sum of its ends, " + std::to_string(sum[0]) + "-" +
+               std::to_string(sum[1]);
+    }
+    Result expected = Result::void_game;
+    switch (o.ended_by) {
+    case EndedBy::score:
+        if (!all_complete || ends.size() < static_cast<size_t>(rules.ends)) {
+            return "it ended by score after " + std::to_string(ends.size()) + " complete ends of " +
+                   std::to_string(rules.ends);
+        }
+        if (sum[0] == sum[1] && ends.size() < most_ends) {
+            return "it ended tied after " + std::to_string(ends.size()) +
+                   " ends, with extra ends still to play";
+        }
+        expected = o.total[0] > o.total[1]   ? Result::a_wins
+                   : o.total[1] > o.total[0] ? Result::b_wins
+                                             : Result::draw;
+        break;
+    case EndedBy::fault:
+        if (o.faults.size() != 1)
+            return "it ended by one fault but lists " + std::to_string(o.faults.size());
+        expected = o.faults[0].first == Side::A ? Result::b_wins : Result::a_wins;
+        break;
+    case EndedBy::both_failed:
+        if (o.faults.size() < 2) return "both players failed, but it lists fewer faults";
+        break;
+    case EndedBy::failed_to_start:
+    case EndedBy::interrupted:
+        break;
+    }
+    if (o.result != expected) {
+        return std::string("its result is ") + result_name(o.result) + ", where its ending (" +
+               ended_by_name(o.ended_by) + ") and score give " + result_name(expected);
+    }
+    return {};
 }
 
 // What in `line` differs from game `index` of the match, or empty.
 std::string difference(const json& line, const MatchIdentity& id, uint64_t match_seed, int index) {
     GameRecord expected;
-    expected.player_a = id.player_a;
-    expected.player_b = id.player_b;
+    expected.player_a = id.players[0];
+    expected.player_b = id.players[1];
     expected.seed = match_game_seed(match_seed, index);
     expected.rules = match_game_rules(id.rules, index);
     json want = json::parse(dump(game_record_json(expected)));
@@ -119,21 +197,46 @@ GameRules parse_rules(const json& rules) {
 
 } // namespace
 
-std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed) {
-    json line = {{"index", index}, {"match_seed", match_seed}};
+std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
+                              const PairingTag& tag) {
+    json line = json::object();
+    if (tag.pairing >= 0) {
+        line["pairing"] = tag.pairing;
+        line["pairings"] = tag.pairings;
+        line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
+    }
+    line["index"] = index;
+    line["match_seed"] = match_seed;
     line.update(game_record_json(record));
     return dump(line) + '\n';
 }
 
+void drop_traces(GameRecord& record) {
+    for (EndRecord& end : record.ends) {
+        for (ShotRecord& shot : end.shots)
+            shot.trace.clear();
+    }
+}
+
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity) {
+    return read_match_record(path, std::vector<MatchIdentity>{identity});
+}
+
+MatchRecordRead read_match_record(const std::string& path,
+                                  const std::vector<MatchIdentity>& identities) {
     MatchRecordRead out;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno != ENOENT) out.error = path + ": " + std::strerror(errno);
         return out;
     }
-    std::set<int> seen;
-    std::optional<uint64_t> seed = identity.match_seed;
+    bool tournament = false;
+    std::optional<uint64_t> seed;
+    for (const MatchIdentity& id : identities) {
+        tournament = tournament || id.tag.pairing >= 0;
+        if (!seed) seed = id.match_seed;
+    }
+    std::set<std::pair<int, int>> seen; // pairing and index
     std::string text;
     long long offset = 0;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -157,10 +260,49 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 out.error = where + "a game with no index in a match; not a match record";
                 return out;
             }
+            if (line.contains("pairing") != tournament) {
+                out.error = where + (tournament ? "a game of a match, not of a tournament"
+                                                : "a game of a tournament, not of a match");
+                return out;
+            }
+            int pairing = tournament ? whole<int>(line.at("pairing")) : -1;
+            const MatchIdentity* found = nullptr;
+            if (!tournament && !identities.empty()) found = &identities[0];
+            if (tournament && pairing >= 0 && static_cast<size_t>(pairing) < identities.size() &&
+                identities[static_cast<size_t>(pairing)].tag.pairing == pairing) {
+                found = &identities[static_cast<size_t>(pairing)];
+            }
+            if (!found) {
+                out.error = where + "pairing " + std::to_string(pairing) +
+                            " is not one of this tournament's";
+                return out;
+            }
+            const MatchIdentity& identity = *found;
+            if (tournament) {
+                if (whole<int>(line.at("pairings")) != identity.tag.pairings) {
+                    out.error = where + "a game of a tournament of " + dump(line.at("pairings")) +
+                                " pairings, not " + std::to_string(identity.tag.pairings);
+                    return out;
+                }
+                json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
+                if (line.at("names") != names) {
+                    out.error =
+                        where + "its names are " + dump(line.at("names")) + ", not " + dump(names);
+                    return out;
+                }
+            }
             int64_t index = whole<int64_t>(line.at("index"));
             uint64_t match_seed = whole<uint64_t>(line.at("match_seed"));
             if (index < 0 || index > INT_MAX) {
                 out.error = where + "index " + std::to_string(index) + " out of range";
+                return out;
+            }
+            if (index >= identity.games) {
+                out.error = where + "game " + std::to_string(index + 1) + " (index " +
+                            std::to_string(index) + ") is beyond " +
+                            (identity.games_given ? "--games " + std::to_string(identity.games)
+                                                  : "the " + std::to_string(identity.games) +
+                                                        " games a match can have");
                 return out;
             }
             if (seed && match_seed != *seed) {
@@ -185,12 +327,18 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
                 out.error = where + "a result, ending or fault this referee does not know";
                 return out;
             }
+            std::string impossible = impossible_outcome(
+                line, *outcome, match_game_rules(identity.rules, static_cast<int>(index)));
+            if (!impossible.empty()) {
+                out.error = where + "a game no match could have played: " + impossible;
+                return out;
+            }
             if (outcome->ended_by == EndedBy::interrupted) continue;
-            if (!seen.insert(static_cast<int>(index)).second) {
+            if (!seen.insert({pairing, static_cast<int>(index)}).second) {
                 out.error = where + "game " + std::to_string(index) + " is recorded twice";
                 return out;
             }
-            out.games.push_back({static_cast<int>(index), std::move(*outcome)});
+            out.games.push_back({static_cast<int>(index), std::move(*outcome), pairing});
         } catch (const std::exception& e) {
             out.error = where + "not a game record of this referee (" + e.what() + ")";
             return out;
@@ -204,11 +352,13 @@ MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& 
     return out;
 }
 
-std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error) {
+std::vector<MatchIdentity> record_identities(const std::string& path, std::string& error) {
+    std::vector<MatchIdentity> found;
+    std::set<int> pairings;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
-        return std::nullopt;
+        return {};
     }
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -218,36 +368,56 @@ std::optional<MatchIdentity> record_identity(const std::string& path, std::strin
         if (line.is_discarded() || !line.is_object()) {
             if (in.eof()) break; // cut off: as if not there
             error = where + "not a line of JSON";
-            return std::nullopt;
+            return {};
         }
         try {
             if (!line.contains("index") || !line.contains("match_seed")) {
                 error = where + "a game with no index in a match; not a match record";
-                return std::nullopt;
+                return {};
             }
             MatchIdentity id;
-            id.player_a = line.at("players").at("A").get<std::string>();
-            id.player_b = line.at("players").at("B").get<std::string>();
+            if (line.contains("pairing")) {
+                id.tag.pairing = whole<int>(line.at("pairing"));
+                id.tag.pairings = whole<int>(line.at("pairings"));
+                id.tag.names = {line.at("names").at("A").get<std::string>(),
+                                line.at("names").at("B").get<std::string>()};
+                if (id.tag.pairings > MAX_TOURNAMENT_PAIRINGS || id.tag.pairing < 0 ||
+                    id.tag.pairing >= id.tag.pairings) {
+                    error = where + "pairing " + std::to_string(id.tag.pairing) + " of " +
+                            std::to_string(id.tag.pairings) + " out of range";
+                    return {};
+                }
+            }
+            if (!pairings.insert(id.tag.pairing).second) continue; // a pairing seen before
+            id.players = {line.at("players").at("A").get<std::string>(),
+                          line.at("players").at("B").get<std::string>()};
             int64_t index = whole<int64_t>(line.at("index"));
             if (index < 0 || index > INT_MAX) {
                 error = where + "index " + std::to_string(index) + " out of range";
-                return std::nullopt;
+                return {};
             }
             // The swap of the first hammer undone for an odd game.
             id.rules = match_game_rules(parse_rules(line.at("rules")), static_cast<int>(index));
             id.match_seed = whole<uint64_t>(line.at("match_seed"));
-            return id;
+            found.push_back(std::move(id));
+            if (found.front().tag.pairing < 0) return found; // a match: its first game says all
         } catch (const std::exception& e) {
             error = where + "not a game record of this referee (" + e.what() + ")";
-            return std::nullopt;
+            return {};
         }
     }
     if (in.bad()) {
         error = path + ": " + std::strerror(errno);
-    } else {
-        error = path + ": holds no game";
+        return {};
     }
-    return std::nullopt;
+    if (found.empty()) error = path + ": holds no game";
+    return found;
+}
+
+std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error) {
+    std::vector<MatchIdentity> found = record_identities(path, error);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 } // namespace referee

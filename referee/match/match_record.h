@@ -7,6 +7,7 @@
 #include "referee/match/match_plan.h"
 #include "referee/match/match_results.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,22 +15,42 @@
 
 namespace referee {
 
-// The line of game `index` of the match on `match_seed`, with its line feed.
-std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed);
+// A game's place in a tournament: the pairing (from 0) whose match it
+// belongs to and the names of its players. A pairing of -1: a plain match.
+struct PairingTag {
+    int pairing = -1;
+    int pairings = 0;                 // of the tournament
+    std::array<std::string, 2> names; // by side (index_of)
+};
+
+// The line of game `index` of the match on `match_seed`, with its line feed;
+// in a tournament with its pairing and names in front. It holds the shots'
+// traces when the record still does (see drop_traces).
+std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
+                              const PairingTag& tag = {});
+
+// Clears the shots' traces, kept for the pictures only, so that a game's
+// line is the same whether its pictures were drawn or not.
+void drop_traces(GameRecord& record);
 
 // What a match is, as far as its record must agree: the players and the
 // rules (the first hammer that of even games); the seed when one was given;
-// the shard whose games alone the record may hold.
+// the shard whose games alone the record may hold; the match's size, which
+// no game's index may reach.
 struct MatchIdentity {
-    std::string player_a, player_b;
+    std::array<std::string, 2> players; // by side (index_of)
     GameRules rules;
     std::optional<uint64_t> match_seed;
     Shard shard;
+    int games = MAX_MATCH_GAMES;
+    bool games_given = false; // the size is --games, not the bound
+    PairingTag tag;           // in a tournament, the pairing whose games alone are read
 };
 
 struct RecordedGame {
     int index = 0;
     GameOutcome outcome;
+    int pairing = -1; // in a tournament
 };
 
 struct MatchRecordRead {
@@ -43,16 +64,31 @@ struct MatchRecordRead {
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
 // players, match seed, and at its index the game's seed and rules, and the
-// shard. A game the referee was interrupted in is left out, to be played
+// shard, and that its index lies within the match's size and its result,
+// totals and end scores agree and could be reached under its rules. A game
+// the referee was interrupted in is left out, to be played
 // again, and so is a last line with no line break that is not whole (the
 // referee stopped while writing it: `cut_at`); an index recorded twice, any
 // other line that is not a game record, or a game of another match is an
 // error, so that two matches are never mixed.
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
 
+// The same for the record of a tournament, in one pass: `identities` holds
+// the identity of every pairing (slot p: pairing p; a slot whose pairing is
+// not p is a pairing no game may claim). A match is a single identity of
+// pairing -1.
+MatchRecordRead read_match_record(const std::string& path,
+                                  const std::vector<MatchIdentity>& identities);
+
 // The match the first game of the record at `path` belongs to: its players,
-// rules and match seed, for reading records without the match's options.
-// None, with `error` set, when the record holds no game or is unreadable.
+// rules and match seed (in a tournament its pairing too), for reading
+// records without the match's options. None, with `error` set, when the
+// record holds no game or is unreadable.
 std::optional<MatchIdentity> record_identity(const std::string& path, std::string& error);
+
+// The same for every pairing of a tournament's record, from the first game
+// of each, in one pass; for a match's record, its first game alone. Empty,
+// with `error` set, when the record holds no game or is unreadable.
+std::vector<MatchIdentity> record_identities(const std::string& path, std::string& error);
 
 } // namespace referee

@@ -1,12 +1,14 @@
-// The results of a match: what each game came to, the counts over all games
-// (per player, per way a game ended, per pair) and the table printed at the
-// end. Games come from this run or from a record being resumed, so only what
-// both have is kept.
+// The results of a match: what each game came to and the counts over all
+// games (per player, per way a game ended, per pair). Games come from this
+// run or from a record being resumed, so only what both have is kept.
 #pragma once
 
 #include "referee/game/game_record.h"
 #include "referee/match/statistics.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +20,14 @@ struct GameOutcome {
     Result result = Result::void_game;
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<std::pair<Side, FaultKind>> faults;
-    int total_a = 0, total_b = 0;
+    std::array<int, 2> total{}; // points scored in ends, by side (index_of)
 };
 
 GameOutcome outcome_of(const GameRecord& record);
+
+// The games of a match known so far, by index from 0. Sparse, so that what
+// a match holds costs memory by the games known, not by the highest index.
+using MatchGames = std::map<int, GameOutcome>;
 
 // A's score in the game as half points (see WIN_HALVES); -1 for a void game.
 int halves_for_a(const GameOutcome& game);
@@ -31,7 +37,7 @@ inline constexpr int ENDINGS = 5; // of EndedBy
 
 struct SideTally {
     int wins = 0, losses = 0, draws = 0;
-    int scored = 0; // points scored in ends, over every game that was not void
+    int64_t scored = 0; // points scored in ends, over every game that was not void
 };
 
 struct MatchTally {
@@ -46,13 +52,13 @@ struct MatchTally {
     int unpaired = 0;                      // scored games whose partner is void or not (yet) played
 };
 
-// Counts over `games`, slot i holding game i of the match when it is known.
-// Games 2p and 2p+1 form pair p; a void game leaves its partner unpaired.
-MatchTally tally_match(const std::vector<std::optional<GameOutcome>>& games);
+// Counts over `games`. Games 2p and 2p+1 form pair p; a void game leaves its
+// partner unpaired.
+MatchTally tally_match(const MatchGames& games);
 
 // A's points in pair `pair` as half points (the index into the pentanomial
 // counts); -1 when a game of it is void or not known.
-int pair_points(const std::vector<std::optional<GameOutcome>>& games, int pair);
+int pair_points(const MatchGames& games, int pair);
 
 struct SprtReport {
     SprtSettings settings;
@@ -60,17 +66,5 @@ struct SprtReport {
     int pairs = 0;              // the pairs it was run on
     bool stopped_match = false; // the match stopped on its decision (not so in a report)
 };
-
-// The table printed at the end of a match.
-std::string format_match_table(const MatchTally& tally, int planned_games,
-                               const std::optional<SprtReport>& sprt);
-
-// "+23.4", "-inf".
-std::string format_elo(double elo);
-
-// The Elo and its interval as the table and the progress line give them:
-// "+46.6, 95% [-63.1, +166.8]", "above +188.2 at 95%" when one side took
-// every point, "+12.0, too few pairs for an interval".
-std::string format_elo_estimate(const EloEstimate& estimate);
 
 } // namespace referee

@@ -3,17 +3,12 @@
 // rewritten in place.
 #pragma once
 
+#include "referee/match/match_output.h"
 #include "referee/match/match_results.h"
 
 #include <string>
 
 namespace referee {
-
-struct ProgressCounts {
-    int done = 0, total = 0;     // games of the match known so far, and planned
-    int played = 0, to_play = 0; // games of this run finished, and to be played in it
-    double seconds = 0.0;        // since this run began
-};
 
 // "12/30 games, A 6.5 - B 5.5, Elo +29.0, 95% [-80.4, +140.2], 0:42 left".
 std::string format_progress(const ProgressCounts& counts, const MatchTally& tally);

@@ -1,4 +1,6 @@
-#include "referee/match/progress.h"
+#include "referee/report/progress_line.h"
+
+#include "referee/report/match_table.h"
 
 #include <algorithm>
 #include <cmath>
