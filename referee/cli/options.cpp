@@ -678,9 +678,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                             " is not used (--report takes records "
                             "only)"};
             }
+            std::string drawing = name == "--html" || name == "--svg"
+                                      ? "; pictures of recorded games: --draw RECORD"
+                                      : "";
             return {false, 2,
                     "--report plays no game: " + name +
-                        " is not used (a report takes --games, --sprt and --quiet)"};
+                        " is not used (a report takes --games, --sprt and --quiet" + drawing + ")"};
         }
         return {true, 0, {}};
     }

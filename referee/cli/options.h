@@ -37,8 +37,8 @@ struct MatchOptions {
     int interval = 10; // off a terminal, the score so far every N games of a match; 0: never
     std::optional<TournamentKind> tournament; // many players; `players` and `words` unused
     std::vector<Entrant> entrants;            // of a tournament, in the order given
-    std::string draw_path;                 // --draw: a record whose pictures are drawn
-    std::optional<int> draw_game;          // --game: the one game of it drawn
+    std::string draw_path;                    // --draw: a record whose pictures are drawn
+    std::optional<int> draw_game;             // --game: the one game of it drawn
 };
 
 struct ParsedOptions {
