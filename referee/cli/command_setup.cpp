@@ -1,6 +1,8 @@
 #include "referee/cli/command_setup.h"
 
+#include "referee/cli/messages.h"
 #include "referee/cli/player_check.h"
+#include "referee/match/fd_limit.h"
 
 #include <random>
 #include <sys/stat.h>
@@ -64,6 +66,32 @@ uint64_t seed_or_fresh(const std::optional<uint64_t>& given) {
     if (given) return *given;
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+int concurrency_within_file_limit(int asked) {
+    ConcurrencyFit fit = fit_concurrency_to_file_limit(asked);
+    if (fit.concurrency == 0) {
+        report_error(fit.note + "; raise it (ulimit -n) to play");
+        return 0;
+    }
+    if (!fit.note.empty()) report_error(fit.note);
+    return fit.concurrency;
+}
+
+bool open_command_record(const MatchOptions& options, const std::string& what, RecordFile& record) {
+    if (options.record_path.empty()) return true;
+    if (!options.resume && holds_anything(options.record_path)) {
+        report_error("--record " + options.record_path +
+                     " already holds games: --resume continues the " + what +
+                     " in it, or name another file");
+        return false;
+    }
+    record = open_record_file(options.record_path);
+    if (record.fd < 0) {
+        report_error("--record " + record.error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace referee

@@ -1,10 +1,12 @@
-// What the one-game and the match commands share in setting up their games:
-// checking the players, the game's setup from the options, and the seed when
-// none was given. Both open their record with open_record_file.
+// What the one-game, match and tournament commands share in setting up their
+// games: checking the players, the game's setup from the options, the games
+// at once within the open-file limit, the record, and the seed when none was
+// given.
 #pragma once
 
 #include "referee/cli/options.h"
 #include "referee/game/play_game.h"
+#include "referee/match/record_file.h"
 #include "referee/report/console_output.h"
 #include "referee/report/html_svg_files.h"
 
@@ -32,6 +34,18 @@ ConsoleSettings console_settings(const MatchOptions& options);
 // Whether the file at `path` holds anything: a record a new match must not
 // append to.
 bool holds_anything(const std::string& path);
+
+// The games a match or tournament may play at once within the open-file
+// limit, what it asked for if that fits; 0, with the message written, when
+// not even one game fits.
+int concurrency_within_file_limit(int asked);
+
+// Opens --record for a match or a tournament (`what`, for the message),
+// locked before it is read so that no other referee adds to it meanwhile. A
+// file that already holds games is refused unless resumed; false, with the
+// message written, when the record cannot be used. No --record: true, and
+// `record` stays closed.
+bool open_command_record(const MatchOptions& options, const std::string& what, RecordFile& record);
 
 // The seed given, or a fresh one from the system's random source.
 uint64_t seed_or_fresh(const std::optional<uint64_t>& given);

@@ -2,7 +2,6 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
-#include "referee/match/fd_limit.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 #include "referee/report/console_output.h"
@@ -17,35 +16,16 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.game = game_setup(options, -1);
     setup.games = options.games;
     setup.shard = options.shard;
-    setup.concurrency = options.concurrency;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
     ConsoleOutput output(console_settings(options));
     setup.output = &output;
 
-    ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
-    if (fit.concurrency == 0) {
-        report_error(fit.note + "; raise it (ulimit -n) to play");
-        return 2;
-    }
-    if (!fit.note.empty()) report_error(fit.note);
-    setup.concurrency = fit.concurrency;
+    setup.concurrency = concurrency_within_file_limit(options.concurrency);
+    if (setup.concurrency == 0) return 2;
 
-    // Locked before it is read, so that no other referee adds to it meanwhile.
     RecordFile record;
-    if (!options.record_path.empty()) {
-        if (!options.resume && holds_anything(options.record_path)) {
-            report_error("--record " + options.record_path +
-                         " already holds games: --resume continues the match in it, or name "
-                         "another file");
-            return 2;
-        }
-        record = open_record_file(options.record_path);
-        if (record.fd < 0) {
-            report_error("--record " + record.error);
-            return 2;
-        }
-    }
+    if (!open_command_record(options, "match", record)) return 2;
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
         MatchIdentity identity{options.players, options.rules, seed, options.shard,

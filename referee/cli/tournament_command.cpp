@@ -2,7 +2,6 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
-#include "referee/match/fd_limit.h"
 #include "referee/match/tournament.h"
 #include "referee/report/console_output.h"
 #include "referee/report/match_table.h"
@@ -75,28 +74,11 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     match.shard = options.shard; // of every pairing
     match.interrupt_fd = interrupt_fd;
 
-    ConcurrencyFit fit = fit_concurrency_to_file_limit(options.concurrency);
-    if (fit.concurrency == 0) {
-        report_error(fit.note + "; raise it (ulimit -n) to play");
-        return 2;
-    }
-    if (!fit.note.empty()) report_error(fit.note);
-    match.concurrency = fit.concurrency;
+    match.concurrency = concurrency_within_file_limit(options.concurrency);
+    if (match.concurrency == 0) return 2;
 
     RecordFile record;
-    if (!options.record_path.empty()) {
-        if (!options.resume && holds_anything(options.record_path)) {
-            report_error("--record " + options.record_path +
-                         " already holds games: --resume continues the tournament in it, or "
-                         "name another file");
-            return 2;
-        }
-        record = open_record_file(options.record_path);
-        if (record.fd < 0) {
-            report_error("--record " + record.error);
-            return 2;
-        }
-    }
+    if (!open_command_record(options, "tournament", record)) return 2;
     std::optional<uint64_t> seed = options.seed;
     if (options.resume && !read_resumed(options, record, pairings, seed, setup.recorded)) return 2;
     match.seed = seed_or_fresh(seed);
