@@ -11,6 +11,7 @@
 #include "strategy/search.h"
 #include "strategy/search_rollout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
@@ -63,6 +64,8 @@ struct DataOptions {
     uint64_t seed = 1;
     double explore = 0.15; // share of shots the play-out policy chooses instead
     std::string out;
+    std::string playouts_of; // rows to value by play-outs instead of playing games
+    uint64_t playouts = 64;
 };
 
 bool read_count(const char* text, uint64_t& value) {
@@ -82,7 +85,8 @@ bool read_share(const char* text, double& value) {
 bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a != "--games" && a != "--jobs" && a != "--seed" && a != "--explore" && a != "--out")
+        if (a != "--games" && a != "--jobs" && a != "--seed" && a != "--explore" && a != "--out" &&
+            a != "--playouts-of" && a != "--playouts")
             continue;
         if (i + 1 >= argc) {
             error = std::string(a) + " needs a value";
@@ -98,6 +102,10 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& erro
             ok = read_count(v, o.seed);
         else if (a == "--explore")
             ok = read_share(v, o.explore);
+        else if (a == "--playouts")
+            ok = read_count(v, o.playouts) && o.playouts > 0 && o.playouts <= 100000;
+        else if (a == "--playouts-of")
+            o.playouts_of = v;
         else
             o.out = v;
         if (!ok) {
@@ -161,34 +169,62 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
     }
 }
 
-// A worker: its own seeds, its share of the games, its records written raw
-// to `path`. The simulator's seed is set before the library loads.
-int run_worker(const DataOptions& o, const PlayerOptions& options, uint64_t index, uint64_t games,
-               const std::string& path) {
+// Loads the library in a worker, with the simulator's seed set first.
+bool load_worker_simulator(const DataOptions& o, uint64_t index, SimulatorApi& api) {
     const std::string sim_seed = std::to_string(o.seed * 1000003ull + index);
     setenv("CURLING_SIM_SEED", sim_seed.c_str(), 1);
+    if (load_simulator(api)) return true;
+    std::fprintf(stderr, "failed to load CurlingSimulator.dll\n");
+    return false;
+}
+
+// A self-play worker: its share of the games, one record per shot.
+bool play_games(const DataOptions& o, const PlayerOptions& options, uint64_t index,
+                std::vector<float>& out) {
     SimulatorApi api;
-    if (!load_simulator(api)) {
-        std::fprintf(stderr, "failed to load CurlingSimulator.dll\n");
-        return 1;
-    }
+    if (!load_worker_simulator(o, index, api)) return false;
+    const uint64_t games = o.games / o.jobs + (index < o.games % o.jobs ? 1 : 0);
     SearchRng rng{o.seed * 0x9E3779B97F4A7C15ull + index};
     std::vector<SelfPlayRecord> records;
     uint64_t sims = 0;
     for (uint64_t g = 0; g < games; ++g)
         play_game(api, options, o.explore, rng, records, sims);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    const bool ok =
-        std::fwrite(records.data(), sizeof(SelfPlayRecord), records.size(), f) == records.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    const float* f = reinterpret_cast<const float*>(records.data());
+    out.assign(f, f + records.size() * SELF_PLAY_COLUMNS);
+    return true;
 }
 
-// The .npy header of a float32 array of `rows` x SELF_PLAY_COLUMNS, padded
-// so that the data starts on a 64-byte boundary.
-std::string npy_header(uint64_t rows) {
+// A play-out worker: for its share of `rows`, the hammer's points in each of
+// o.playouts play-outs of the end by the search's play-out policy.
+bool play_outs(const DataOptions& o, const PlayerOptions& options, uint64_t index,
+               const std::vector<float>& rows, std::vector<float>& out) {
+    SimulatorApi api;
+    if (!load_worker_simulator(o, index, api)) return false;
+    const uint64_t n = rows.size() / SELF_PLAY_COLUMNS;
+    const uint64_t first = n * index / o.jobs, last = n * (index + 1) / o.jobs;
+    SearchRng rng{o.seed * 0x9E3779B97F4A7C15ull + index};
+    uint64_t sims = 0;
+    for (uint64_t r = first; r < last; ++r) {
+        const float* row = rows.data() + r * SELF_PLAY_COLUMNS;
+        GameState start{};
+        set_regular_ends(start, 10);
+        start.shot_index = static_cast<int32_t>(row[32]);
+        for (int32_t i = 0; i < 16; ++i)
+            start.stones[i] = {row[2 * i], row[2 * i + 1]};
+        for (uint64_t k = 0; k < o.playouts; ++k) {
+            GameState s = start;
+            play_out_end(api, s, options.settings.spread, rng, sims);
+            out.push_back(static_cast<float>(end_points(s, 1)));
+        }
+    }
+    return true;
+}
+
+// The .npy header of a float32 array of `rows` x `columns`, padded so that
+// the data starts on a 64-byte boundary.
+std::string npy_header(uint64_t rows, uint64_t columns) {
     std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" +
-                       std::to_string(rows) + ", " + std::to_string(SELF_PLAY_COLUMNS) + "), }";
+                       std::to_string(rows) + ", " + std::to_string(columns) + "), }";
     const size_t unpadded = 10 + dict.size() + 1;
     dict.append((64 - unpadded % 64) % 64, ' ');
     dict += '\n';
@@ -200,32 +236,101 @@ std::string npy_header(uint64_t rows) {
     return h + dict;
 }
 
-// Joins the workers' parts into the one .npy file and removes them.
-bool join_parts(const std::string& out, const std::vector<std::string>& parts, uint64_t& rows) {
-    std::vector<std::vector<char>> data;
-    rows = 0;
-    for (const std::string& p : parts) {
-        std::FILE* f = std::fopen(p.c_str(), "rb");
-        if (!f) return false;
-        std::vector<char> bytes;
-        char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-        rows += bytes.size() / sizeof(SelfPlayRecord);
-        data.push_back(std::move(bytes));
+// The rows of a .npy file this program wrote (float32, SELF_PLAY_COLUMNS
+// wide), or false with `error` set.
+bool read_rows(const std::string& path, std::vector<float>& rows, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": cannot be opened";
+        return false;
     }
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) return false;
-    const std::string header = npy_header(rows);
-    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    for (const auto& d : data)
-        ok = ok && std::fwrite(d.data(), 1, d.size(), f) == d.size();
-    ok = std::fclose(f) == 0 && ok;
-    for (const std::string& p : parts)
+    std::vector<char> bytes;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    const std::string wide = ", " + std::to_string(SELF_PLAY_COLUMNS) + "), }";
+    if (bytes.size() < 10 || std::memcmp(bytes.data(), "\x93NUMPY\x01\x00", 8) != 0) {
+        error = path + ": not a .npy file of version 1";
+        return false;
+    }
+    const size_t header = 10 + static_cast<unsigned char>(bytes[8]) +
+                          256 * static_cast<size_t>(static_cast<unsigned char>(bytes[9]));
+    const std::string dict(bytes.data() + 10, std::min(bytes.size(), header) - 10);
+    if (header > bytes.size() || dict.find("'descr': '<f4'") == std::string::npos ||
+        dict.find("'fortran_order': False") == std::string::npos ||
+        dict.find(wide) == std::string::npos ||
+        (bytes.size() - header) % (SELF_PLAY_COLUMNS * sizeof(float)) != 0) {
+        error = path + ": not rows of curling-selfplay-data (float32, " +
+                std::to_string(SELF_PLAY_COLUMNS) + " columns)";
+        return false;
+    }
+    rows.resize((bytes.size() - header) / sizeof(float));
+    std::memcpy(rows.data(), bytes.data() + header, rows.size() * sizeof(float));
+    for (size_t r = 0; r < rows.size(); r += SELF_PLAY_COLUMNS) {
+        const float shot = rows[r + 32];
+        if (!(shot >= 0.0f && shot <= 15.0f) ||
+            shot != static_cast<float>(static_cast<int>(shot))) {
+            error = path + ": a row whose shot number is not 0 to 15";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs `work` in o.jobs worker processes, each writing its floats to a part
+// file, and joins the parts in order into one .npy of `columns` columns.
+template <typename Work>
+bool run_workers(const DataOptions& o, uint64_t columns, Work work, uint64_t& rows_out) {
+    std::vector<std::string> parts;
+    std::vector<pid_t> children;
+    bool ok = true;
+    for (uint64_t k = 0; k < o.jobs && ok; ++k) {
+        parts.push_back(o.out + ".part" + std::to_string(k));
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            ok = false;
+            break;
+        }
+        if (pid == 0) {
+            std::vector<float> out;
+            if (!work(k, out)) _exit(1);
+            std::FILE* f = std::fopen(parts.back().c_str(), "wb");
+            if (!f) _exit(1);
+            const bool written =
+                std::fwrite(out.data(), sizeof(float), out.size(), f) == out.size();
+            _exit(std::fclose(f) == 0 && written ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    std::vector<char> data;
+    for (const std::string& p : parts) {
+        std::FILE* f = ok ? std::fopen(p.c_str(), "rb") : nullptr;
+        if (f) {
+            char buffer[1 << 16];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                data.insert(data.end(), buffer, buffer + n);
+            std::fclose(f);
+        } else {
+            ok = false;
+        }
         std::remove(p.c_str());
-    return ok;
+    }
+    if (!ok) return false;
+    rows_out = data.size() / (columns * sizeof(float));
+    std::FILE* f = std::fopen(o.out.c_str(), "wb");
+    if (!f) return false;
+    const std::string header = npy_header(rows_out, columns);
+    ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    ok = ok && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
@@ -235,12 +340,17 @@ int main(int argc, char** argv) {
         std::printf(
             "Usage: curling-selfplay-data --out FILE.npy [--games N] [--jobs J] [--seed S]\n"
             "                             [--explore P] [--nodes N] [--spread M]\n"
+            "       curling-selfplay-data --out FILE.npy --playouts-of ROWS.npy [--playouts K]\n"
+            "                             [--jobs J] [--seed S] [--spread M]\n"
             "Plays N games of 10 ends of the search against itself (N simulations a shot,\n"
             "default 10000; a share P of the shots, default 0.15, by the play-out policy)\n"
             "in J processes and writes one float32 row per shot: the 16 stones' x y\n"
             "(0 0 when not in play), the shot number, 1 when the side to deliver has the\n"
             "hammer, the hammer's lead before the end, the end, and the hammer's points\n"
-            "in the end.\n");
+            "in the end.\n"
+            "With --playouts-of ROWS.npy [--playouts K] (default 64) it plays K play-outs\n"
+            "of the end from each row's position with the search's play-out policy\n"
+            "instead and writes the hammer's points in each, one row per position.\n");
         return 0;
     }
     DataOptions o;
@@ -252,42 +362,38 @@ int main(int argc, char** argv) {
     }
     if (options.settings.nodes == 0) options.settings.nodes = 10000;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> parts;
-    std::vector<pid_t> children;
-    for (uint64_t k = 0; k < o.jobs; ++k) {
-        const uint64_t games = o.games / o.jobs + (k < o.games % o.jobs ? 1 : 0);
-        parts.push_back(o.out + ".part" + std::to_string(k));
-        if (games == 0) {
-            std::FILE* f = std::fopen(parts.back().c_str(), "wb");
-            if (f) std::fclose(f);
-            continue;
-        }
-        const pid_t pid = fork();
-        if (pid < 0) {
-            std::perror("fork");
-            return 1;
-        }
-        if (pid == 0) _exit(run_worker(o, options, k, games, parts.back()));
-        children.push_back(pid);
-    }
-    bool ok = true;
-    for (pid_t pid : children) {
-        int status = 0;
-        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
-    }
     uint64_t rows = 0;
-    if (!ok || !join_parts(o.out, parts, rows)) {
+    bool ok;
+    if (!o.playouts_of.empty()) {
+        std::vector<float> in;
+        if (!read_rows(o.playouts_of, in, error)) {
+            std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
+            return 2;
+        }
+        ok = run_workers(
+            o, o.playouts,
+            [&](uint64_t k, std::vector<float>& out) { return play_outs(o, options, k, in, out); },
+            rows);
+    } else {
+        ok = run_workers(
+            o, SELF_PLAY_COLUMNS,
+            [&](uint64_t k, std::vector<float>& out) { return play_games(o, options, k, out); },
+            rows);
+    }
+    if (!ok) {
         std::fprintf(stderr, "curling-selfplay-data: a worker failed; %s not written\n",
                      o.out.c_str());
-        for (const std::string& p : parts)
-            std::remove(p.c_str());
         return 1;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr,
-                 "%" PRIu64 " positions from %" PRIu64 " games in %.1f s: %.0f a second, "
-                 "%.0f a second per process\n",
-                 rows, o.games, seconds, rows / seconds, rows / seconds / o.jobs);
+    if (o.playouts_of.empty())
+        std::fprintf(stderr,
+                     "%" PRIu64 " positions from %" PRIu64 " games in %.1f s: %.0f a second, "
+                     "%.0f a second per process\n",
+                     rows, o.games, seconds, rows / seconds, rows / seconds / o.jobs);
+    else
+        std::fprintf(stderr, "%" PRIu64 " positions, %" PRIu64 " play-outs each, in %.1f s\n", rows,
+                     o.playouts, seconds);
     return 0;
 }
