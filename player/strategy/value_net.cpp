@@ -1,7 +1,6 @@
 #include "strategy/value_net.h"
 
 #include "strategy/end_rules.h"
-#include "strategy/search.h"
 
 #include "curling/sheet.h"
 
@@ -109,15 +108,4 @@ EndResultDistribution value_net_evaluate(const GameState& state) {
     for (int32_t j = 0; j < VALUE_NET_CLASSES; ++j)
         d.p[j] = d.p[j] / sum;
     return d;
-}
-
-double value_net_outlook_value(const GameState& state, const GameOutlook& outlook, int32_t parity) {
-    if (state.shot_index >= 16) return outlook_value(outlook, end_points(state, parity));
-    const EndResultDistribution d = value_net_evaluate(state);
-    // The hammer's points are the side's own when it has the odd stones.
-    const int32_t sign = (parity & 1) ? 1 : -1;
-    double v = 0.0;
-    for (int32_t j = 0; j < VALUE_NET_CLASSES; ++j)
-        v = v + d.p[j] * outlook_value(outlook, sign * (j - VALUE_NET_POINTS_MAX));
-    return v;
 }
