@@ -124,6 +124,10 @@ def write_cases(path, rows, exact, torch_p, how):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("data", nargs="+", help=".npy files from curling-selfplay-data")
+    ap.add_argument("--playouts", nargs="+",
+                    help="play-out results of the same rows (curling-selfplay-data --playouts-of), "
+                         "one file per data file: train toward their distribution instead of "
+                         "the end's one result")
     ap.add_argument("--epochs", type=int, default=8)
     ap.add_argument("--batch", type=int, default=512)
     ap.add_argument("--lr", type=float, default=2e-3)
@@ -145,6 +149,16 @@ def main():
     y_all = labels(rows)
     if y_all.min() < 0 or y_all.max() >= vn.CLASSES:
         sys.exit("train_value_net: a result outside -8..+8 in the data")
+    soft = None
+    if args.playouts:
+        if len(args.playouts) != len(args.data):
+            sys.exit("train_value_net: one --playouts file for every data file")
+        po = np.concatenate([np.load(p) for p in args.playouts]).astype(np.int64) + vn.POINTS_MAX
+        if po.shape[0] != rows.shape[0] or po.min() < 0 or po.max() >= vn.CLASSES:
+            sys.exit("train_value_net: the play-outs do not match the data's rows")
+        soft = np.zeros((len(rows), vn.CLASSES), dtype=np.float32)
+        np.add.at(soft, (np.repeat(np.arange(len(rows)), po.shape[1]), po.reshape(-1)), 1.0)
+        soft /= np.float32(po.shape[1])
     train_idx, held_idx = split_by_end(rows)
     if len(held_idx) == 0 or len(train_idx) == 0:
         sys.exit("train_value_net: too few ends to hold some out")
@@ -155,6 +169,8 @@ def main():
     x_train = np.concatenate([vn.features(tr[:, :32], tr[:, vn.COL_SHOT]),
                               vn.features(vn.mirror(tr[:, :32]), tr[:, vn.COL_SHOT])])
     y_train = np.concatenate([y_all[train_idx], y_all[train_idx]])
+    if soft is not None:
+        q_train = np.concatenate([soft[train_idx], soft[train_idx]])
     he = rows[held_idx]
     x_held = vn.features(he[:, :32], he[:, vn.COL_SHOT])
     y_held = y_all[held_idx]
@@ -162,7 +178,8 @@ def main():
     model = vn.make_model(torch)
     opt = torch.optim.Adam(model.parameters(), lr=args.lr)
     sched = torch.optim.lr_scheduler.CosineAnnealingLR(opt, T_max=args.epochs)
-    xt, yt = torch.from_numpy(x_train), torch.from_numpy(y_train)
+    xt = torch.from_numpy(x_train)
+    yt = torch.from_numpy(q_train if soft is not None else y_train)
     xh = torch.from_numpy(x_held)
     loss_fn = torch.nn.CrossEntropyLoss()
     start = time.time()
@@ -173,7 +190,10 @@ def main():
         for k in range(0, len(perm), args.batch):
             b = perm[k:k + args.batch]
             opt.zero_grad()
-            loss = loss_fn(model(xt[b]), yt[b])
+            if soft is not None:
+                loss = -(yt[b] * torch.log_softmax(model(xt[b]), dim=1)).sum(1).mean()
+            else:
+                loss = loss_fn(model(xt[b]), yt[b])
             loss.backward()
             opt.step()
             total += float(loss) * len(b)
@@ -192,10 +212,19 @@ def main():
     print(f"held-out mean points error (RMS): network "
           f"{np.sqrt(np.mean((mean_pts - (y_held - vn.POINTS_MAX)) ** 2)):.4f}, empirical "
           f"{np.sqrt(np.mean(((p_prior * (np.arange(vn.CLASSES) - vn.POINTS_MAX)).sum(1) - (y_held - vn.POINTS_MAX)) ** 2)):.4f}")
-    print("\ncalibration on the held-out positions:")
+    if soft is not None:
+        q = soft[held_idx].astype(np.float64)
+        ce = float(-np.mean((q * np.log(np.maximum(p, 1e-12))).sum(1)))
+        ce_prior = float(-np.mean((q * np.log(p_prior)).sum(1)))
+        q_pts = (q * (np.arange(vn.CLASSES) - vn.POINTS_MAX)).sum(1)
+        print(f"held-out cross-entropy against the play-outs' distribution: network {ce:.4f}, "
+              f"empirical {ce_prior:.4f}; mean points against the play-outs' mean (RMS): network "
+              f"{np.sqrt(np.mean((mean_pts - q_pts) ** 2)):.4f}")
+    print("\ncalibration on the held-out positions (against the end's result):")
     print(calibration_table(p, y_held))
 
-    how = (f"{len(rows)} positions, seed {args.seed}, {args.epochs} epochs, "
+    how = (f"{len(rows)} positions{', play-out labels' if soft is not None else ''}, "
+           f"seed {args.seed}, {args.epochs} epochs, "
            f"held-out log-loss {log_loss(p, y_held):.4f}")
     layers = vn.layers_of(model)
     if args.weights:
