@@ -208,6 +208,11 @@ def main():
     p_prior = prior[he[:, vn.COL_SHOT].astype(np.int64)]
     print(f"\nheld-out log-loss: network {log_loss(p, y_held):.4f}, "
           f"empirical distribution at the shot number {log_loss(p_prior, y_held):.4f}")
+    shots = he[:, vn.COL_SHOT].astype(np.int64)
+    print("held-out log-loss by shot number (network / empirical):")
+    print("  " + "  ".join(f"{s}: {log_loss(p[shots == s], y_held[shots == s]):.3f}/"
+                           f"{log_loss(p_prior[shots == s], y_held[shots == s]):.3f}"
+                           for s in range(16) if np.any(shots == s)))
     mean_pts = (p * (np.arange(vn.CLASSES) - vn.POINTS_MAX)).sum(axis=1)
     print(f"held-out mean points error (RMS): network "
           f"{np.sqrt(np.mean((mean_pts - (y_held - vn.POINTS_MAX)) ** 2)):.4f}, empirical "
