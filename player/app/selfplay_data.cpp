@@ -10,6 +10,7 @@
 #include "strategy/end_rules.h"
 #include "strategy/search.h"
 #include "strategy/search_rollout.h"
+#include "strategy/win_table.h"
 
 #include <algorithm>
 #include <charconv>
@@ -80,8 +81,8 @@ bool read_share(const char* text, double& value) {
     return r.ec == std::errc{} && r.ptr == end && value >= 0.0 && value <= 1.0;
 }
 
-// This program's own options; the search's (--nodes, --spread) are read by
-// parse_options from the same line.
+// This program's own options; the search's (--nodes, --spread, --eval) are
+// read by parse_options from the same line.
 bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -109,8 +110,12 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& erro
         else
             o.out = v;
         if (!ok) {
-            error = std::string(a) + " " + v + ": " +
-                    (a == "--explore" ? "a share from 0 to 1" : "a whole number in range");
+            const char* want = a == "--explore"    ? "a share from 0 to 1"
+                               : a == "--jobs"     ? "a whole number from 1 to 256"
+                               : a == "--playouts" ? "a whole number from 1 to 100000"
+                               : a == "--seed"     ? "a whole number"
+                                                   : "a whole number above 0";
+            error = std::string(a) + " " + v + ": " + want;
             return false;
         }
     }
@@ -121,7 +126,7 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& erro
     return true;
 }
 
-// One game of `ends` regular ends (and up to the extra ends a tie allows),
+// One game of 10 regular ends (and up to the extra ends a tie allows),
 // both sides played by the search, a share `explore` of the shots chosen by
 // the play-out policy so that the positions spread wider than the search's
 // own line. Appends one record per shot.
@@ -137,7 +142,7 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
         player[t].settings = options.settings;
         new_search_game(player[t]);
     }
-    for (int32_t end = 0; end < ENDS + 2; ++end) {
+    for (int32_t end = 0; end < ENDS + WIN_TABLE_EXTRA_ENDS; ++end) {
         if (end >= ENDS && lead[0] != 0) break;
         const size_t first = records.size();
         GameState state{};
@@ -340,10 +345,11 @@ int main(int argc, char** argv) {
         std::printf(
             "Usage: curling-selfplay-data --out FILE.npy [--games N] [--jobs J] [--seed S]\n"
             "                             [--explore P] [--nodes N] [--spread M]\n"
+            "                             [--eval rollout|net]\n"
             "       curling-selfplay-data --out FILE.npy --playouts-of ROWS.npy [--playouts K]\n"
             "                             [--jobs J] [--seed S] [--spread M]\n"
-            "Plays N games of 10 ends of the search against itself (N simulations a shot,\n"
-            "default 10000; a share P of the shots, default 0.15, by the play-out policy)\n"
+            "Plays N games of 10 ends of the search against itself (--nodes simulations a\n"
+            "shot, default 10000; a share P of the shots, default 0.15, by the play-out policy)\n"
             "in J processes and writes one float32 row per shot: the 16 stones' x y\n"
             "(0 0 when not in play), the shot number, 1 when the side to deliver has the\n"
             "hammer, the hammer's lead before the end, the end, and the hammer's points\n"
