@@ -7,8 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$1
 cxx=$2
-work=${3:-$(mktemp -d)}
-mkdir -p "$work"
+if [ $# -ge 3 ]; then
+    work=$3
+    mkdir -p "$work"
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 python=/usr/bin/python3
 
 "$bin/curling-selfplay-data" --out "$work/data.npy" --games 16 --jobs 2 --nodes 400 --seed 5

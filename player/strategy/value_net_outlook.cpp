@@ -1,3 +1,6 @@
+// The network's distribution as the search's value. Apart from
+// value_net.cpp, so that the inference alone builds without the search
+// (training/tiny_run.sh builds it against a fresh export).
 #include "strategy/value_net.h"
 
 #include "strategy/end_rules.h"
