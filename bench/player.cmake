@@ -6,3 +6,10 @@ target_compile_definitions(bench_player_go PRIVATE
     PLAYER_EXE="$<TARGET_FILE:curling-player>"
     SIMULATOR_LIBRARY="${CURLING_OUTPUT_DIR}/CurlingSimulator.dll")
 add_dependencies(bench_player_go curling-player)
+
+# The value network's evaluations a second against simulated shots and
+# play-outs a second, beside the real library in the shared output folder.
+add_executable(bench_value_net bench_value_net.cpp)
+target_link_libraries(bench_value_net PRIVATE player_core benchmark::benchmark_main)
+set_target_properties(bench_value_net PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
+add_dependencies(bench_value_net CurlingSimulator)

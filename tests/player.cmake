@@ -10,6 +10,7 @@ add_executable(player_tests
     test_shot_decision.cpp
     test_takeout_chooser.cpp
     test_record_layout.cpp
+    test_value_net.cpp
 )
 target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
 gtest_discover_tests(player_tests)
@@ -71,4 +72,19 @@ if(NOT WIN32)
         PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>")
     add_dependencies(search_e2e_tests curling-player curling-player-search CurlingSimulator)
     gtest_discover_tests(search_e2e_tests)
+endif()
+
+# The value network's recipe at a tiny scale (training/tiny_run.sh): only
+# where Debian's PyTorch is installed (scripts/install-deps torch); the
+# player itself never needs it.
+if(NOT WIN32)
+    execute_process(COMMAND /usr/bin/python3 -c "import torch" RESULT_VARIABLE curling_no_torch
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(curling_no_torch EQUAL 0)
+        add_test(NAME value_net.TinyTrainingEndToEnd
+                 COMMAND ${PROJECT_SOURCE_DIR}/training/tiny_run.sh ${CURLING_OUTPUT_DIR}
+                         ${CMAKE_CXX_COMPILER} ${CMAKE_CURRENT_BINARY_DIR}/value_net_tiny)
+    else()
+        message(STATUS "python3-torch not found: the value network's tiny training is not tested")
+    endif()
 endif()

@@ -30,23 +30,27 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.think_seconds, 1.0);
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
+        EXPECT_EQ(p.options.settings.eval, SearchEval::rollout);
     }
 }
 
 TEST(Options, ReadsEveryOptionInBothForms) {
     Parsed p = parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread",
-                      "0.2", "ignored"});
+                      "0.2", "--eval", "net", "ignored"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.options.search);
     EXPECT_EQ(p.options.settings.think_seconds, 0.4);
     EXPECT_EQ(p.options.settings.nodes, 5000u);
     EXPECT_EQ(p.options.settings.spread, 0.2f);
-    p = parse({"--help", "--strategy=rules", "--think=2", "--spread=0"});
+    EXPECT_EQ(p.options.settings.eval, SearchEval::net);
+    p = parse({"--help", "--strategy=rules", "--think=2", "--spread=0", "--eval", "net",
+               "--eval=rollout"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_FALSE(p.options.search);
     EXPECT_TRUE(p.options.help);
     EXPECT_EQ(p.options.settings.think_seconds, 2.0);
     EXPECT_EQ(p.options.settings.spread, 0.0f);
+    EXPECT_EQ(p.options.settings.eval, SearchEval::rollout);
     // A server's arguments after the first may hold a --help of their own.
     EXPECT_FALSE(parse({"ignored", "--help"}).options.help);
 }
@@ -56,6 +60,7 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
         {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},   {"--think", "-1"},
         {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"}, {"--nodes", "0"},
         {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},      {"--think"},
+        {"--eval", "nett"},      {"--eval"},
     };
     for (const auto& args : bad) {
         const Parsed p = parse(args);
@@ -82,7 +87,7 @@ TEST(Options, AMistypedOptionIsNamedWithTheNearestOne) {
 TEST(Options, HelpNamesTheProgramAndEveryOption) {
     const std::string text = options_help("curling-player-search", true);
     for (const char* word : {"curling-player-search", "--strategy", "--think", "--nodes",
-                             "--spread", "--help", "--version", "default: search"})
+                             "--spread", "--eval", "--help", "--version", "default: search"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -78,7 +78,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             options.version = true;
             continue;
         }
-        // --name VALUE or --name=VALUE, for the four options that take one.
+        // --name VALUE or --name=VALUE, for the options that take one.
         std::string_view name = arg, value;
         bool has_value = false;
         if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
@@ -86,7 +86,8 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread") {
+        if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread" &&
+            name != "--eval") {
             if (std::string note = unknown_option_note(name); !note.empty())
                 options.notes.push_back(note);
             continue;
@@ -108,6 +109,12 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
                 error = shown + ": the strategy is rules or search";
                 return false;
             }
+        } else if (name == "--eval") {
+            if (value != "rollout" && value != "net") {
+                error = shown + ": the evaluation is rollout or net";
+                return false;
+            }
+            options.settings.eval = value == "net" ? SearchEval::net : SearchEval::rollout;
         } else if (name == "--think") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 3600.0) {
@@ -147,6 +154,8 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           of a time: with CURLING_SIM_SEED the same input gives\n"
             "                           the same shot\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
+            "  --eval rollout|net       how the search values a position: by play-outs of\n"
+            "                           the end, or by the value network (default rollout)\n"
             "  --help                   this text (as the first argument)\n"
             "  --version                the version (as the first argument)\n"
             "Other arguments are ignored; one a few letters off an option is named on\n"

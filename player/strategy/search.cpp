@@ -3,6 +3,7 @@
 #include "strategy/end_rules.h"
 #include "strategy/search_rollout.h"
 #include "strategy/shot_decision.h"
+#include "strategy/value_net.h"
 #include "strategy/win_table.h"
 
 #include <algorithm>
@@ -109,15 +110,19 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
         GameState s;
         std::memcpy(&s, &state, sizeof s);
         play_shot(api, s, c.vec, limits.spread, sims);
-        play_out_end(api, s, limits.spread, rng, sims);
-        c.sum += outlook_value(outlook, end_points(s, parity));
+        if (limits.eval == SearchEval::net) {
+            c.sum += value_net_outlook_value(s, outlook, parity);
+        } else {
+            play_out_end(api, s, limits.spread, rng, sims);
+            c.sum += outlook_value(outlook, end_points(s, parity));
+        }
         ++c.samples;
         ++result.samples;
     };
 
     // Plan the first round's samples so that the halving reaches its last
     // rounds within the budget.
-    const double per_sample = 16.0 - state.shot_index;
+    const double per_sample = limits.eval == SearchEval::net ? 1.0 : 16.0 - state.shot_index;
     const double budget =
         limits.nodes ? static_cast<double>(limits.nodes) : limits.expected_rate * limits.seconds;
     const double count = static_cast<double>(cands.size());
@@ -185,7 +190,7 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
     seconds = std::min(seconds, std::max(0.01, budget_left / own_left));
 
     SearchLimits limits{player.settings.nodes, seconds, player.simulations_per_second,
-                        player.settings.spread};
+                        player.settings.spread, player.settings.eval};
     const SearchResult r = run_search(api, state, limits);
     out = r.best.vec;
     if (!limits.nodes && r.seconds > 0.05)

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+// How the search values the position after a sampled outcome: by playing
+// the end out, or by the value network's end-result distribution.
+enum class SearchEval { rollout, net };
+
 // What the program's options set: the time to think per shot, or a fixed
 // amount of work (simulations) for runs that must repeat exactly, and the
 // delivery error the search assumes.
@@ -19,6 +23,7 @@ struct SearchSettings {
     double think_seconds = 1.0;
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
+    SearchEval eval = SearchEval::rollout;
 };
 
 // The search's state across the shots of one game.
@@ -49,6 +54,7 @@ struct SearchLimits {
     double seconds;       // the time limit when nodes is 0
     double expected_rate; // simulations per second, to plan the rounds by time
     float spread;
+    SearchEval eval = SearchEval::rollout;
 };
 
 struct SearchResult {
