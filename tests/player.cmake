@@ -68,7 +68,26 @@ if(NOT WIN32)
     target_link_libraries(search_e2e_tests PRIVATE GTest::gtest_main)
     target_compile_definitions(search_e2e_tests PRIVATE
         PLAYER_EXE="$<TARGET_FILE:curling-player>"
-        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>")
-    add_dependencies(search_e2e_tests curling-player curling-player-search CurlingSimulator)
+        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>"
+        REFEREE_EXE="$<TARGET_FILE:curling-match>")
+    add_dependencies(search_e2e_tests curling-player curling-player-search curling-match
+                     CurlingSimulator)
     gtest_discover_tests(search_e2e_tests)
 endif()
+
+# The tree search's threads against a double that counts calls from two
+# threads at once into one instance.
+add_library(player_thread_double SHARED double/simulator_thread_double.c)
+target_include_directories(player_thread_double PRIVATE ${PROJECT_SOURCE_DIR}/physics/include)
+target_compile_definitions(player_thread_double PRIVATE CURLING_SIMULATOR_BUILD)
+set_target_properties(player_thread_double PROPERTIES
+    PREFIX "" SUFFIX ".dll" OUTPUT_NAME CurlingSimulator
+    C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${player_double_dir}/threads
+    RUNTIME_OUTPUT_DIRECTORY ${player_double_dir}/threads)
+add_executable(search_thread_tests test_search_threads.cpp test_search_time.cpp)
+target_link_libraries(search_thread_tests PRIVATE player_core GTest::gtest_main)
+target_compile_definitions(search_thread_tests PRIVATE
+    THREAD_DOUBLE="$<TARGET_FILE:player_thread_double>")
+add_dependencies(search_thread_tests player_thread_double)
+gtest_discover_tests(search_thread_tests)

@@ -30,13 +30,21 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.think_seconds, 1.0);
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
+        EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
+        EXPECT_EQ(p.options.settings.threads, 1u);
+        EXPECT_EQ(p.options.settings.game_time, 600.0);
     }
 }
 
 TEST(Options, ReadsEveryOptionInBothForms) {
-    Parsed p = parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread",
-                      "0.2", "ignored"});
+    Parsed p =
+        parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread", "0.2",
+               "ignored", "--search", "flat", "--threads", "0", "--game-time", "90.5"});
     ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
+    EXPECT_EQ(p.options.settings.threads, 0u);
+    EXPECT_EQ(p.options.settings.game_time, 90.5);
+    EXPECT_EQ(parse({"--search=tree", "--threads=16"}).options.settings.threads, 16u);
     EXPECT_TRUE(p.options.search);
     EXPECT_EQ(p.options.settings.think_seconds, 0.4);
     EXPECT_EQ(p.options.settings.nodes, 5000u);
@@ -53,9 +61,11 @@ TEST(Options, ReadsEveryOptionInBothForms) {
 
 TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},   {"--think", "-1"},
-        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"}, {"--nodes", "0"},
-        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},      {"--think"},
+        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},      {"--think", "-1"},
+        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"},    {"--nodes", "0"},
+        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},         {"--think"},
+        {"--search", "deep"},    {"--threads", "-1"},  {"--threads", "2000"}, {"--threads", "1.5"},
+        {"--game-time", "0"},    {"--game-time", "x"}, {"--search"},
     };
     for (const auto& args : bad) {
         const Parsed p = parse(args);
@@ -66,8 +76,9 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
 
 TEST(Options, HelpNamesTheProgramAndEveryOption) {
     const std::string text = options_help("curling-player-search", true);
-    for (const char* word : {"curling-player-search", "--strategy", "--think", "--nodes",
-                             "--spread", "--help", "default: search"})
+    for (const char* word :
+         {"curling-player-search", "--strategy", "--think", "--nodes", "--spread", "--help",
+          "default: search", "--search", "--threads", "--game-time"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

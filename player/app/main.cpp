@@ -9,12 +9,12 @@
 #include "model/output.h"
 #include "sim/simulator_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
-#include <algorithm>
 
 #ifndef PLAYER_SEARCH_BY_DEFAULT
 #define PLAYER_SEARCH_BY_DEFAULT 0

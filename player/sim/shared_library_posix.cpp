@@ -1,8 +1,8 @@
 #include "sim/shared_library.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <limits.h>
+#include <link.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -48,7 +48,8 @@ void unload_library(void* library) {
 
 bool library_file(void* library, char* path, unsigned size) {
     struct link_map* map = nullptr;
-    if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return false;
+    if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return false;
     if (strlen(map->l_name) + 1 > size || map->l_name[0] == '\0') return false;
     strcpy(path, map->l_name);
     return true;

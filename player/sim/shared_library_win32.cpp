@@ -48,8 +48,7 @@ void* find_symbol(void* library, const char* name) {
 }
 
 void* load_library_file(const char* path) {
-    return reinterpret_cast<void*>(
-        LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    return reinterpret_cast<void*>(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 void unload_library(void* library) {

@@ -34,6 +34,12 @@ bool load_simulator(SimulatorApi& api) {
     return bind(api);
 }
 
+bool load_simulator_at(const char* path, SimulatorApi& api) {
+    api = SimulatorApi{};
+    api.handle = load_library_file(path);
+    return api.handle && bind(api);
+}
+
 bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorApi& copy,
                          std::string& file) {
     copy = SimulatorApi{};

@@ -34,6 +34,10 @@ inline constexpr const char* SIMULATOR_FILE_NAME = "CurlingSimulator.dll";
 // is reported at start rather than crashing the first GO.
 bool load_simulator(SimulatorApi& api);
 
+// Loads the library file at exactly `path` into `api`, with the checks of
+// load_simulator; for tests and tools that name their own library.
+bool load_simulator_at(const char* path, SimulatorApi& api);
+
 // A private instance of the library `loaded` came from, for one thread: a
 // copy of its file under the system's temporary folder, named by the process
 // and `index`, loaded on its own so that it shares no state with any other

@@ -26,8 +26,8 @@ struct SearchSettings {
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
     SearchKind kind = SearchKind::tree;
-    uint32_t threads = 1;       // 0: one per core
-    double game_time = 600.0;   // seconds for all of a game's shots
+    uint32_t threads = 1;     // 0: one per core
+    double game_time = 600.0; // seconds for all of a game's shots
 };
 
 // The search's state across the shots of one game.

@@ -1,7 +1,6 @@
 #include "strategy/search_leaf.h"
 
 #include "strategy/end_rules.h"
-#include "strategy/search_policy.h"
 
 #include <cstring>
 
@@ -9,8 +8,7 @@ LeafValue value_leaf(const LeafContext& context, const GameState& state, SearchR
                      uint64_t& simulations) {
     GameState s;
     std::memcpy(&s, &state, sizeof s);
-    policy_play_out(*context.api, s, context.root, context.root_parity, context.spread, rng,
-                    simulations);
+    play_out_end(*context.api, s, context.spread, rng, simulations);
     const int32_t points = end_points(s, context.root_parity);
     return LeafValue{outlook_value(context.root, points), static_cast<double>(points)};
 }

@@ -26,7 +26,7 @@ struct LeafValue {
 };
 
 // The value of `state` for the root side: exact when the end is over, else
-// the end played out by the curler's policy (search_policy.h) and its result
+// the end played out by the quick policy of search_rollout.h and its result
 // valued by the win table. Counts its simulations in `simulations`.
 LeafValue value_leaf(const LeafContext& context, const GameState& state, SearchRng& rng,
                      uint64_t& simulations);

@@ -5,7 +5,6 @@
 #include "curling/sheet.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -19,11 +18,11 @@ constexpr float GUARD_HALF_WIDTH = 1.3f;
 // The head as the side to deliver sees it.
 struct Head {
     int32_t own_parity;
-    int32_t shot;           // stone nearest the tee in the house, or -1
+    int32_t shot; // stone nearest the tee in the house, or -1
     bool shot_is_own;
-    int32_t theirs[8];      // the opponent's stones in the house, nearest first
+    int32_t theirs[8]; // the opponent's stones in the house, nearest first
     int32_t their_count;
-    int32_t guards[16];     // stones in front of the house near the centre line
+    int32_t guards[16]; // stones in front of the house near the centre line
     int32_t guard_count;
 };
 
@@ -95,16 +94,6 @@ void push_come_around(const SimulatorApi& api, std::vector<Candidate>& out, cons
     push_both(api, out, ShotKind::come_around, g.x, y, 0.0f);
 }
 
-ShotVector vector_of(const SimulatorApi& api, float x, float y, uint8_t spin, float power) {
-    Candidate c{};
-    c.target.x = x;
-    c.target.y = y;
-    c.target.spin = spin;
-    c.power = power;
-    make_shot(api, c);
-    return c.vec;
-}
-
 } // namespace
 
 GameOutlook outlook_of(const GameOutlook& root, int32_t root_parity, int32_t parity) {
@@ -162,8 +151,7 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& p = state.stones[g];
         if (!keep_clean) push_come_around(api, out, p);
         if ((g & 1) == h.own_parity) continue;
-        if (!guard_is_protected(state, g))
-            push_both(api, out, ShotKind::peel, p.x, p.y, 8.0f);
+        if (!guard_is_protected(state, g)) push_both(api, out, ShotKind::peel, p.x, p.y, 8.0f);
         // A tick moves the guard aside without removing it: fair under the
         // free guard zone.
         const float off = p.x < TEE_XF ? 0.16f : -0.16f;
@@ -185,82 +173,5 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& t = state.stones[h.shot];
         push(api, out, ShotKind::blank, t.x + (t.x < TEE_XF ? 0.12f : -0.12f), t.y,
              spin_toward(t.x), 6.0f);
-    }
-}
-
-ShotVector policy_shot(const SimulatorApi& api, const GameState& state, const GameOutlook& outlook,
-                       float spread, SearchRng& rng, uint64_t& simulations) {
-    const int32_t s = state.shot_index;
-    if (s == 15) {
-        // The last stone: the first calls each tried once under the error,
-        // the best by the side's win probability (ties by its points) played.
-        std::vector<Candidate> calls;
-        calls.reserve(32);
-        curler_calls(api, state, outlook, calls);
-        if (calls.size() > 5) calls.resize(5);
-        double best = -1.0;
-        ShotVector chosen = calls.empty() ? vector_of(api, TEE_XF, TEE_YF, 0, 0.0f) : calls[0].vec;
-        for (const Candidate& c : calls) {
-            double v = 0.0;
-            for (int t = 0; t < 1; ++t) {
-                GameState after;
-                std::memcpy(&after, &state, sizeof after);
-                play_shot(api, after, c.vec, spread, simulations);
-                const int32_t pts = end_points(after, 1);
-                v += outlook_value(outlook, pts) + 0.002 * pts;
-            }
-            if (v > best) best = v, chosen = c.vec;
-        }
-        return chosen;
-    }
-    const Head h = read_head(state);
-    const float r = rng.uniform();
-    const uint8_t spin = static_cast<uint8_t>(rng.next() & 1);
-    const float jx = rng.uniform() - 0.5f, jy = rng.uniform() - 0.5f;
-    const bool keep_clean = !outlook.hammer && outlook.diff > 0;
-    if (h.shot >= 0 && !h.shot_is_own) {
-        const StonePos& t = state.stones[h.shot];
-        const int32_t g = guard_in_front(state, t);
-        if (g >= 0 && r < 0.6f) {
-            const StonePos& p = state.stones[g];
-            return vector_of(api, p.x + 0.2f * jx, std::clamp(p.y - 2.2f, TEE_YF - 0.3f, t.y),
-                             spin, 0.0f);
-        }
-        if (r < 0.75f) return vector_of(api, t.x + 0.1f * jx, t.y, spin, 3.0f + 3.0f * (jy + 0.5f));
-        return vector_of(api, TEE_XF + 0.5f * jx, TEE_YF + 0.5f * jy, spin, 0.0f);
-    }
-    if (h.shot >= 0) {
-        const StonePos& t = state.stones[h.shot];
-        if (h.their_count > 0 && (keep_clean || r < 0.35f)) {
-            const StonePos& o = state.stones[h.theirs[0]];
-            return vector_of(api, o.x + 0.1f * jx, o.y, spin, 4.0f);
-        }
-        if (!keep_clean && s < 12 && r < 0.7f && guard_in_front(state, t) < 0)
-            return vector_of(api, t.x + 0.3f * jx, TEE_YF + 3.0f + 1.0f * jy, spin_toward(t.x),
-                             0.0f);
-        return vector_of(api, TEE_XF + 1.2f * jx, TEE_YF + 1.2f * jy, spin, 0.0f);
-    }
-    if (h.guard_count > 0 && r < 0.5f && !keep_clean) {
-        const StonePos& p = state.stones[h.guards[static_cast<int32_t>(rng.next() % h.guard_count)]];
-        return vector_of(api, p.x + 0.2f * jx, std::clamp(p.y - 2.2f, TEE_YF - 0.3f, TEE_YF + 1.2f),
-                         spin, 0.0f);
-    }
-    if (s < 6 && r < 0.6f && !keep_clean) {
-        const float x = outlook.hammer ? TEE_XF + (jx < 0.0f ? -0.9f : 0.9f) : TEE_XF + 0.4f * jx;
-        return vector_of(api, x, TEE_YF + 3.2f + 0.8f * jy, spin, 0.0f);
-    }
-    if (keep_clean && h.guard_count > 0 && s >= 5) {
-        const StonePos& p = state.stones[h.guards[0]];
-        return vector_of(api, p.x + 0.1f * jx, p.y, spin, 8.0f);
-    }
-    return vector_of(api, TEE_XF + 0.9f * jx, TEE_YF + 0.9f * jy, spin, 0.0f);
-}
-
-void policy_play_out(const SimulatorApi& api, GameState& state, const GameOutlook& root,
-                     int32_t root_parity, float spread, SearchRng& rng, uint64_t& simulations) {
-    while (state.shot_index >= 0 && state.shot_index < 16) {
-        const GameOutlook o = outlook_of(root, root_parity, state.shot_index & 1);
-        const ShotVector vec = policy_shot(api, state, o, spread, rng, simulations);
-        play_shot(api, state, vec, spread, simulations);
     }
 }

@@ -17,9 +17,10 @@ TreeSearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis,
     // Each thread's share of a fixed amount of work, the first taking the rest.
     const uint64_t share = nodes / count;
     auto work = [&](size_t t) {
-        const uint64_t mine = nodes == 0 ? 0 : std::max<uint64_t>(1, t == 0 ? nodes - share * (count - 1) : share);
-        outcomes[t] = grow_tree(*apis[t], state, mine, seconds, spread,
-                                seed + 0x9E3779B97F4A7C15ull * t);
+        const uint64_t mine =
+            nodes == 0 ? 0 : std::max<uint64_t>(1, t == 0 ? nodes - share * (count - 1) : share);
+        outcomes[t] =
+            grow_tree(*apis[t], state, mine, seconds, spread, seed + 0x9E3779B97F4A7C15ull * t);
     };
     std::vector<std::thread> threads;
     for (size_t t = 1; t < count; ++t)

@@ -8,17 +8,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Positions are kept down to this many shots below the root; past it the
-// actions sample afresh each visit and play out.
-constexpr uint32_t MAX_DEPTH = 4;
+// Positions are kept down to this many shots below the root (the replies to
+// the root's shots); past it the actions sample afresh each visit and play
+// out. Deeper trees measured weaker at match time controls: their few kept
+// outcomes per shot cost more than the replies searched gave.
+constexpr uint32_t MAX_DEPTH = 2;
 // The exploration weight of the upper confidence bound on win probabilities.
 constexpr double EXPLORE = 0.2;
+// The lower bound of the root's choice, in standard errors of a win sample.
+constexpr double LCB = 0.35;
+// Outcomes kept per action grow as its visits to this power: most visits
+// sample a new delivery, since the delivery error is the end's main chance.
+constexpr double OUTCOME_WIDENING = 0.8;
 // Points count this much per point beside the win probability, so that
 // shots of equal chances are told apart by the end's expected points.
 constexpr double POINT_WEIGHT = 0.002;
@@ -39,7 +47,7 @@ struct Action {
     double sum = 0.0; // the mover's utility
     double win_sum = 0.0, points_sum = 0.0;
     uint32_t n = 0;
-    double kr_sum = 0.0, kr_n = 0.0; // kernel-weighted over the neighbours
+    double kr_sum = 0.0, kr_n = 0.0;   // kernel-weighted over the neighbours
     std::vector<Neighbour> neighbours; // itself included
     std::vector<uint32_t> outcomes;    // kept positions, node indices
     uint32_t next_outcome = 0;
@@ -201,8 +209,8 @@ struct Tree {
             Node& nd = nodes[index];
             Action& x = nd.actions[a];
             const bool keep = nd.depth + 1 < MAX_DEPTH && nd.state.shot_index < 15;
-            const size_t allowed =
-                static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(x.n) + 1.0)));
+            const size_t allowed = static_cast<size_t>(
+                std::ceil(std::pow(static_cast<double>(x.n) + 1.0, OUTCOME_WIDENING)));
             if (!keep || x.outcomes.size() < allowed) {
                 GameState s;
                 std::memcpy(&s, &nd.state, sizeof s);
@@ -292,7 +300,7 @@ size_t choose_root_action(const std::vector<RootAction>& actions) {
             sum += w * b.utility_sum;
             n += w * b.visits;
         }
-        const double score = sum / n - 0.35 / std::sqrt(n);
+        const double score = sum / n - LCB / std::sqrt(n);
         if (score > best_score) best_score = score, best = a;
     }
     return best;

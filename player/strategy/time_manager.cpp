@@ -32,8 +32,8 @@ double shot_seconds(const ClockView& clock, double wish, double own_shots_left) 
     const double share = usable / shots;
     // A quarter of the shot's own limit is kept for the links and the reply.
     const double shot_cap = clock.shot_limit * 0.75 - PER_SHOT_RESERVE;
-    double seconds = wish > 0.0 ? std::min(wish * 0.95, share)
-                                : std::min(2.0 * share, 0.5 * usable);
+    double seconds =
+        wish > 0.0 ? std::min(wish * 0.95, share) : std::min(2.0 * share, 0.5 * usable);
     seconds = std::min(seconds, shot_cap);
     return std::max(MIN_SECONDS, seconds);
 }
