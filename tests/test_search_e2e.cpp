@@ -82,8 +82,8 @@ std::vector<double> search_seconds(const std::string& err) {
 
 TEST(SearchE2E, BothSearchesRepeatWithOneThreadAndFixedWork) {
     for (const char* search : {" --search flat", " --search tree --threads 1"}) {
-        const std::string command = std::string("CURLING_SIM_SEED=9 ") + PLAYER_SEARCH_EXE +
-                                    search + " --nodes 15000";
+        const std::string command =
+            std::string("CURLING_SIM_SEED=9 ") + PLAYER_SEARCH_EXE + search + " --nodes 15000";
         const Outcome a = run(command, GAME);
         const Outcome b = run(command, GAME);
         EXPECT_EQ(a.status, 0) << search;
@@ -107,9 +107,10 @@ TEST(SearchE2E, TheTimeLineAndTheGameTimeForceShortShots) {
     // fit it, shot after shot.
     std::string game = "NEWGAME\nISREADY\n";
     for (int shot = 1; shot < 16; shot += 2)
-        game += "POSITION 2.4 4.9 2.0 6.5 2.6 7.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-                "0\nSETSTATE " +
-                std::to_string(shot) + " 9 10 1\nGO\n";
+        game +=
+            "POSITION 2.4 4.9 2.0 6.5 2.6 7.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+            "0\nSETSTATE " +
+            std::to_string(shot) + " 9 10 1\nGO\n";
     r = run(std::string(PLAYER_SEARCH_EXE) + " --game-time 3 --nodes 1099511627776", game);
     EXPECT_EQ(r.status, 0);
     const std::vector<double> seconds = search_seconds(r.err);
@@ -122,9 +123,8 @@ TEST(SearchE2E, TheTimeLineAndTheGameTimeForceShortShots) {
 
 TEST(SearchE2E, AFixedAmountOfWorkNeverLosesOnTime) {
     // The referee's TIME line on a 4 s game of one end.
-    const Outcome r = run(std::string(REFEREE_EXE) +
-                              " --ends 1 --time-budget 4 --seed 3 \"" + PLAYER_SEARCH_EXE +
-                              " --nodes 1099511627776\" " + PLAYER_EXE,
+    const Outcome r = run(std::string(REFEREE_EXE) + " --ends 1 --time-budget 4 --seed 3 \"" +
+                              PLAYER_SEARCH_EXE + " --nodes 1099511627776\" " + PLAYER_EXE,
                           "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
