@@ -81,7 +81,8 @@ std::vector<double> search_seconds(const std::string& err) {
 }
 
 TEST(SearchE2E, BothSearchesRepeatWithOneThreadAndFixedWork) {
-    for (const char* search : {" --search flat", " --search tree --threads 1"}) {
+    for (const char* search :
+         {" --search flat", " --search tree --threads 1", " --search tree --threads 3"}) {
         const std::string command =
             std::string("CURLING_SIM_SEED=9 ") + PLAYER_SEARCH_EXE + search + " --nodes 15000";
         const Outcome a = run(command, GAME);
@@ -90,7 +91,8 @@ TEST(SearchE2E, BothSearchesRepeatWithOneThreadAndFixedWork) {
         EXPECT_EQ(a.out, b.out) << search;
     }
     // The tree's line gives its size, depth and speed.
-    const Outcome t = run(std::string(PLAYER_SEARCH_EXE) + " --nodes 15000 --threads 2", GAME);
+    const Outcome t =
+        run(std::string(PLAYER_SEARCH_EXE) + " --search tree --nodes 15000 --threads 2", GAME);
     for (const char* word : {" nodes depth ", " simulations/s, ", "2 threads"})
         EXPECT_NE(t.err.find(word), std::string::npos) << word << "\n" << t.err;
 }
@@ -99,7 +101,7 @@ TEST(SearchE2E, TheTimeLineAndTheGameTimeForceShortShots) {
     // Think 5 s a shot, but the server says 0.4 s are left of the game.
     std::string told = GAME;
     told.insert(told.rfind("GO\n"), "TIME 0.4 60\n");
-    Outcome r = run(std::string(PLAYER_SEARCH_EXE) + " --think 5", told);
+    Outcome r = run(std::string(PLAYER_SEARCH_EXE) + " --search tree --think 5", told);
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(search_seconds(r.err).size(), 1u) << r.err;
     EXPECT_LT(search_seconds(r.err)[0], 0.3);

@@ -30,7 +30,7 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.think_seconds, 1.0);
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
-        EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
+        EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
         EXPECT_EQ(p.options.settings.threads, 1u);
         EXPECT_EQ(p.options.settings.game_time, 600.0);
     }
@@ -39,12 +39,14 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
 TEST(Options, ReadsEveryOptionInBothForms) {
     Parsed p =
         parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread", "0.2",
-               "ignored", "--search", "flat", "--threads", "0", "--game-time", "90.5"});
+               "ignored", "--search", "tree", "--threads", "0", "--game-time", "90.5"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
+    EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
     EXPECT_EQ(p.options.settings.threads, 0u);
     EXPECT_EQ(p.options.settings.game_time, 90.5);
-    EXPECT_EQ(parse({"--search=tree", "--threads=16"}).options.settings.threads, 16u);
+    const Parsed last = parse({"--search=tree", "--threads=16", "--search=flat"});
+    EXPECT_EQ(last.options.settings.threads, 16u);
+    EXPECT_EQ(last.options.settings.kind, SearchKind::flat);
     EXPECT_TRUE(p.options.search);
     EXPECT_EQ(p.options.settings.think_seconds, 0.4);
     EXPECT_EQ(p.options.settings.nodes, 5000u);

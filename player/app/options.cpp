@@ -126,7 +126,7 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           most twice its share of the game's time left), so\n"
             "                           work that does not fit is cut short and no longer\n"
             "                           repeats exactly\n"
-            "  --search flat|tree       the search (default tree): flat weighs one shot's\n"
+            "  --search flat|tree       the search (default flat): flat weighs one shot's\n"
             "                           candidates by play-outs, tree also searches the\n"
             "                           replies over the end's remaining shots\n"
             "  --threads N              threads of the tree search, each with its own copy\n"

@@ -25,7 +25,7 @@ struct SearchSettings {
     double think_seconds = 1.0;
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
-    SearchKind kind = SearchKind::tree;
+    SearchKind kind = SearchKind::flat;
     uint32_t threads = 1;     // 0: one per core
     double game_time = 600.0; // seconds for all of a game's shots
 };
