@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -20,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 // out. Deeper trees measured weaker at match time controls: their few kept
 // outcomes per shot cost more than the replies searched gave.
 constexpr uint32_t MAX_DEPTH = 2;
+// Positions one tree keeps at most, so that a long think (up to the shot
+// limit) stays within about 200 MB a thread; past it every
+// visit samples afresh.
+constexpr size_t MAX_NODES = size_t{1} << 17;
 // The exploration weight of the upper confidence bound on win probabilities.
 constexpr double EXPLORE = 0.2;
 // The lower bound of the root's choice, in standard errors of a win sample.
@@ -208,7 +212,8 @@ struct Tree {
             path.emplace_back(index, a);
             Node& nd = nodes[index];
             Action& x = nd.actions[a];
-            const bool keep = nd.depth + 1 < MAX_DEPTH && nd.state.shot_index < 15;
+            const bool keep =
+                nd.depth + 1 < MAX_DEPTH && nd.state.shot_index < 15 && nodes.size() < MAX_NODES;
             const size_t allowed = static_cast<size_t>(
                 std::ceil(std::pow(static_cast<double>(x.n) + 1.0, OUTCOME_WIDENING)));
             if (!keep || x.outcomes.size() < allowed) {
