@@ -82,8 +82,8 @@ void push_both(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind ki
     push(api, out, kind, x, y, 1, power);
 }
 
-// The spin that curls a stone from the centre side toward `x`: clockwise
-// (spin 0) curls to the right of the thrower, toward smaller x here.
+// The spin of a call played with one spin only, by the side of the centre
+// line it is aimed at (the calls that matter most are played with both).
 uint8_t spin_toward(float x) {
     return x < TEE_XF ? 0 : 1;
 }
