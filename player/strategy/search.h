@@ -1,7 +1,8 @@
 // The search: each shot chosen to maximise the probability of winning the
 // game, every candidate valued by sampled outcomes under the delivery error
-// and by play-outs of the rest of the end. One thread: the simulator library
-// is never assumed to be safe to call from several at once.
+// and by play-outs of the rest of the end. The flat search here runs on one
+// thread; the tree (search_tree.h) answers GO when the settings say so, on
+// as many threads as they give, each with its own library instance.
 #pragma once
 
 #include "model/game_state.h"
