@@ -59,7 +59,8 @@ endif()
 
 # The search against the real simulator library: these programs live beside
 # it in the build's bin folder, where the player looks for it.
-add_executable(search_tests test_search_play.cpp test_search_rules.cpp test_search_options.cpp)
+add_executable(search_tests test_search_play.cpp test_search_rules.cpp test_search_options.cpp
+                            test_search_tree.cpp)
 target_link_libraries(search_tests PRIVATE player_options GTest::gtest_main)
 set_target_properties(search_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
 add_dependencies(search_tests CurlingSimulator)
@@ -69,8 +70,10 @@ if(NOT WIN32)
     target_link_libraries(search_e2e_tests PRIVATE GTest::gtest_main)
     target_compile_definitions(search_e2e_tests PRIVATE
         PLAYER_EXE="$<TARGET_FILE:curling-player>"
-        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>")
-    add_dependencies(search_e2e_tests curling-player curling-player-search CurlingSimulator)
+        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>"
+        REFEREE_EXE="$<TARGET_FILE:curling-match>")
+    add_dependencies(search_e2e_tests curling-player curling-player-search curling-match
+                     CurlingSimulator)
     gtest_discover_tests(search_e2e_tests)
 endif()
 
@@ -88,3 +91,19 @@ if(NOT WIN32)
         message(STATUS "python3-torch not found: the value network's tiny training is not tested")
     endif()
 endif()
+# The tree search's threads against a double that counts calls from two
+# threads at once into one instance.
+add_library(player_thread_double SHARED double/simulator_thread_double.c)
+target_include_directories(player_thread_double PRIVATE ${PROJECT_SOURCE_DIR}/physics/include)
+target_compile_definitions(player_thread_double PRIVATE CURLING_SIMULATOR_BUILD)
+set_target_properties(player_thread_double PROPERTIES
+    PREFIX "" SUFFIX ".dll" OUTPUT_NAME CurlingSimulator
+    C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${player_double_dir}/threads
+    RUNTIME_OUTPUT_DIRECTORY ${player_double_dir}/threads)
+add_executable(search_thread_tests test_search_threads.cpp test_search_time.cpp)
+target_link_libraries(search_thread_tests PRIVATE player_core GTest::gtest_main)
+target_compile_definitions(search_thread_tests PRIVATE
+    THREAD_DOUBLE="$<TARGET_FILE:player_thread_double>")
+add_dependencies(search_thread_tests player_thread_double)
+gtest_discover_tests(search_thread_tests)

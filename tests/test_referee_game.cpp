@@ -106,6 +106,8 @@ TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
         int side = who[0] - 'A';
         if (command == "GO\\n") {
             ++gos;
+            EXPECT_EQ(last_to[side], "TIME");
+        } else if (command == "TIME") {
             EXPECT_EQ(last_to[side], "SETSTATE");
         } else if (command == "SETSTATE") {
             int shot, end, ends, flag;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,71 @@ TEST(SearchE2E, FixedWorkRepeatsTheReplyWithOneLineOfWhatItDid) {
     EXPECT_EQ(count(a.err, "\nsearch: "), 2) << a.err;
     for (const char* word : {"win ", " simulations, ", " s\n"})
         EXPECT_NE(a.err.find(word), std::string::npos) << word;
+}
+
+// The seconds the search line of each GO says it took.
+std::vector<double> search_seconds(const std::string& err) {
+    std::vector<double> out;
+    for (size_t at = err.find("search: "); at != std::string::npos;
+         at = err.find("search: ", at + 1)) {
+        const size_t end = err.find(" s\n", at);
+        const size_t start = err.rfind(", ", end) + 2;
+        out.push_back(std::stod(err.substr(start, end - start)));
+    }
+    return out;
+}
+
+TEST(SearchE2E, BothSearchesRepeatWithOneThreadAndFixedWork) {
+    for (const char* search :
+         {" --search flat", " --search tree --threads 1", " --search tree --threads 3"}) {
+        const std::string command =
+            std::string("CURLING_SIM_SEED=9 ") + PLAYER_SEARCH_EXE + search + " --nodes 15000";
+        const Outcome a = run(command, GAME);
+        const Outcome b = run(command, GAME);
+        EXPECT_EQ(a.status, 0) << search;
+        EXPECT_EQ(a.out, b.out) << search;
+    }
+    // The tree's line gives its size, depth and speed.
+    const Outcome t =
+        run(std::string(PLAYER_SEARCH_EXE) + " --search tree --nodes 15000 --threads 2", GAME);
+    for (const char* word : {" nodes depth ", " simulations/s, ", "2 threads"})
+        EXPECT_NE(t.err.find(word), std::string::npos) << word << "\n" << t.err;
+}
+
+TEST(SearchE2E, TheTimeLineAndTheGameTimeForceShortShots) {
+    // Think 5 s a shot, but the server says 0.4 s are left of the game.
+    std::string told = GAME;
+    told.insert(told.rfind("GO\n"), "TIME 0.4 60\n");
+    Outcome r = run(std::string(PLAYER_SEARCH_EXE) + " --search tree --think 5", told);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(search_seconds(r.err).size(), 1u) << r.err;
+    EXPECT_LT(search_seconds(r.err)[0], 0.3);
+    // No TIME line: a fixed amount of work far beyond a 3 s game is cut to
+    // fit it, shot after shot.
+    std::string game = "NEWGAME\nISREADY\n";
+    for (int shot = 1; shot < 16; shot += 2)
+        game +=
+            "POSITION 2.4 4.9 2.0 6.5 2.6 7.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+            "0\nSETSTATE " +
+            std::to_string(shot) + " 9 10 1\nGO\n";
+    r = run(std::string(PLAYER_SEARCH_EXE) + " --game-time 3 --nodes 1099511627776", game);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<double> seconds = search_seconds(r.err);
+    ASSERT_EQ(seconds.size(), 8u) << r.err;
+    double total = 0.0;
+    for (double s : seconds)
+        total += s;
+    EXPECT_LT(total, 3.0 * 0.95);
+}
+
+TEST(SearchE2E, AFixedAmountOfWorkNeverLosesOnTime) {
+    // The referee's TIME line on a 4 s game of one end.
+    const Outcome r = run(std::string(REFEREE_EXE) + " --ends 1 --time-budget 4 --seed 3 \"" +
+                              PLAYER_SEARCH_EXE + " --nodes 1099511627776\" " + PLAYER_EXE,
+                          "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("time"), std::string::npos) << r.out;
 }
 
 TEST(SearchE2E, RuleSetByNameIsTheRuleSetByDefault) {

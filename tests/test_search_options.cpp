@@ -31,13 +31,23 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
         EXPECT_EQ(p.options.settings.eval, SearchEval::rollout);
+        EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
+        EXPECT_EQ(p.options.settings.threads, 1u);
+        EXPECT_EQ(p.options.settings.game_time, 600.0);
     }
 }
 
 TEST(Options, ReadsEveryOptionInBothForms) {
     Parsed p = parse({"--strategy", "search", "--think", "0.4", "--nodes", "5000", "--spread",
-                      "0.2", "--eval", "net", "ignored"});
+                      "0.2", "--eval", "net", "ignored", "--search", "tree", "--threads", "0",
+                      "--game-time", "90.5"});
     ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
+    EXPECT_EQ(p.options.settings.threads, 0u);
+    EXPECT_EQ(p.options.settings.game_time, 90.5);
+    const Parsed last = parse({"--search=tree", "--threads=16", "--search=flat"});
+    EXPECT_EQ(last.options.settings.threads, 16u);
+    EXPECT_EQ(last.options.settings.kind, SearchKind::flat);
     EXPECT_TRUE(p.options.search);
     EXPECT_EQ(p.options.settings.think_seconds, 0.4);
     EXPECT_EQ(p.options.settings.nodes, 5000u);
@@ -57,9 +67,11 @@ TEST(Options, ReadsEveryOptionInBothForms) {
 
 TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},   {"--think", "-1"},
-        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"}, {"--nodes", "0"},
-        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},      {"--think"},
+        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},      {"--think", "-1"},
+        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"},    {"--nodes", "0"},
+        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},         {"--think"},
+        {"--search", "deep"},    {"--threads", "-1"},  {"--threads", "2000"}, {"--threads", "1.5"},
+        {"--game-time", "0"},    {"--game-time", "x"}, {"--search"},
         {"--eval", "nett"},      {"--eval"},
     };
     for (const auto& args : bad) {
@@ -86,8 +98,9 @@ TEST(Options, AMistypedOptionIsNamedWithTheNearestOne) {
 
 TEST(Options, HelpNamesTheProgramAndEveryOption) {
     const std::string text = options_help("curling-player-search", true);
-    for (const char* word : {"curling-player-search", "--strategy", "--think", "--nodes",
-                             "--spread", "--eval", "--help", "--version", "default: search"})
+    for (const char* word :
+         {"curling-player-search", "--strategy", "--think", "--nodes", "--spread", "--eval",
+          "--help", "--version", "default: search", "--search", "--threads", "--game-time"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -9,9 +9,12 @@
 #include "model/output.h"
 #include "sim/simulator_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #ifndef PLAYER_SEARCH_BY_DEFAULT
 #define PLAYER_SEARCH_BY_DEFAULT 0
@@ -36,6 +39,25 @@ SimulatorApi simulator;  // loaded once, never unloaded
 StandardStreams streams; // the server link and the diagnostic stream
 SearchPlayer search;     // the search's state across a game's shots
 char message[1024];      // the receive buffer, reused for every read
+
+// One private instance of the library for every thread of the search but
+// the first, which uses the one loaded at start. Fewer threads, said on
+// standard error, when a copy cannot be made.
+void load_thread_copies(std::vector<std::string>& files) {
+    uint32_t threads = search.settings.threads;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    for (uint32_t t = 1; t < threads; ++t) {
+        SimulatorApi copy;
+        std::string file;
+        if (!load_simulator_copy(simulator, t, copy, file)) {
+            streams.diagnostic("could not make a private copy of CurlingSimulator.dll; threads: ",
+                               std::to_string(t));
+            break;
+        }
+        search.thread_apis.push_back(copy);
+        files.push_back(file);
+    }
+}
 
 } // namespace
 
@@ -68,10 +90,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     SearchPlayer* searcher = options.search ? &search : nullptr;
+    std::vector<std::string> copies;
+    if (searcher && search.settings.kind == SearchKind::tree) load_thread_copies(copies);
     for (;;) {
         std::memset(message, 0, sizeof message);
         // One byte less than the buffer, so the text is always terminated.
-        if (!read_message(message, sizeof message - 1)) return 0;
+        if (!read_message(message, sizeof message - 1)) break;
         handle_message(game_state, simulator, streams, message, searcher);
     }
+    for (size_t i = 0; i < copies.size(); ++i)
+        unload_simulator_copy(search.thread_apis[i], copies[i]);
+    return 0;
 }

@@ -87,7 +87,8 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             has_value = true;
         }
         if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread" &&
-            name != "--eval") {
+            name != "--eval" && name != "--search" && name != "--threads" &&
+            name != "--game-time") {
             if (std::string note = unknown_option_note(name); !note.empty())
                 options.notes.push_back(note);
             continue;
@@ -129,6 +130,29 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
                 return false;
             }
             options.settings.nodes = nodes;
+        } else if (name == "--search") {
+            if (value == "flat")
+                options.settings.kind = SearchKind::flat;
+            else if (value == "tree")
+                options.settings.kind = SearchKind::tree;
+            else {
+                error = shown + ": the search is flat or tree";
+                return false;
+            }
+        } else if (name == "--threads") {
+            uint64_t threads;
+            if (!read_count(value, threads) || threads > 1024) {
+                error = shown + ": the threads are a whole number from 0 (every core) to 1024";
+                return false;
+            }
+            options.settings.threads = static_cast<uint32_t>(threads);
+        } else if (name == "--game-time") {
+            double seconds;
+            if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 1e6) {
+                error = shown + ": the game's time is a number of seconds above 0";
+                return false;
+            }
+            options.settings.game_time = seconds;
         } else {
             double spread;
             if (!read_number(value, spread) || spread < 0.0 || spread > 10.0) {
@@ -151,11 +175,23 @@ std::string options_help(const char* program, bool search_by_default) {
                                 "                           the fixed rule set)\n";
     text += "  --think SECONDS          the search's time per shot (default 1)\n"
             "  --nodes N                the search's work per shot in simulations instead\n"
-            "                           of a time: with CURLING_SIM_SEED the same input gives\n"
-            "                           the same shot\n"
+            "                           of a time: with CURLING_SIM_SEED and one thread the\n"
+            "                           same input gives the same shot, as long as the work\n"
+            "                           fits the clock; the clock still bounds each shot (at\n"
+            "                           most twice its share of the game's time left), so\n"
+            "                           work that does not fit is cut short and no longer\n"
+            "                           repeats exactly\n"
+            "  --search flat|tree       the search (default flat): flat weighs one shot's\n"
+            "                           candidates by play-outs, tree also searches the\n"
+            "                           replies over the end's remaining shots\n"
+            "  --threads N              threads of the tree search, each with its own copy\n"
+            "                           of the library (default 1; 0: one per core)\n"
+            "  --game-time SECONDS      the game's time for all of its shots when the server\n"
+            "                           sends no TIME line (default 600)\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
-            "  --eval rollout|net       how the search values a position: by play-outs of\n"
-            "                           the end, or by the value network (default rollout)\n"
+            "  --eval rollout|net       how the flat search values a position: by play-outs\n"
+            "                           of the end, or by the value network (default\n"
+            "                           rollout; the tree always plays out)\n"
             "  --help                   this text (as the first argument)\n"
             "  --version                the version (as the first argument)\n"
             "Other arguments are ignored; one a few letters off an option is named on\n"

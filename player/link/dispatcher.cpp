@@ -55,6 +55,25 @@ bool set_score(GameState& state, const char* line) {
     return true;
 }
 
+// The whole of `token` as a finite number of seconds, not negative.
+bool read_seconds(const char* token, double& value) {
+    const char* end = token + std::strlen(token);
+    auto r = std::from_chars(token, end, value);
+    return token != end && r.ec == std::errc{} && r.ptr == end && value >= 0.0 && value < 1e9;
+}
+
+// TIME <seconds left in the game> <seconds for this shot>: the server's
+// clock for the next GO. A line that does not read as two such numbers is
+// ignored like any unknown line.
+void set_time(SearchPlayer& search, const char* line) {
+    char left[TOKEN_SIZE], shot[TOKEN_SIZE];
+    double l, s;
+    if (!get_token(left, TOKEN_SIZE, line, 1) || !get_token(shot, TOKEN_SIZE, line, 2)) return;
+    if (!read_seconds(left, l) || !read_seconds(shot, s)) return;
+    search.told_left = l;
+    search.told_shot = s;
+}
+
 void reply_bestshot(const GameState& state, const SimulatorApi& api, Output& out,
                     SearchPlayer* search) {
     ShotVector vec{};
@@ -86,6 +105,8 @@ bool handle_line(GameState& state, const SimulatorApi& api, Output& out, const c
         return true;
     }
     if (same_word(cmd, "SCORE")) return set_score(state, line);
+    // Only the search keeps time; to the rule set TIME is an unknown word.
+    if (same_word(cmd, "TIME") && search) set_time(*search, line);
     return true;
 }
 

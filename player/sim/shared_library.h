@@ -9,3 +9,16 @@ void* load_library(const char* file_name);
 
 // The address of the entry point `name` in a loaded library, or null.
 void* find_symbol(void* library, const char* name);
+
+// Loads the library file at exactly `path`, or null.
+void* load_library_file(const char* path);
+
+// Unloads a library loaded by one of the loads above.
+void unload_library(void* library);
+
+// The file a loaded library came from, in `path` of `size` bytes; false when
+// it cannot be told or does not fit.
+bool library_file(void* library, char* path, unsigned size);
+
+// The running process's id, to name its private files.
+unsigned long process_id();

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,4 +36,25 @@ void* load_library(const char* file_name) {
 
 void* find_symbol(void* library, const char* name) {
     return dlsym(library, name);
+}
+
+void* load_library_file(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+void unload_library(void* library) {
+    if (library) dlclose(library);
+}
+
+bool library_file(void* library, char* path, unsigned size) {
+    struct link_map* map = nullptr;
+    if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return false;
+    if (strlen(map->l_name) + 1 > size || map->l_name[0] == '\0') return false;
+    strcpy(path, map->l_name);
+    return true;
+}
+
+unsigned long process_id() {
+    return static_cast<unsigned long>(getpid());
 }

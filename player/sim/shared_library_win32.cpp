@@ -46,3 +46,21 @@ void* load_library(const char* file_name) {
 void* find_symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
+
+void* load_library_file(const char* path) {
+    return reinterpret_cast<void*>(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+void unload_library(void* library) {
+    if (library) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+bool library_file(void* library, char* path, unsigned size) {
+    if (!library) return false;
+    const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(library), path, size);
+    return n > 0 && n < size;
+}
+
+unsigned long process_id() {
+    return static_cast<unsigned long>(GetCurrentProcessId());
+}

@@ -2,8 +2,10 @@
 
 #include "strategy/end_rules.h"
 #include "strategy/search_rollout.h"
+#include "strategy/search_threads.h"
 #include "strategy/shot_decision.h"
 #include "strategy/value_net.h"
+#include "strategy/time_manager.h"
 #include "strategy/win_table.h"
 
 #include <algorithm>
@@ -18,20 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The referee's defaults, which a server's own limits are assumed to match.
-constexpr double GAME_BUDGET_SECONDS = 600.0;
-constexpr double SHOT_LIMIT_SECONDS = 60.0;
-// Held back from the game budget for the links' own delays.
-constexpr double GAME_RESERVE_SECONDS = 30.0;
-// A bound on any one shot, even with --nodes, far inside the shot limit.
+// A bound on a fixed amount of work given no time (the tests' direct calls).
 constexpr double HARD_SHOT_SECONDS = 45.0;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A seed for the search's own choices from the position alone, so that the
-// same input gives the same shot.
+} // namespace
+
 uint64_t position_seed(const GameState& state) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* p, size_t n) {
@@ -44,6 +41,8 @@ uint64_t position_seed(const GameState& state) {
     mix(state.stones, sizeof state.stones);
     return h;
 }
+
+namespace {
 
 double mean(const Candidate& c) {
     return c.samples ? c.sum / c.samples : -1.0;
@@ -101,7 +100,9 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
 
     SearchResult result{};
     uint64_t& sims = result.simulations;
-    const double time_limit = limits.nodes ? HARD_SHOT_SECONDS : limits.seconds;
+    // With a fixed amount of work the time is the clock's bound on it.
+    const double time_limit =
+        limits.nodes && !(limits.seconds > 0.0) ? HARD_SHOT_SECONDS : limits.seconds;
     auto spent = [&] {
         if (limits.nodes && sims >= limits.nodes) return true;
         return seconds_since(start) >= time_limit;
@@ -175,6 +176,8 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
 
 void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& player,
                  ShotVector& out, Output& diagnostics) {
+    const double told_left = player.told_left, told_shot = player.told_shot;
+    player.told_left = player.told_shot = -1.0;
     if (state.shot_index < 0 || state.shot_index > 15) {
         // No end to search: the rule set still answers.
         decide_shot(api, state, out, diagnostics);
@@ -185,19 +188,39 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
     const GameOutlook o = game_outlook(state);
     const double own_left =
         (o.ends_left_after + o.extra_left_after) * 8.0 + (16 - state.shot_index + 1) / 2;
-    const double budget_left = GAME_BUDGET_SECONDS - GAME_RESERVE_SECONDS - player.game_seconds;
-    double seconds = std::min(player.settings.think_seconds * 0.95, SHOT_LIMIT_SECONDS * 0.75);
-    seconds = std::min(seconds, std::max(0.01, budget_left / own_left));
+    const ClockView clock =
+        clock_view(told_left, told_shot, player.settings.game_time, player.game_seconds);
+    const SearchSettings& set = player.settings;
+    const double seconds = shot_seconds(clock, set.nodes ? 0.0 : set.think_seconds, own_left);
 
-    SearchLimits limits{player.settings.nodes, seconds, player.simulations_per_second,
-                        player.settings.spread, player.settings.eval};
+    char line[384];
+    if (set.kind == SearchKind::tree) {
+        std::vector<const SimulatorApi*> apis{&api};
+        for (const SimulatorApi& t : player.thread_apis)
+            apis.push_back(&t);
+        const TreeSearchResult r = run_tree_search(apis, state, set.nodes, seconds, set.spread);
+        out = r.best.vec;
+        player.game_seconds += seconds_since(start);
+        std::snprintf(line, sizeof line,
+                      "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, points %+.2f, %" PRIu32
+                      " candidates, tree %" PRIu32 " nodes depth %" PRIu32 ", %" PRIu64
+                      " descents, %" PRIu64 " simulations, %.0f simulations/s, %zu threads, %.3f s",
+                      shot_kind_name(r.best.kind), static_cast<unsigned>(r.best.target.spin),
+                      static_cast<double>(r.best.target.x), static_cast<double>(r.best.target.y),
+                      static_cast<double>(r.best.power), r.win, r.points, r.candidates, r.nodes,
+                      r.depth, r.visits, r.simulations,
+                      r.seconds > 0.0 ? r.simulations / r.seconds : 0.0, apis.size(), r.seconds);
+        diagnostics.diagnostic(line);
+        return;
+    }
+
+    SearchLimits limits{set.nodes, seconds, player.simulations_per_second, set.spread, set.eval};
     const SearchResult r = run_search(api, state, limits);
     out = r.best.vec;
     if (!limits.nodes && r.seconds > 0.05)
         player.simulations_per_second = std::max(1e3, r.simulations / r.seconds);
     player.game_seconds += seconds_since(start);
 
-    char line[256];
     std::snprintf(line, sizeof line,
                   "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, %" PRIu32
                   " candidates, %" PRIu64 " samples, %" PRIu64 " simulations, %.3f s",

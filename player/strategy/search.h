@@ -1,7 +1,8 @@
 // The search: each shot chosen to maximise the probability of winning the
 // game, every candidate valued by sampled outcomes under the delivery error
-// and by play-outs of the rest of the end. One thread: the simulator library
-// is never assumed to be safe to call from several at once.
+// and by play-outs of the rest of the end. The flat search here runs on one
+// thread; the tree (search_tree.h) answers GO when the settings say so, on
+// as many threads as they give, each with its own library instance.
 #pragma once
 
 #include "model/game_state.h"
@@ -11,19 +12,28 @@
 #include "strategy/search_candidates.h"
 
 #include <cstdint>
+#include <vector>
+
+// Which search answers GO: the successive halving over one shot's
+// candidates, or the tree over the end's remaining shots.
+enum class SearchKind : uint8_t { flat, tree };
 
 // How the search values the position after a sampled outcome: by playing
 // the end out, or by the value network's end-result distribution.
 enum class SearchEval { rollout, net };
 
 // What the program's options set: the time to think per shot, or a fixed
-// amount of work (simulations) for runs that must repeat exactly, and the
-// delivery error the search assumes.
+// amount of work (simulations) for runs that must repeat exactly, the
+// delivery error the search assumes, the search, its threads, and the
+// game's time when the server does not tell it.
 struct SearchSettings {
     double think_seconds = 1.0;
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
     SearchEval eval = SearchEval::rollout;
+    SearchKind kind = SearchKind::flat;
+    uint32_t threads = 1;     // 0: one per core
+    double game_time = 600.0; // seconds for all of a game's shots
 };
 
 // The search's state across the shots of one game.
@@ -31,10 +41,21 @@ struct SearchPlayer {
     SearchSettings settings;
     double game_seconds = 0.0;           // spent on this game's shots so far
     double simulations_per_second = 2e5; // measured on the last shot
+    // The last TIME line: seconds left in the game and for this shot; -1
+    // until one comes. Used by the next GO only.
+    double told_left = -1.0;
+    double told_shot = -1.0;
+    // The library instances of the tree's threads beyond the first, each
+    // used by one thread only (sim/simulator_api.h).
+    std::vector<SimulatorApi> thread_apis;
 };
 
 // Forgets the game that went before (on ISREADY).
 void new_search_game(SearchPlayer& player);
+
+// A seed for the search's own choices from the position alone, so that the
+// same input gives the same shot.
+uint64_t position_seed(const GameState& state);
 
 // Where the game stands for the side about to deliver, as the server told it.
 struct GameOutlook {
@@ -75,7 +96,8 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
 
 // Answers GO with the search: fills `out`, writes the one line on the shot
 // chosen to `diagnostics`, and charges the time to the game. Keeps within
-// the think time per shot and within a share of the referee's default game
-// budget for the shots still to come.
+// the think time per shot and within a share of the game's time left (the
+// TIME line's, else --game-time less what this game used) for the shots
+// still to come; with --nodes the work is cut short when it would not fit.
 void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& player,
                  ShotVector& out, Output& diagnostics);

@@ -72,6 +72,10 @@ const char* shot_kind_name(ShotKind kind) {
         return "raise";
     case ShotKind::double_take_out:
         return "double";
+    case ShotKind::tick:
+        return "tick";
+    case ShotKind::blank:
+        return "blank";
     }
     return "shot";
 }

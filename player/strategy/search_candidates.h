@@ -20,6 +20,8 @@ enum class ShotKind : uint8_t {
     peel,
     raise,
     double_take_out,
+    tick,  // a glancing hit that moves a guard aside without removing it
+    blank, // the hammer thrown through the house to keep it
 };
 
 // The kind's name as the diagnostic line shows it.

@@ -8,6 +8,8 @@
 #include "referee/game/shot_play.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -138,6 +140,19 @@ bool start_game(Game& g) {
     return false;
 }
 
+// TIME <seconds left in the game> <seconds for this shot>, in milliseconds
+// rounded down so a player never reads more than it has; an extension that
+// players of the plain protocol ignore as an unknown command.
+std::string time_command(double game_left, double shot_limit) {
+    auto ms = [](double s) {
+        char text[32];
+        const double v = std::floor(std::max(0.0, s) * 1000.0) / 1000.0;
+        auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+        return std::string(text, r.ptr);
+    };
+    return "TIME " + ms(game_left) + ' ' + ms(shot_limit) + '\n';
+}
+
 // One delivery: the commands, the reply, the shot. False when the game ended.
 // The turn's time runs from the write of its first command, POSITION, so a
 // player that takes its time before it reads GO pays for it.
@@ -153,6 +168,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     steps[s] = {
         {position_command(state), true, nullptr},
         {setstate_command(shot_number, end.number, rules.ends, side == end.hammer), true, nullptr},
+        {time_command(g.budget_left[s], limit), true, nullptr},
         {"GO\n", false, scan_bestshot}};
     auto turn_start = Clock::now();
     auto deadline = turn_start + to_duration(limit);
@@ -178,9 +194,9 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
         // A turn that ends in a fault still used its time, up to the fault.
         charge(Clock::now());
         static const char* const what[] = {"it to read POSITION", "it to read SETSTATE",
-                                           "its reply to GO"};
+                                           "it to read TIME", "its reply to GO"};
         return fail(fault_of(g, side, o.result, on_timeout, limit,
-                             what[std::min<size_t>(o.step, 2)], o.reply.bytes, BESTSHOT_FORM,
+                             what[std::min<size_t>(o.step, 3)], o.reply.bytes, BESTSHOT_FORM,
                              "GO"));
     }
     double seconds = charge(o.reply.at);

@@ -1,0 +1,88 @@
+// The tree search on the plain-answer positions of the flat search's tests,
+// each checked by playing the chosen shot many times under the error, and
+// its fixed amount of work repeating exactly from the same seed.
+#include "test_search_support.h"
+
+#include "strategy/end_rules.h"
+#include "strategy/search_rollout.h"
+#include "strategy/search_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr float SPREAD = 0.145f;
+constexpr int TRIALS = 400;
+
+TreeSearchResult tree(const GameState& state, uint64_t nodes) {
+    return run_tree_search({&real_simulator()}, state, nodes, 60.0, SPREAD);
+}
+
+// The share of trials in which the side that played `vec` has `points` or more.
+double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
+    uint64_t sims = 0;
+    int scored = 0;
+    for (int t = 0; t < TRIALS; ++t) {
+        GameState s;
+        std::memcpy(&s, &state, sizeof s);
+        play_shot(real_simulator(), s, vec, SPREAD, sims);
+        if (end_points(s, state.shot_index & 1) >= points) ++scored;
+    }
+    return static_cast<double>(scored) / TRIALS;
+}
+
+TEST(SearchTree, LastStonesWithAPlainAnswer) {
+    seed_simulator(31);
+    // Tied with the hammer, an empty house: draw for one.
+    GameState state = position(15, 9, 0, {});
+    TreeSearchResult r = tree(state, 20000);
+    EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.97);
+    EXPECT_GT(r.win, 0.95);
+    // Against a stone on the button: the hit that stays.
+    state = position(15, 9, 0, {{14, 2.375f, 4.88f}});
+    r = tree(state, 40000);
+    EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.6);
+    EXPECT_NE(r.best.power, 0.0f);
+}
+
+TEST(SearchTree, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
+    seed_simulator(33);
+    const GameState state =
+        position(14, 9, 2, {{13, 2.2f, 4.7f}, {11, 2.7f, 5.3f}, {12, 0.9f, 9.5f}});
+    const TreeSearchResult r = tree(state, 60000);
+    uint64_t sims = 0;
+    int two_counting = 0;
+    for (int t = 0; t < TRIALS; ++t) {
+        GameState s;
+        std::memcpy(&s, &state, sizeof s);
+        play_shot(real_simulator(), s, r.best.vec, SPREAD, sims);
+        if (end_points(s, 0) <= -2) ++two_counting;
+    }
+    EXPECT_LT(two_counting, TRIALS / 3);
+    EXPECT_GT(r.win, 0.6);
+    // The opponent's replies were searched: the tree kept positions.
+    EXPECT_GT(r.nodes, 1u);
+    EXPECT_EQ(r.depth, 1u);
+}
+
+TEST(SearchTree, FixedWorkGivesTheSameShotFromTheSameSeed) {
+    const GameState state = position(6, 3, -1,
+                                     {{0, 2.1f, 5.2f},
+                                      {1, 2.6f, 4.6f},
+                                      {2, 2.3f, 7.9f},
+                                      {3, 1.5f, 4.0f},
+                                      {4, 3.0f, 6.0f},
+                                      {5, 2.4f, 8.5f}});
+    seed_simulator(21);
+    const TreeSearchResult a = tree(state, 30000);
+    seed_simulator(21);
+    const TreeSearchResult b = tree(state, 30000);
+    EXPECT_EQ(0, std::memcmp(&a.best.vec, &b.best.vec, sizeof a.best.vec));
+    EXPECT_EQ(a.simulations, b.simulations);
+    EXPECT_EQ(a.nodes, b.nodes);
+    EXPECT_EQ(a.win, b.win);
+}
+
+} // namespace
