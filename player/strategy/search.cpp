@@ -1,11 +1,12 @@
 #include "strategy/search.h"
 
+#include "curling/rules.h"
 #include "strategy/end_rules.h"
 #include "strategy/search_rollout.h"
 #include "strategy/search_threads.h"
 #include "strategy/shot_decision.h"
-#include "strategy/value_net.h"
 #include "strategy/time_manager.h"
+#include "strategy/value_net.h"
 #include "strategy/win_table.h"
 
 #include <algorithm>
@@ -82,9 +83,10 @@ GameOutlook game_outlook(const GameState& state) {
 }
 
 double outlook_value(const GameOutlook& o, int32_t points) {
-    // The side that scores throws first in the next end; a blank keeps the hammer.
-    const bool next_hammer = points > 0 ? false : points < 0 ? true : o.hammer;
-    return win_probability(o.diff + points, o.ends_left_after, o.extra_left_after, next_hammer);
+    // This side is side 0 of the rule: its points, then the other's.
+    const int next =
+        physics::next_hammer(o.hammer ? 0 : 1, std::max(points, 0), std::max(-points, 0));
+    return win_probability(o.diff + points, o.ends_left_after, o.extra_left_after, next == 0);
 }
 
 SearchResult run_search(const SimulatorApi& api, const GameState& state,

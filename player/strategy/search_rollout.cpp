@@ -3,6 +3,7 @@
 #include "strategy/end_rules.h"
 
 #include "curling/rng.h"
+#include "curling/rules.h"
 #include "curling/sheet.h"
 
 #include <cstring>
@@ -65,7 +66,7 @@ float SearchRng::uniform() {
 void play_shot(const SimulatorApi& api, GameState& state, const ShotVector& vec, float spread,
                uint64_t& simulations) {
     ++simulations;
-    if (state.shot_index >= 0 && state.shot_index <= 4) {
+    if (state.shot_index >= 0 && state.shot_index < physics::FREE_GUARD_ZONE_SHOTS) {
         GameState before;
         std::memcpy(&before, &state, sizeof before);
         api.Simulation(&state, vec, spread, nullptr, -1);
