@@ -601,6 +601,15 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     for (const char* file :
          {"r-pairing-1.html", "r-pairing-2-2.html", "svg/pairing-2/game-2/end-01.svg"})
         EXPECT_TRUE(fs::exists(pictures / file)) << file;
+    // The players are shown by their names; the gauntlet's second pairing
+    // is one against three.
+    const std::string diagram = read_file(pictures / "svg/pairing-2/game-2/end-01.svg");
+    const std::string page = read_file(pictures / "r-pairing-2-2.html");
+    for (const std::string* text : {&diagram, &page}) {
+        EXPECT_NE(text->find("one"), std::string::npos);
+        EXPECT_NE(text->find("three"), std::string::npos);
+        EXPECT_EQ(text->find("referee_scripted_player"), std::string::npos);
+    }
 
     MatchRun renamed = run_match(args("four", {"--resume"}));
     EXPECT_EQ(renamed.status, 2);

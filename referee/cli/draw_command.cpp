@@ -90,6 +90,18 @@ std::string held_games(const std::map<int, RecordLine>& games) {
            std::to_string(last);
 }
 
+// A tournament's line also names its players, as its pictures show them.
+void name_tournament_players(const json& line, GameRecord& record) {
+    if (!line.is_object() || !line.contains("names")) return;
+    const json& names = line["names"];
+    if (!names.is_object()) return;
+    for (auto [side, player] :
+         {std::pair{"A", &record.player_a}, std::pair{"B", &record.player_b}}) {
+        auto it = names.find(side);
+        if (it != names.end() && it->is_string()) *player = it->get<std::string>();
+    }
+}
+
 } // namespace
 
 int run_draw_command(const MatchOptions& options) {
@@ -128,12 +140,13 @@ int run_draw_command(const MatchOptions& options) {
             report_error("--draw " + where + "no longer readable");
             return 2;
         }
-        std::optional<GameRecord> record =
-            read_game_record(json::parse(text, nullptr, false), error);
+        const json line_json = json::parse(text, nullptr, false);
+        std::optional<GameRecord> record = read_game_record(line_json, error);
         if (!record) {
             report_error("--draw " + where + error);
             return 2;
         }
+        name_tournament_players(line_json, *record);
         ReplayCheck check = replay_traces(*record);
         if (!check.first_difference.empty()) {
             report_error("--draw " + where + "game " + std::to_string(number) + " from " +

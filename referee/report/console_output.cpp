@@ -68,7 +68,15 @@ void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& rec
     if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
         // Outside the lock: each game's pictures are files of their own.
         std::vector<std::string> written;
-        write_game_pictures(record, pictures, game.index + 1, game.games, written, error);
+        if (game.tag.pairing >= 0) {
+            // A tournament's players are known by the names given them.
+            GameRecord named = record;
+            named.player_a = game.tag.names[0];
+            named.player_b = game.tag.names[1];
+            write_game_pictures(named, pictures, game.index + 1, game.games, written, error);
+        } else {
+            write_game_pictures(record, pictures, game.index + 1, game.games, written, error);
+        }
     }
     std::lock_guard lock(mutex_);
     if (picture_error_.empty()) picture_error_ = error;
