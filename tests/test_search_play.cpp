@@ -50,6 +50,16 @@ TEST(SearchPlay, LastStoneTiedAgainstAStoneOnTheButtonHitsAndStays) {
     EXPECT_NE(r.best.power, 0.0f);
 }
 
+TEST(SearchPlay, ALostGameStillPlaysForTheEndsPoints) {
+    seed_simulator(14);
+    // Nine down in the last end: no shot wins, so every estimate is 0 and
+    // only the end's points tell the shots apart; the hit that stays scores.
+    const GameState state = position(15, 9, -9, {{14, 2.375f, 4.88f}});
+    const SearchResult r = search(state, 40000);
+    EXPECT_EQ(r.win, 0.0);
+    EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.6);
+}
+
 TEST(SearchPlay, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     seed_simulator(13);
     // The opponent lies two in the house, open; its last stone is to come.

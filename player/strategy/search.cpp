@@ -45,7 +45,17 @@ uint64_t position_seed(const GameState& state) {
 
 namespace {
 
+// The weight of a sampled end point against the win probability: small
+// enough (8 points: 8e-5) to choose only between shots whose estimates are
+// all but equal, as when every one rounds to a lost or a won game, so that
+// the shot that scores more (or gives up less) is kept.
+constexpr double POINTS_TIE_BREAK = 1e-5;
+
 double mean(const Candidate& c) {
+    return c.samples ? (c.sum + POINTS_TIE_BREAK * c.points) / c.samples : -1.0;
+}
+
+double mean_win(const Candidate& c) {
     return c.samples ? c.sum / c.samples : -1.0;
 }
 
@@ -117,7 +127,9 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
             c.sum += value_net_outlook_value(s, outlook, parity);
         } else {
             play_out_end(api, s, limits.spread, rng, sims);
-            c.sum += outlook_value(outlook, end_points(s, parity));
+            const int32_t points = end_points(s, parity);
+            c.sum += outlook_value(outlook, points);
+            c.points += points;
         }
         ++c.samples;
         ++result.samples;
@@ -170,7 +182,7 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
     for (size_t i : alive)
         if (mean(cands[i]) > mean(cands[best])) best = i;
     result.best = cands[best];
-    result.win = std::max(0.0, mean(cands[best]));
+    result.win = std::max(0.0, mean_win(cands[best]));
     result.candidates = static_cast<uint32_t>(cands.size());
     result.seconds = seconds_since(start);
     return result;

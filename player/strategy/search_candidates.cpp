@@ -158,6 +158,7 @@ void append_variants(const SimulatorApi& api, const Candidate& c, float step,
         v.power = power;
         v.sum = 0.0;
         v.samples = 0;
+        v.points = 0.0;
         make_shot(api, v);
         out.push_back(v);
     };

@@ -35,6 +35,7 @@ struct Candidate {
     ShotVector vec;    // the shot in the library's terms
     double sum;        // sum of the sampled win probabilities
     uint32_t samples;
+    double points; // sum of the sampled ends' points for the side (the tie-break)
 };
 
 // Builds `c.vec` from its target and power through the library.
