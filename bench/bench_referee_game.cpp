@@ -36,15 +36,14 @@ void BM_SelfPlayGame(benchmark::State& state) {
     }
     for (auto _ : state) {
         referee::GameRecord r = referee::play_game(setup, seed);
-        if (r.total_a != first.total_a || r.total_b != first.total_b ||
-            r.ended_by != first.ended_by) {
+        if (r.total != first.total || r.ended_by != first.ended_by) {
             state.SkipWithError("the same seed gave another game");
             return;
         }
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["score_A"] = first.total_a;
-    state.counters["score_B"] = first.total_b;
+    state.counters["score_A"] = first.total[0];
+    state.counters["score_B"] = first.total[1];
 }
 BENCHMARK(BM_SelfPlayGame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -143,14 +143,13 @@ inline std::vector<Element> parse_xml(const std::string& text) {
 // bytes that are not UTF-8.
 inline GameRecord fixture() {
     GameRecord r;
-    r.player_a = "alpha <&> \"'\x01 \xff";
-    r.player_b = "beta";
+    r.players = {"alpha <&> \"'\x01 \xff", "beta"};
     r.rules.ends = 2;
     EndRecord first;
     first.number = 0;
     first.hammer = Side::B;
     first.complete = true;
-    first.points_b = 2;
+    first.points[1] = 2;
     for (int i = 0; i < 16; ++i) {
         ShotRecord s;
         s.number = i;
@@ -168,7 +167,7 @@ inline GameRecord fixture() {
     last[15] = {3.3123457f, 8.0f};
     EndRecord blank = first;
     blank.number = 1;
-    blank.points_b = 0;
+    blank.points[1] = 0;
     blank.shots.back().stones = {};
     blank.shots.back().reply = "BESTSHOT 1 2 0</script><script>alert(1)</script><!--";
     EndRecord cut;
@@ -176,7 +175,7 @@ inline GameRecord fixture() {
     cut.hammer = Side::B;
     cut.shots.push_back(first.shots[0]);
     r.ends = {first, blank, cut};
-    r.total_b = 2;
+    r.total[1] = 2;
     r.result = Result::b_wins;
     r.ended_by = EndedBy::fault;
     r.faults.push_back({Side::A, FaultKind::illegal_reply, "not a well-formed reply", "</script>"});

@@ -70,7 +70,7 @@ TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
     ASSERT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
     ASSERT_GE(r.ends.size(), 3u);
     Side hammer = Side::B;
-    int total_a = 0, total_b = 0;
+    std::array<int, 2> total{};
     for (const EndRecord& end : r.ends) {
         EXPECT_EQ(end.hammer, hammer);
         ASSERT_TRUE(end.complete);
@@ -79,16 +79,15 @@ TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
             EXPECT_EQ(end.shots[i].number, i);
             EXPECT_EQ(end.shots[i].side, i % 2 ? end.hammer : other(end.hammer));
         }
-        EXPECT_TRUE(end.points_a == 0 || end.points_b == 0);
-        total_a += end.points_a;
-        total_b += end.points_b;
-        hammer = next_hammer(hammer, end.points_a, end.points_b);
+        EXPECT_TRUE(end.points[0] == 0 || end.points[1] == 0);
+        for (int s = 0; s < 2; ++s)
+            total[s] += end.points[s];
+        hammer = next_hammer(hammer, end.points[0], end.points[1]);
     }
-    EXPECT_EQ(r.total_a, total_a);
-    EXPECT_EQ(r.total_b, total_b);
-    EXPECT_EQ(r.result, total_a > total_b   ? Result::a_wins
-                        : total_b > total_a ? Result::b_wins
-                                            : Result::draw);
+    EXPECT_EQ(r.total, total);
+    EXPECT_EQ(r.result, total[0] > total[1]   ? Result::a_wins
+                        : total[1] > total[0] ? Result::b_wins
+                                              : Result::draw);
     expect_nothing_left(2);
 
     // What each player was sent: GO only to the player delivering, after its
@@ -122,18 +121,18 @@ TEST_F(RefereeGame, WellBehavedGameIsPlayedToTheEndByTheRules) {
             int n;
             words >> n;
             const EndRecord& e = r.ends[end_index];
-            EXPECT_EQ(n, side == 0 ? e.points_a - e.points_b : e.points_b - e.points_a);
+            EXPECT_EQ(n, e.points[side] - e.points[1 - side]);
             if (++scores % 2 == 0) ++end_index;
         }
         last_to[side] = command;
     }
     EXPECT_EQ(gos, 16 * static_cast<int>(r.ends.size()));
-    EXPECT_NE(read_file(dir / "A.stderr")
-                  .find("CURLING_SIM_SEED=" + std::to_string(r.player_seed_a) + "\n"),
-              std::string::npos);
-    EXPECT_NE(read_file(dir / "B.stderr")
-                  .find("CURLING_SIM_SEED=" + std::to_string(r.player_seed_b) + "\n"),
-              std::string::npos);
+    for (Side s : {Side::A, Side::B}) {
+        EXPECT_NE(
+            read_file(dir / (std::string(1, letter(s)) + ".stderr"))
+                .find("CURLING_SIM_SEED=" + std::to_string(r.player_seeds[index_of(s)]) + "\n"),
+            std::string::npos);
+    }
     EXPECT_EQ(scores, 2 * static_cast<int>(r.ends.size()));
     fs::remove_all(dir);
 }
@@ -158,7 +157,7 @@ TEST_F(RefereeGame, SameSeedGivesTheSameGame) {
         }
     }
     EXPECT_TRUE(differs_from_other);
-    EXPECT_NE(first.player_seed_a, first.player_seed_b);
+    EXPECT_NE(first.player_seeds[0], first.player_seeds[1]);
 }
 
 TEST_F(RefereeGame, GamesOnSeveralThreadsAtOnceAreTheGamesPlayedAlone) {
@@ -323,7 +322,7 @@ TEST_F(RefereeGame, TimeBudgetSpentLosesTheGame) {
     EXPECT_EQ(r.faults[0].kind, FaultKind::time_budget);
     EXPECT_EQ(r.ends[0].shots.size(), 2u); // its second shot, shot 2, was out of time
     // The turn that ran out of time is charged too: the whole budget is used.
-    EXPECT_GE(r.time_used_a, 0.5);
+    EXPECT_GE(r.time_used[0], 0.5);
     EXPECT_EQ(r.result, Result::b_wins);
 }
 

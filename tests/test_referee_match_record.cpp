@@ -31,8 +31,8 @@ GameRules match_rules() {
 // The line of game `index` of the match, A winning by `margin` (a draw at 0).
 std::string line_of(int index, int margin = 1, const std::string& player_b = "b") {
     GameRecord r;
-    r.player_a = "a";
-    r.player_b = player_b;
+    r.players[0] = "a";
+    r.players[1] = player_b;
     r.seed = match_game_seed(MATCH_SEED, index);
     r.rules = match_game_rules(match_rules(), index);
     // Two ends: A scores 3 + margin in the first, B 3 in the second; a draw
@@ -41,11 +41,10 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
         EndRecord end;
         end.number = e;
         end.complete = true;
-        if (e < 2) (e == 0 ? end.points_a : end.points_b) = e == 0 ? 3 + margin : 3;
+        if (e < 2) end.points[e] = e == 0 ? 3 + margin : 3;
         r.ends.push_back(end);
     }
-    r.total_a = 3 + margin;
-    r.total_b = 3;
+    r.total = {3 + margin, 3};
     r.result = margin > 0 ? Result::a_wins : margin < 0 ? Result::b_wins : Result::draw;
     r.ended_by = EndedBy::score;
     return match_record_line(r, index, MATCH_SEED);
@@ -266,8 +265,7 @@ TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     using nlohmann::json;
     auto tagged = [](int index, int pairing, const std::string& b_name = "n1") {
         GameRecord r;
-        r.player_a = "a";
-        r.player_b = "b";
+        r.players = {"a", "b"};
         r.seed = match_game_seed(MATCH_SEED, index);
         r.rules = match_game_rules(match_rules(), index);
         r.ended_by = EndedBy::fault;

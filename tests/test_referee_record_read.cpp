@@ -26,11 +26,11 @@ json written(const GameRecord& r) {
 TEST(RecordRead, GivesBackEveryFieldItWasWrittenWith) {
     GameRecord r = referee_test::fixture();
     r.seed = 18446744073709551615ull;
-    r.player_seed_a = 12;
+    r.player_seeds[0] = 12;
     r.ends[0].shots[4].vector = ShotVector{0.0625f, -2.125f, 1, {}};
     r.ends[0].shots[4].seconds = 0.25;
     r.ends[0].shots[4].free_guard_zone_restored = true;
-    r.time_used_a = 1.5;
+    r.time_used[0] = 1.5;
     r.error = "a referee's own failure";
     json line = written(r);
     std::string error;

@@ -13,8 +13,7 @@ EndRecord end_of(int number, Side hammer, int a, int b, bool complete = true) {
     EndRecord e;
     e.number = number;
     e.hammer = hammer;
-    e.points_a = a;
-    e.points_b = b;
+    e.points = {a, b};
     e.complete = complete;
     return e;
 }
@@ -22,13 +21,11 @@ EndRecord end_of(int number, Side hammer, int a, int b, bool complete = true) {
 // Three regular ends and one extra end, B winning it with the hammer.
 GameRecord extra_end_game() {
     GameRecord r;
-    r.player_a = "./new-player --fast";
-    r.player_b = "./old-player";
+    r.players = {"./new-player --fast", "./old-player"};
     r.rules.ends = 3;
     r.ends = {end_of(0, Side::B, 1, 0), end_of(1, Side::A, 0, 2), end_of(2, Side::B, 1, 0),
               end_of(3, Side::A, 0, 1)};
-    r.total_a = 2;
-    r.total_b = 3;
+    r.total = {2, 3};
     r.result = Result::b_wins;
     r.ended_by = EndedBy::score;
     return r;
@@ -47,11 +44,10 @@ TEST(Scoreboard, GoldenTextOfAGameWithAnExtraEnd) {
 
 TEST(Scoreboard, EndsNotPlayedAreBlankAndAnEndCutShortIsADash) {
     GameRecord r;
-    r.player_a = "./first";
-    r.player_b = "./second";
+    r.players = {"./first", "./second"};
     r.rules.ends = 4;
     r.ends = {end_of(0, Side::B, 0, 3), end_of(1, Side::A, 0, 0, false)};
-    r.total_b = 3;
+    r.total[1] = 3;
     r.result = Result::b_wins;
     r.ended_by = EndedBy::fault;
     r.faults = {{Side::A, FaultKind::illegal_reply, "spin not 0 or 1", "BESTSHOT 1 2 7"}};
@@ -68,8 +64,7 @@ TEST(Scoreboard, ResultLineOfEveryEnding) {
         GameRecord r;
         r.result = result;
         r.ended_by = by;
-        r.total_a = a;
-        r.total_b = b;
+        r.total = {a, b};
         r.faults = std::move(faults);
         return format_result_line(r);
     };

@@ -103,15 +103,16 @@ TEST(EndDiagram, TheHouseFillsThePictureWithTheCountingStonesAndTheHammerNamed) 
 // the program's name is, and never cuts a character in two.
 TEST(EndDiagram, LongPlayerCommandsFitTheLegend) {
     GameRecord r = fixture();
-    r.player_a = "/home/someone/projects/curling/experiments/2026-12/build/bin/\u00e9quipe-player";
-    r.player_b = "short";
+    r.players[0] =
+        "/home/someone/projects/curling/experiments/2026-12/build/bin/\u00e9quipe-player";
+    r.players[1] = "short";
     std::vector<std::string> texts;
     for (const Element& e : parse_xml(svg_end_diagram(r, 0)))
         if (e.name == "text") texts.push_back(e.text);
     auto legend_a = std::find_if(texts.begin(), texts.end(),
                                  [](const std::string& t) { return t.rfind("A (red): ", 0) == 0; });
     ASSERT_NE(legend_a, texts.end());
-    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.player_a.substr(r.player_a.size() - 33));
+    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.players[0].substr(r.players[0].size() - 33));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "B (yellow): short"), texts.end());
 }
 

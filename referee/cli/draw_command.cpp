@@ -95,10 +95,9 @@ void name_tournament_players(const json& line, GameRecord& record) {
     if (!line.is_object() || !line.contains("names")) return;
     const json& names = line["names"];
     if (!names.is_object()) return;
-    for (auto [side, player] :
-         {std::pair{"A", &record.player_a}, std::pair{"B", &record.player_b}}) {
-        auto it = names.find(side);
-        if (it != names.end() && it->is_string()) *player = it->get<std::string>();
+    for (int s = 0; s < 2; ++s) {
+        auto it = names.find(s == 0 ? "A" : "B");
+        if (it != names.end() && it->is_string()) record.players[s] = it->get<std::string>();
     }
 }
 

@@ -40,9 +40,8 @@ struct EndRecord {
     int number = 0; // counted from 0; extra ends go on from `ends`
     Side hammer = Side::B;
     std::vector<ShotRecord> shots;
-    bool complete = false; // all 16 stones delivered and scored
-    int points_a = 0;
-    int points_b = 0;
+    bool complete = false;       // all 16 stones delivered and scored
+    std::array<int, 2> points{}; // by side (index_of)
 };
 
 enum class FaultKind {
@@ -71,14 +70,15 @@ enum class EndedBy {
     interrupted, // void: the referee was stopped
 };
 
+// The pairs of the two sides are indexed by side (index_of).
 struct GameRecord {
-    std::string player_a, player_b; // the command lines as given
+    std::array<std::string, 2> players; // the command lines as given
     uint64_t seed = 0;
-    uint64_t player_seed_a = 0, player_seed_b = 0; // their CURLING_SIM_SEED
+    std::array<uint64_t, 2> player_seeds{}; // their CURLING_SIM_SEED
     GameRules rules;
     std::vector<EndRecord> ends;
-    int total_a = 0, total_b = 0;
-    double time_used_a = 0.0, time_used_b = 0.0;
+    std::array<int, 2> total{};
+    std::array<double, 2> time_used{};
     Result result = Result::void_game;
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<Fault> faults;

@@ -120,14 +120,14 @@ nlohmann::ordered_json game_record_json(const GameRecord& r) {
                     {"hammer", side_json(e.hammer)},
                     {"complete", e.complete},
                     {"shots", std::move(shots)}};
-        end["score"] = e.complete ? json{{"A", e.points_a}, {"B", e.points_b}} : json();
+        end["score"] = e.complete ? by_side_json(e.points) : json();
         ends.push_back(std::move(end));
     }
     const GameRules& rules = r.rules;
     json out = {
-        {"players", {{"A", r.player_a}, {"B", r.player_b}}},
+        {"players", by_side_json(r.players)},
         {"seed", r.seed},
-        {"player_seeds", {{"A", r.player_seed_a}, {"B", r.player_seed_b}}},
+        {"player_seeds", by_side_json(r.player_seeds)},
         {"rules",
          {{"ends", rules.ends},
           {"extra_ends", rules.extra_ends},
@@ -138,8 +138,8 @@ nlohmann::ordered_json game_record_json(const GameRecord& r) {
           {"shot_limit", rules.shot_limit},
           {"time_budget", rules.time_budget}}},
         {"ends", std::move(ends)},
-        {"score", {{"A", r.total_a}, {"B", r.total_b}}},
-        {"time_used", {{"A", r.time_used_a}, {"B", r.time_used_b}}},
+        {"score", by_side_json(r.total)},
+        {"time_used", by_side_json(r.time_used)},
         {"result", result_name(r.result)},
         {"ended_by", ended_by_name(r.ended_by)},
         {"faults", faults_json(r.faults)},

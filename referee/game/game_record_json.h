@@ -3,6 +3,7 @@
 
 #include "referee/game/game_record.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -20,6 +21,11 @@ std::string game_record_line(const GameRecord& record);
 double short_float(float v);
 // A side as the record names it: "A" or "B".
 nlohmann::ordered_json side_json(Side s);
+// A value of each side, indexed by side (index_of), as the record writes it:
+// {"A": ..., "B": ...}.
+template <class T> nlohmann::ordered_json by_side_json(const std::array<T, 2>& v) {
+    return {{"A", v[0]}, {"B", v[1]}};
+}
 // Sixteen stone positions as [[x, y], ...].
 nlohmann::ordered_json stones_json(const StonePos* stones);
 

@@ -2,6 +2,7 @@
 
 #include "referee/game/game_record_json.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -51,6 +52,15 @@ float single(const json& value, const char* what) {
         throw std::out_of_range(std::string(what) + " is not a finite single: " + dump(value));
     }
     return static_cast<float>(v);
+}
+
+// The values of both sides, {"A": ..., "B": ...}, each read by `read`, A's
+// first, into an array indexed by side (index_of).
+template <class Read> auto by_side(const json& value, Read read) {
+    std::array<decltype(read(value)), 2> out{};
+    for (Side side : {Side::A, Side::B})
+        out[index_of(side)] = read(value.at(std::string(1, letter(side))));
+    return out;
 }
 
 Side side_of(const json& value) {
@@ -124,11 +134,10 @@ GameRules read_rules(const json& r) {
 std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, std::string& error) {
     try {
         GameRecord r;
-        r.player_a = line.at("players").at("A").get<std::string>();
-        r.player_b = line.at("players").at("B").get<std::string>();
+        r.players = by_side(line.at("players"), [](const json& v) { return v.get<std::string>(); });
         r.seed = unsigned_64(line.at("seed"), "seed");
-        r.player_seed_a = unsigned_64(line.at("player_seeds").at("A"), "a player's seed");
-        r.player_seed_b = unsigned_64(line.at("player_seeds").at("B"), "a player's seed");
+        r.player_seeds = by_side(line.at("player_seeds"),
+                                 [](const json& v) { return unsigned_64(v, "a player's seed"); });
         r.rules = read_rules(line.at("rules"));
         const json& ends = line.at("ends");
         if (!ends.is_array() || ends.size() > 202) throw std::invalid_argument("ends not a list");
@@ -151,15 +160,16 @@ std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, s
                     throw std::invalid_argument("end " + std::to_string(end.number) +
                                                 " complete without its 16 shots");
                 }
-                end.points_a = static_cast<int>(whole(e.at("score").at("A"), 0, 8, "points"));
-                end.points_b = static_cast<int>(whole(e.at("score").at("B"), 0, 8, "points"));
+                end.points = by_side(e.at("score"), [](const json& v) {
+                    return static_cast<int>(whole(v, 0, 8, "points"));
+                });
             }
             r.ends.push_back(std::move(end));
         }
-        r.total_a = static_cast<int>(whole(line.at("score").at("A"), 0, 8 * 202, "a score"));
-        r.total_b = static_cast<int>(whole(line.at("score").at("B"), 0, 8 * 202, "a score"));
-        r.time_used_a = line.at("time_used").at("A").get<double>();
-        r.time_used_b = line.at("time_used").at("B").get<double>();
+        r.total = by_side(line.at("score"), [](const json& v) {
+            return static_cast<int>(whole(v, 0, 8 * 202, "a score"));
+        });
+        r.time_used = by_side(line.at("time_used"), [](const json& v) { return v.get<double>(); });
         r.result = named<Result>(line.at("result"), 4, result_name);
         r.ended_by = named<EndedBy>(line.at("ended_by"), 5, ended_by_name); // its five values
         for (const json& f : line.at("faults")) {

@@ -187,7 +187,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     auto charge = [&](Clock::time_point until) {
         double seconds = std::max(0.0, Seconds(until - turn_start).count());
         g.budget_left[s] -= seconds;
-        (side == Side::A ? g.record.time_used_a : g.record.time_used_b) += seconds;
+        g.record.time_used[s] += seconds;
         return seconds;
     };
     if (o.result != WaitResult::ok) {
@@ -228,9 +228,7 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
     auto deadline = Clock::now() + to_duration(limit);
     std::vector<Step> steps[2];
     for (int s = 0; s < 2; ++s) {
-        int mine = s == 0 ? end.points_a : end.points_b;
-        int theirs = s == 0 ? end.points_b : end.points_a;
-        steps[s] = {{score_command(mine, theirs), true, nullptr}};
+        steps[s] = {{score_command(end.points[s], end.points[1 - s]), true, nullptr}};
     }
     StepsOutcome out[2];
     run_steps(g.links, steps, {deadline, deadline}, out);
@@ -253,7 +251,8 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
 void play_ends(Game& g) {
     GameRecord& r = g.record;
     Side hammer = r.rules.first_hammer;
-    for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total_a, r.total_b); ++e) {
+    for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total[0], r.total[1]);
+         ++e) {
         r.ends.push_back({});
         EndRecord& end = r.ends.back();
         end.number = e;
@@ -263,21 +262,20 @@ void play_ends(Game& g) {
             if (!play_delivery(g, state, end, shot)) return;
         }
         EndScore score = score_end(state, hammer);
-        end.points_a = score.a;
-        end.points_b = score.b;
+        end.points = {score.a, score.b};
         end.complete = true;
-        r.total_a += score.a;
-        r.total_b += score.b;
+        for (int s = 0; s < 2; ++s)
+            r.total[s] += end.points[s];
         note(g, "end " + std::to_string(e) + " scored A " + std::to_string(score.a) + " B " +
                     std::to_string(score.b));
-        bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total_a, r.total_b);
+        bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total[0], r.total[1]);
         if (!send_scores(g, end, last)) return;
         hammer = next_hammer(hammer, score.a, score.b);
     }
     r.ended_by = EndedBy::score;
-    r.result = r.total_a > r.total_b   ? Result::a_wins
-               : r.total_b > r.total_a ? Result::b_wins
-                                       : Result::draw;
+    r.result = r.total[0] > r.total[1]   ? Result::a_wins
+               : r.total[1] > r.total[0] ? Result::b_wins
+                                         : Result::draw;
 }
 
 } // namespace
@@ -290,11 +288,10 @@ uint64_t player_seed(uint64_t game_seed, Side side) {
 GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     ignore_sigpipe();
     GameRecord record;
-    record.player_a = setup.names[0];
-    record.player_b = setup.names[1];
+    record.players = setup.names;
     record.seed = seed;
-    record.player_seed_a = player_seed(seed, Side::A);
-    record.player_seed_b = player_seed(seed, Side::B);
+    for (Side side : {Side::A, Side::B})
+        record.player_seeds[index_of(side)] = player_seed(seed, side);
     record.rules = setup.rules;
 
     GameLog log;
@@ -312,9 +309,8 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
 
     std::vector<Fault> start_faults;
     for (int s = 0; s < 2; ++s) {
-        uint64_t sim_seed = s == 0 ? record.player_seed_a : record.player_seed_b;
-        StartResult started =
-            start_player(setup.words[s], sim_seed, links.side[s].process, setup.end_grace_ms);
+        StartResult started = start_player(setup.words[s], record.player_seeds[s],
+                                           links.side[s].process, setup.end_grace_ms);
         if (!started.started) {
             start_faults.push_back(
                 make_fault(static_cast<Side>(s), FaultKind::failed_to_start, started.error, {}));

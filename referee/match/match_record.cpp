@@ -157,8 +157,7 @@ std::string impossible_outcome(const json& line, const GameOutcome& o, const Gam
 // What in `line` differs from game `index` of the match, or empty.
 std::string difference(const json& line, const MatchIdentity& id, uint64_t match_seed, int index) {
     GameRecord expected;
-    expected.player_a = id.players[0];
-    expected.player_b = id.players[1];
+    expected.players = id.players;
     expected.seed = match_game_seed(match_seed, index);
     expected.rules = match_game_rules(id.rules, index);
     json want = json::parse(dump(game_record_json(expected)));

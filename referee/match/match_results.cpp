@@ -18,7 +18,7 @@ GameOutcome outcome_of(const GameRecord& r) {
     out.ended_by = r.ended_by;
     for (const Fault& f : r.faults)
         out.faults.emplace_back(f.side, f.kind);
-    out.total = {r.total_a, r.total_b};
+    out.total = r.total;
     return out;
 }
 

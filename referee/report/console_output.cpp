@@ -71,8 +71,7 @@ void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& rec
         if (game.tag.pairing >= 0) {
             // A tournament's players are known by the names given them.
             GameRecord named = record;
-            named.player_a = game.tag.names[0];
-            named.player_b = game.tag.names[1];
+            named.players = game.tag.names;
             write_game_pictures(named, pictures, game.index + 1, game.games, written, error);
         } else {
             write_game_pictures(record, pictures, game.index + 1, game.games, written, error);

@@ -7,6 +7,7 @@
 #include "referee/report/scoreboard.h"
 #include "referee/report/svg_end_diagram.h"
 
+#include <array>
 #include <cmath>
 
 namespace referee {
@@ -83,7 +84,7 @@ json colours_json() {
 
 nlohmann::ordered_json replay_page_data(const GameRecord& r) {
     json ends = json::array();
-    int total_a = 0, total_b = 0;
+    std::array<int, 2> total{}; // after each end, by side
     for (const EndRecord& e : r.ends) {
         json shots = json::array();
         for (const ShotRecord& s : e.shots) {
@@ -107,23 +108,25 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
             if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
             shots.push_back(std::move(shot));
         }
-        if (e.complete) total_a += e.points_a, total_b += e.points_b;
+        if (e.complete)
+            for (int side = 0; side < 2; ++side)
+                total[side] += e.points[side];
         json end = {{"end", e.number},
                     {"hammer", side_json(e.hammer)},
                     {"complete", e.complete},
-                    {"score", e.complete ? json{{"A", e.points_a}, {"B", e.points_b}} : json()},
-                    {"total_after", {{"A", total_a}, {"B", total_b}}},
+                    {"score", e.complete ? by_side_json(e.points) : json()},
+                    {"total_after", by_side_json(total)},
                     {"shots", std::move(shots)}};
         ends.push_back(std::move(end));
     }
     json out = {
-        {"players", {{"A", r.player_a}, {"B", r.player_b}}},
+        {"players", by_side_json(r.players)},
         {"seed", r.seed},
         {"rules", {{"ends", r.rules.ends}, {"free_guard_zone", r.rules.free_guard_zone}}},
         {"sheet", sheet_json()},
         {"colours", colours_json()},
         {"ends", std::move(ends)},
-        {"score", {{"A", r.total_a}, {"B", r.total_b}}},
+        {"score", by_side_json(r.total)},
         {"result", result_name(r.result)},
         {"ended_by", ended_by_name(r.ended_by)},
         {"result_line", format_result_line(r)},

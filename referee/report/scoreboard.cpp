@@ -59,17 +59,16 @@ std::string format_scoreboard(const GameRecord& r) {
             char mark = ' ';
             if (e < static_cast<int>(r.ends.size())) {
                 const EndRecord& end = r.ends[e];
-                text = end.complete ? std::to_string(side == Side::A ? end.points_a : end.points_b)
-                                    : "-";
+                text = end.complete ? std::to_string(end.points[index_of(side)]) : "-";
                 if (end.hammer == side) mark = '*';
             }
             row += cell(text.c_str(), 3);
             row += mark;
         }
-        row += " | " + cell(std::to_string(side == Side::A ? r.total_a : r.total_b).c_str(), 5);
+        row += " | " + cell(std::to_string(r.total[index_of(side)]).c_str(), 5);
         out += row + "\n";
     }
-    out += "* hammer   A: " + r.player_a + "   B: " + r.player_b + "\n";
+    out += "* hammer   A: " + r.players[0] + "   B: " + r.players[1] + "\n";
     return out;
 }
 
@@ -81,13 +80,13 @@ std::string format_result_line(const GameRecord& r) {
     std::string out = "Result: ";
     switch (r.result) {
     case Result::a_wins:
-        out += "A wins " + score(r.total_a, r.total_b);
+        out += "A wins " + score(r.total[0], r.total[1]);
         break;
     case Result::b_wins:
-        out += "B wins " + score(r.total_b, r.total_a);
+        out += "B wins " + score(r.total[1], r.total[0]);
         break;
     case Result::draw:
-        out += "draw " + score(r.total_a, r.total_b);
+        out += "draw " + score(r.total[0], r.total[1]);
         break;
     case Result::void_game:
         out += "void";

@@ -4,6 +4,7 @@
 #include "referee/report/palette.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -86,16 +87,21 @@ std::string fit_name(const std::string& name) {
 }
 
 std::string side_name(const GameRecord& r, Side s) {
-    return side_colour_name(s) + ": " + fit_name(s == Side::A ? r.player_a : r.player_b);
+    return side_colour_name(s) + ": " + fit_name(r.players[index_of(s)]);
 }
 
 // What the title says of an end's score.
 std::string end_summary(const EndRecord& end) {
     std::string points =
-        "A " + std::to_string(end.points_a) + ", B " + std::to_string(end.points_b);
-    std::string what = end.points_a > 0   ? "A scores " + std::to_string(end.points_a)
-                       : end.points_b > 0 ? "B scores " + std::to_string(end.points_b)
-                                          : std::string("blank end");
+        "A " + std::to_string(end.points[0]) + ", B " + std::to_string(end.points[1]);
+    std::string what = "blank end";
+    for (Side side : {Side::A, Side::B}) {
+        int n = end.points[index_of(side)];
+        if (n > 0) {
+            what = std::string(1, letter(side)) + " scores " + std::to_string(n);
+            break;
+        }
+    }
     return "End " + std::to_string(end.number + 1) + ": " + what + " (" + points + ")";
 }
 
@@ -159,10 +165,10 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     const double top = view_top - HEADER, height = bottom - top;
     const double px_per_metre = 120;
 
-    int total_a = 0, total_b = 0;
+    std::array<int, 2> total{}; // by side
     for (size_t e = 0; e <= end_index; ++e) {
-        total_a += r.ends[e].points_a;
-        total_b += r.ends[e].points_b;
+        for (int side = 0; side < 2; ++side)
+            total[side] += r.ends[e].points[side];
     }
     std::string title = end_summary(end);
 
@@ -197,8 +203,8 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
 
     // The stones that count: the scoring side's nearest to the tee, as many
     // as it scored.
-    Side scorer = end.points_a > 0 ? Side::A : Side::B;
-    int points = std::max(end.points_a, end.points_b);
+    Side scorer = end.points[0] > 0 ? Side::A : Side::B;
+    int points = end.points[index_of(scorer)];
     std::vector<std::pair<double, int>> nearest;
     for (int slot = 0; slot < 16; ++slot) {
         const StonePos& p = stones[slot];
@@ -237,15 +243,15 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     text(out, 0, y, 0.28, title, "score");
     text(out, 0, y += 0.27, 0.16, "View from the delivering end: clockwise curls right", "view");
     text(out, 0, y += 0.3, 0.2,
-         "Game after end " + std::to_string(end.number + 1) + ": A " + std::to_string(total_a) +
-             ", B " + std::to_string(total_b),
+         "Game after end " + std::to_string(end.number + 1) + ": A " + std::to_string(total[0]) +
+             ", B " + std::to_string(total[1]),
          "total");
     // This end's hammer and, on a line of its own so that it fits, the next's.
     text(out, 0, y += 0.28, 0.2,
          "Hammer in end " + std::to_string(end.number + 1) + ": " + side_colour_name(end.hammer),
          "hammer");
     if (end_index + 1 < r.ends.size()) {
-        Side next = next_hammer(end.hammer, end.points_a, end.points_b);
+        Side next = next_hammer(end.hammer, end.points[0], end.points[1]);
         text(out, 0, y += 0.28, 0.2,
              "Hammer in end " + std::to_string(end.number + 2) + ": " + side_colour_name(next),
              "hammer");
