@@ -67,12 +67,27 @@ TEST(Options, ReadsEveryOptionInBothForms) {
 
 TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--strategy", "serch"}, {"--think", "abc"},   {"--think", "0"},      {"--think", "-1"},
-        {"--think", "nan"},      {"--think", "1s"},    {"--nodes", "1.5"},    {"--nodes", "0"},
-        {"--nodes", "-3"},       {"--spread", "-0.1"}, {"--spread="},         {"--think"},
-        {"--search", "deep"},    {"--threads", "-1"},  {"--threads", "2000"}, {"--threads", "1.5"},
-        {"--game-time", "0"},    {"--game-time", "x"}, {"--search"},
-        {"--eval", "nett"},      {"--eval"},
+        {"--strategy", "serch"},
+        {"--think", "abc"},
+        {"--think", "0"},
+        {"--think", "-1"},
+        {"--think", "nan"},
+        {"--think", "1s"},
+        {"--nodes", "1.5"},
+        {"--nodes", "0"},
+        {"--nodes", "-3"},
+        {"--spread", "-0.1"},
+        {"--spread="},
+        {"--think"},
+        {"--search", "deep"},
+        {"--threads", "-1"},
+        {"--threads", "2000"},
+        {"--threads", "1.5"},
+        {"--game-time", "0"},
+        {"--game-time", "x"},
+        {"--search"},
+        {"--eval", "nett"},
+        {"--eval"},
     };
     for (const auto& args : bad) {
         const Parsed p = parse(args);
