@@ -9,6 +9,7 @@
 #include "model/output.h"
 #include "model/shot_records.h"
 #include "sim/simulator_api.h"
+#include "strategy/game_outlook.h"
 #include "strategy/search_candidates.h"
 
 #include <cstdint>
@@ -56,19 +57,6 @@ void new_search_game(SearchPlayer& player);
 // A seed for the search's own choices from the position alone, so that the
 // same input gives the same shot.
 uint64_t position_seed(const GameState& state);
-
-// Where the game stands for the side about to deliver, as the server told it.
-struct GameOutlook {
-    int32_t diff;             // its lead before this end
-    int32_t ends_left_after;  // regular ends still to play after this one
-    int32_t extra_left_after; // extra ends that may follow a tie after it
-    bool hammer;              // it has the last stone of this end
-};
-
-GameOutlook game_outlook(const GameState& state);
-
-// The side's probability of winning if this end ends with `points` for it.
-double outlook_value(const GameOutlook& outlook, int32_t points);
 
 struct SearchLimits {
     uint64_t nodes;       // stop after this many simulations; 0: by time

@@ -4,7 +4,7 @@
 #include "strategy/value_net.h"
 
 #include "strategy/end_rules.h"
-#include "strategy/search.h"
+#include "strategy/game_outlook.h"
 
 double value_net_outlook_value(const GameState& state, const GameOutlook& outlook, int32_t parity) {
     if (state.shot_index >= 16) return outlook_value(outlook, end_points(state, parity));
