@@ -1,13 +1,15 @@
 // The tree search's threads each on a private instance of the library: a
 // double that counts calls made from two threads at once into one instance
 // finds none, while the same search on one shared instance finds some (so
-// the double can tell); the private copies leave no file behind.
+// the double can tell); the private copies leave no file or folder behind.
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
 #include "strategy/search_threads.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,7 +35,27 @@ GameState opening() {
     return s;
 }
 
+// Points the system's temporary folder at a fresh one of the test's own for
+// this process, so that what the copies leave behind can be seen.
+std::filesystem::path private_temporary_folder() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("search-threads-test-" +
+                          std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                          std::to_string(reinterpret_cast<uintptr_t>(&dir) & 0xffff));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+#ifdef _WIN32
+    _putenv_s("TMP", dir.string().c_str());
+    _putenv_s("TEMP", dir.string().c_str());
+#else
+    setenv("TMPDIR", dir.c_str(), 1);
+#endif
+    return dir;
+}
+
 TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
+    const std::filesystem::path temporary = private_temporary_folder();
     SimulatorApi first;
     ASSERT_TRUE(load_simulator_at(THREAD_DOUBLE, first));
     std::vector<SimulatorApi> copies(3);
@@ -60,11 +82,10 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
             EXPECT_FALSE(std::filesystem::exists(files[i])) << files[i];
         }
     }
-    // Nothing of this process's copies is left in the temporary folder.
-    const std::string prefix = "curling-simulator-" + std::to_string(process_id()) + "-";
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        EXPECT_NE(entry.path().filename().string().rfind(prefix, 0), 0u) << entry.path();
+    // Nothing of the copies, their files or their private folders, is left.
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+        ADD_FAILURE() << "left behind: " << entry.path();
+    std::filesystem::remove_all(temporary);
 }
 
 TEST(SearchThreads, ACopyOfNoLibraryIsRefusedAndLeavesNothing) {

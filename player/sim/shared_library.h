@@ -20,5 +20,8 @@ void unload_library(void* library);
 // it cannot be told or does not fit.
 bool library_file(void* library, char* path, unsigned size);
 
-// The running process's id, to name its private files.
-unsigned long process_id();
+// Makes a new folder under the system's temporary folder that no other user
+// can write to (never one that was already there, so no one can have put a
+// file in it first) and writes its path to `path` of `size` bytes; false
+// when none can be made.
+bool make_private_folder(char* path, unsigned size);

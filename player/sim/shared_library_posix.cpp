@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <link.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -55,6 +56,13 @@ bool library_file(void* library, char* path, unsigned size) {
     return true;
 }
 
-unsigned long process_id() {
-    return static_cast<unsigned long>(getpid());
+bool make_private_folder(char* path, unsigned size) {
+    const char* tmp = getenv("TMPDIR");
+    if (!tmp || tmp[0] != '/') tmp = "/tmp";
+    const char* name = "/curling-simulator-XXXXXX";
+    if (strlen(tmp) + strlen(name) + 1 > size) return false;
+    strcpy(path, tmp);
+    strcat(path, name);
+    // mkdtemp makes the folder with mode 0700, failing rather than reusing one.
+    return mkdtemp(path) != nullptr;
 }

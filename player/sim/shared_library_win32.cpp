@@ -61,6 +61,22 @@ bool library_file(void* library, char* path, unsigned size) {
     return n > 0 && n < size;
 }
 
-unsigned long process_id() {
-    return static_cast<unsigned long>(GetCurrentProcessId());
+bool make_private_folder(char* path, unsigned size) {
+    // The temporary folder is the user's own; CreateDirectory fails on a
+    // name that is taken, so the folder is always a new one.
+    char tmp[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof tmp, tmp);
+    if (n == 0 || n >= sizeof tmp) return false;
+    const unsigned long pid = GetCurrentProcessId();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        char candidate[MAX_PATH + 64];
+        wsprintfA(candidate, "%scurling-simulator-%lu-%u", tmp, pid, attempt);
+        if (strlen(candidate) + 1 > size) return false;
+        if (CreateDirectoryA(candidate, nullptr)) {
+            strcpy(path, candidate);
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
 }

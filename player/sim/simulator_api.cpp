@@ -46,14 +46,15 @@ bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorAp
     file.clear();
     char source[4096];
     if (!library_file(loaded.handle, source, sizeof source)) return false;
+    char folder[4096];
+    if (!make_private_folder(folder, sizeof folder)) return false;
     std::error_code ec;
-    const fs::path dir = fs::temp_directory_path(ec);
-    if (ec) return false;
-    const fs::path target = dir / ("curling-simulator-" + std::to_string(process_id()) + "-" +
-                                   std::to_string(index) + ".dll");
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    const fs::path target =
+        fs::path(folder) / ("CurlingSimulator-" + std::to_string(index) + ".dll");
+    fs::copy_file(source, target, ec);
     if (ec) {
         fs::remove(target, ec);
+        fs::remove(folder, ec);
         return false;
     }
     file = target.string();
@@ -64,13 +65,19 @@ bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorAp
     }
     // Where the system lets a loaded file go (POSIX), nothing is left even
     // if the process is killed; elsewhere the unload removes it.
-    if (fs::remove(target, ec)) file.clear();
+    if (fs::remove(target, ec)) {
+        fs::remove(folder, ec);
+        file.clear();
+    }
     return true;
 }
 
 void unload_simulator_copy(SimulatorApi& copy, const std::string& file) {
     unload_library(copy.handle);
     copy = SimulatorApi{};
+    if (file.empty()) return;
+    // The copy, then the private folder it was made in.
     std::error_code ec;
-    if (!file.empty()) fs::remove(file, ec);
+    fs::remove(file, ec);
+    fs::remove(fs::path(file).parent_path(), ec);
 }

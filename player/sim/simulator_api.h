@@ -39,14 +39,15 @@ bool load_simulator(SimulatorApi& api);
 bool load_simulator_at(const char* path, SimulatorApi& api);
 
 // A private instance of the library `loaded` came from, for one thread: a
-// copy of its file under the system's temporary folder, named by the process
-// and `index`, loaded on its own so that it shares no state with any other
+// copy of its file in a new folder of the process's own under the system's
+// temporary folder (so that no other user can swap the file before it is
+// loaded), loaded on its own so that it shares no state with any other
 // instance. The copy is removed as soon as the system allows (at once where
 // a loaded file may be removed, else by unload_simulator_copy). False, with
 // nothing left behind, when it cannot be made.
 bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorApi& copy,
                          std::string& file);
 
-// Unloads a copy made by load_simulator_copy and removes its file if it is
-// still there.
+// Unloads a copy made by load_simulator_copy and removes its file and its
+// folder if they are still there.
 void unload_simulator_copy(SimulatorApi& copy, const std::string& file);
