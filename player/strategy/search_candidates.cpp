@@ -12,26 +12,6 @@ constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
 constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
 constexpr float R = static_cast<float>(physics::STONE_RADIUS);
 
-void add(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x, float y,
-         uint8_t spin, float power) {
-    // Targets off the sheet or behind the back line only waste samples.
-    if (!physics::in_playing_area(x, y) || !(y < physics::HOG_LINE_Y)) return;
-    Candidate c{};
-    c.kind = kind;
-    c.target.x = x;
-    c.target.y = y;
-    c.target.spin = spin;
-    c.power = power;
-    make_shot(api, c);
-    out.push_back(c);
-}
-
-void add_both_spins(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x,
-                    float y, float power) {
-    add(api, out, kind, x, y, 0, power);
-    add(api, out, kind, x, y, 1, power);
-}
-
 bool in_house(const StonePos& p) {
     return physics::in_house(p.x, p.y);
 }
@@ -49,6 +29,25 @@ bool contact_point(const StonePos& a, float tx, float ty, float& x, float& y) {
 }
 
 } // namespace
+
+void add_candidate(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x,
+                   float y, uint8_t spin, float power) {
+    if (!physics::in_playing_area(x, y) || !(y < physics::HOG_LINE_Y)) return;
+    Candidate c{};
+    c.kind = kind;
+    c.target.x = x;
+    c.target.y = y;
+    c.target.spin = spin;
+    c.power = power;
+    make_shot(api, c);
+    out.push_back(c);
+}
+
+void add_candidate_both_spins(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind,
+                              float x, float y, float power) {
+    add_candidate(api, out, kind, x, y, 0, power);
+    add_candidate(api, out, kind, x, y, 1, power);
+}
 
 const char* shot_kind_name(ShotKind kind) {
     switch (kind) {
@@ -97,13 +96,13 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
             const float x = TEE_XF + 0.4f * static_cast<float>(ix);
             const float y = TEE_YF + 0.4f * static_cast<float>(iy);
             if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
-            add_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
+            add_candidate_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
         }
     }
     for (float y : {7.2f, 8.0f, 9.0f})
         for (int32_t ix = -2; ix <= 2; ++ix)
-            add_both_spins(api, out, ShotKind::guard, TEE_XF + 0.45f * static_cast<float>(ix), y,
-                           0.0f);
+            add_candidate_both_spins(api, out, ShotKind::guard,
+                                     TEE_XF + 0.45f * static_cast<float>(ix), y, 0.0f);
 
     const int32_t parity = state.shot_index & 1;
     const int32_t n = state.shot_index > 16 ? 16 : state.shot_index;
@@ -114,26 +113,27 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
         const bool own = (i & 1) == parity;
         const bool house = in_house(s);
         // Freezes just in front, and come-arounds tucked behind a guard.
-        add_both_spins(api, out, ShotKind::freeze, s.x, s.y + 2.0f * R + 0.02f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::freeze, s.x, s.y + 2.0f * R + 0.02f, 0.0f);
         if (!house) {
             for (float behind : {0.6f, 1.2f, 1.8f})
-                add_both_spins(api, out, ShotKind::come_around, s.x, s.y - behind, 0.0f);
+                add_candidate_both_spins(api, out, ShotKind::come_around, s.x, s.y - behind, 0.0f);
         }
         if (guard_is_protected(state, i)) continue;
         // Hits: head-on at three weights, and off centre for a roll.
         const ShotKind heavy = own ? ShotKind::raise : house ? ShotKind::take_out : ShotKind::peel;
-        add_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_stay, s.x, s.y, 1.0f);
-        add_both_spins(api, out, heavy, s.x, s.y, 3.0f);
-        add_both_spins(api, out, heavy, s.x, s.y, 8.0f);
+        add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_stay, s.x, s.y,
+                                 1.0f);
+        add_candidate_both_spins(api, out, heavy, s.x, s.y, 3.0f);
+        add_candidate_both_spins(api, out, heavy, s.x, s.y, 8.0f);
         for (float off : {-0.12f, 0.12f}) {
-            add_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_roll, s.x + off, s.y,
-                           3.0f);
+            add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_roll,
+                                     s.x + off, s.y, 3.0f);
         }
         // A raise of a stone short of the tee onto the button.
         float x, y;
         if (s.y > TEE_YF + 0.3f && contact_point(s, TEE_XF, TEE_YF, x, y)) {
             const float dist = std::sqrt(static_cast<float>(physics::dist2_to_tee(s.x, s.y)));
-            add_both_spins(api, out, ShotKind::raise, x, y, dist * 1.15f);
+            add_candidate_both_spins(api, out, ShotKind::raise, x, y, dist * 1.15f);
         }
         // Stone i driven into another of the opponent's stones: a double,
         // or a raise take-out when stone i is our own.
@@ -143,8 +143,8 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
             const float dx = t.x - s.x, dy = t.y - s.y;
             if (dx * dx + dy * dy > 2.5f * 2.5f || !in_house(t)) continue;
             if (contact_point(s, t.x, t.y, x, y))
-                add_both_spins(api, out, own ? ShotKind::raise : ShotKind::double_take_out, x, y,
-                               5.0f);
+                add_candidate_both_spins(
+                    api, out, own ? ShotKind::raise : ShotKind::double_take_out, x, y, 5.0f);
         }
     }
 }

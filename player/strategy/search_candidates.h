@@ -41,6 +41,16 @@ struct Candidate {
 // Builds `c.vec` from its target and power through the library.
 void make_shot(const SimulatorApi& api, Candidate& c);
 
+// Appends the candidate of `kind` aimed at (x, y) with `spin` and `power`,
+// its shot made through the library. A target off the sheet or past the hog
+// line is left out: it would only waste samples.
+void add_candidate(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x,
+                   float y, uint8_t spin, float power);
+
+// The same call played with either spin.
+void add_candidate_both_spins(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind,
+                              float x, float y, float power);
+
 // Appends the candidates for the side about to deliver in `state`: draws to
 // a grid over the house and the guard zone with both spins, and for every
 // stone in play freezes, come-arounds, hits at several weights and offsets,

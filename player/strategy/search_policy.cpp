@@ -63,25 +63,6 @@ int32_t guard_in_front(const GameState& state, const StonePos& p) {
     return -1;
 }
 
-void push(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x, float y,
-          uint8_t spin, float power) {
-    if (!physics::in_playing_area(x, y) || !(y < physics::HOG_LINE_Y)) return;
-    Candidate c{};
-    c.kind = kind;
-    c.target.x = x;
-    c.target.y = y;
-    c.target.spin = spin;
-    c.power = power;
-    make_shot(api, c);
-    out.push_back(c);
-}
-
-void push_both(const SimulatorApi& api, std::vector<Candidate>& out, ShotKind kind, float x,
-               float y, float power) {
-    push(api, out, kind, x, y, 0, power);
-    push(api, out, kind, x, y, 1, power);
-}
-
 // The spin of a call played with one spin only, by the side of the centre
 // line it is aimed at (the calls that matter most are played with both).
 uint8_t spin_toward(float x) {
@@ -91,7 +72,7 @@ uint8_t spin_toward(float x) {
 // A come-around: a draw that comes to rest in the house behind guard `g`.
 void push_come_around(const SimulatorApi& api, std::vector<Candidate>& out, const StonePos& g) {
     const float y = std::clamp(g.y - 2.2f, TEE_YF - 0.3f, TEE_YF + 1.2f);
-    push_both(api, out, ShotKind::come_around, g.x, y, 0.0f);
+    add_candidate_both_spins(api, out, ShotKind::come_around, g.x, y, 0.0f);
 }
 
 } // namespace
@@ -111,39 +92,40 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
     const bool keep_clean = !outlook.hammer && outlook.diff > 0;
     if (h.shot >= 0 && !h.shot_is_own) {
         const StonePos& t = state.stones[h.shot];
-        push_both(api, out, ShotKind::take_out, t.x, t.y, 4.0f);
-        push_both(api, out, ShotKind::hit_and_stay, t.x, t.y, 1.5f);
-        push_both(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
-        push_both(api, out, ShotKind::freeze, t.x, t.y + 2.0f * R + 0.02f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::take_out, t.x, t.y, 4.0f);
+        add_candidate_both_spins(api, out, ShotKind::hit_and_stay, t.x, t.y, 1.5f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::freeze, t.x, t.y + 2.0f * R + 0.02f, 0.0f);
         if (const int32_t g = guard_in_front(state, t); g >= 0)
             push_come_around(api, out, state.stones[g]);
         for (float off : {-0.1f, 0.1f})
-            push(api, out, ShotKind::hit_and_roll, t.x + off, t.y, spin_toward(t.x + off), 3.0f);
+            add_candidate(api, out, ShotKind::hit_and_roll, t.x + off, t.y, spin_toward(t.x + off),
+                          3.0f);
     } else if (h.shot >= 0) {
         const StonePos& t = state.stones[h.shot];
         if (keep_clean && h.their_count > 0) {
             const StonePos& o = state.stones[h.theirs[0]];
-            push_both(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
+            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
         }
         if (s < 14 && guard_in_front(state, t) < 0 && !keep_clean)
-            push(api, out, ShotKind::guard, t.x, TEE_YF + 3.0f, spin_toward(t.x), 0.0f);
+            add_candidate(api, out, ShotKind::guard, t.x, TEE_YF + 3.0f, spin_toward(t.x), 0.0f);
         if (h.their_count > 0 && !keep_clean) {
             const StonePos& o = state.stones[h.theirs[0]];
-            push_both(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
+            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
         }
         const float side = t.x < TEE_XF ? 0.6f : -0.6f;
-        push_both(api, out, ShotKind::draw, TEE_XF + side, TEE_YF + 0.3f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF + side, TEE_YF + 0.3f, 0.0f);
     } else {
         if (s < 8 && !keep_clean) {
             if (outlook.hammer) {
-                push(api, out, ShotKind::guard, TEE_XF - 0.9f, TEE_YF + 3.2f, 0, 0.0f);
-                push(api, out, ShotKind::guard, TEE_XF + 0.9f, TEE_YF + 3.2f, 1, 0.0f);
+                add_candidate(api, out, ShotKind::guard, TEE_XF - 0.9f, TEE_YF + 3.2f, 0, 0.0f);
+                add_candidate(api, out, ShotKind::guard, TEE_XF + 0.9f, TEE_YF + 3.2f, 1, 0.0f);
             } else {
-                push_both(api, out, ShotKind::guard, TEE_XF, TEE_YF + 3.2f, 0.0f);
+                add_candidate_both_spins(api, out, ShotKind::guard, TEE_XF, TEE_YF + 3.2f, 0.0f);
             }
         }
-        push_both(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
-        push_both(api, out, ShotKind::draw, TEE_XF, TEE_YF + 1.0f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF + 1.0f, 0.0f);
     }
     // Around, off or past the guards.
     for (int32_t k = 0; k < h.guard_count; ++k) {
@@ -151,11 +133,12 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& p = state.stones[g];
         if (!keep_clean) push_come_around(api, out, p);
         if ((g & 1) == h.own_parity) continue;
-        if (!guard_is_protected(state, g)) push_both(api, out, ShotKind::peel, p.x, p.y, 8.0f);
+        if (!guard_is_protected(state, g))
+            add_candidate_both_spins(api, out, ShotKind::peel, p.x, p.y, 8.0f);
         // A tick moves the guard aside without removing it: fair under the
         // free guard zone.
         const float off = p.x < TEE_XF ? 0.16f : -0.16f;
-        push(api, out, ShotKind::tick, p.x + off, p.y, spin_toward(p.x - off), 1.2f);
+        add_candidate(api, out, ShotKind::tick, p.x + off, p.y, spin_toward(p.x - off), 1.2f);
     }
     // Doubles of the opponent's two nearest.
     if (h.their_count >= 2) {
@@ -163,15 +146,15 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& b = state.stones[h.theirs[1]];
         const StonePos& front = a.y > b.y ? a : b;
         const float off = (a.y > b.y ? b.x - a.x : a.x - b.x) > 0.0f ? -0.08f : 0.08f;
-        push_both(api, out, ShotKind::double_take_out, front.x + off, front.y, 5.0f);
+        add_candidate_both_spins(api, out, ShotKind::double_take_out, front.x + off, front.y, 5.0f);
     }
     // The blank: the hammer's stone thrown through the house when nothing of
     // the opponent's counts and one point would cost the hammer.
     if (outlook.hammer && s >= 13 && (h.shot < 0 || h.shot_is_own))
-        push(api, out, ShotKind::blank, TEE_XF + HOUSE_R + R, TEE_YF, 0, 3.0f);
+        add_candidate(api, out, ShotKind::blank, TEE_XF + HOUSE_R + R, TEE_YF, 0, 3.0f);
     if (outlook.hammer && s >= 13 && h.shot >= 0 && !h.shot_is_own && h.their_count == 1) {
         const StonePos& t = state.stones[h.shot];
-        push(api, out, ShotKind::blank, t.x + (t.x < TEE_XF ? 0.12f : -0.12f), t.y,
-             spin_toward(t.x), 6.0f);
+        add_candidate(api, out, ShotKind::blank, t.x + (t.x < TEE_XF ? 0.12f : -0.12f), t.y,
+                      spin_toward(t.x), 6.0f);
     }
 }
