@@ -30,6 +30,15 @@ _Y_LOW, _Y_HIGH = _physics.BACK_LINE_Y, _physics.HOG_LINE_Y
 LOW = np.full(4, -1.0, np.float32)
 HIGH = np.full(4, 1.0, np.float32)
 
+#: The raw release vector's box (action="velocity"): x and y of the velocity, and the spin.
+VELOCITY_LOW = np.array([-0.5, -4.0, 0.0], np.float32)
+VELOCITY_HIGH = np.array([0.5, -1.5, 1.0], np.float32)
+
+
+def bounds(action):
+    """The (low, high) of one action of the form `action`: "call" or "velocity"."""
+    return (LOW, HIGH) if action == "call" else (VELOCITY_LOW, VELOCITY_HIGH)
+
 
 def _call_array(call):
     try:

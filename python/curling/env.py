@@ -117,12 +117,8 @@ class CurlingEnv(_Base):
             "hammer": spaces.Discrete(2),
             "score": spaces.Box(low=0, high=MAX_END_POINTS * most_ends, shape=(2,), dtype=np.int64),
         })
-        if action == "call":
-            self.action_space = spaces.Box(low=actions.LOW, high=actions.HIGH, dtype=np.float32)
-        else:
-            self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
-                                           high=np.array([0.5, -1.5, 1.0], np.float32),
-                                           dtype=np.float32)
+        low, high = actions.bounds(action)
+        self.action_space = spaces.Box(low=low, high=high, dtype=np.float32)
         self._sim = Simulator(0)
         self._state = None
         self._over = True

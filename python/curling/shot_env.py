@@ -23,7 +23,7 @@ stones lie), with the five-rock rule applied. `terminated` after the one step.
 import numpy as np
 
 from . import actions, rules
-from .env import _Base, _action_shot, spaces
+from .env import SHEET_CORNER, _Base, _action_shot, spaces
 from .ruleset import RuleSetPlayer
 from .simulator import DEFAULT_SPREAD, Simulator, check_spread
 from .state import GameState
@@ -48,16 +48,12 @@ class CurlingShotEnv(_Base):
             free_guard_zone, action
         self.observation_space = spaces.Dict({
             "stones": spaces.Box(low=np.zeros((16, 2), np.float32),
-                                 high=np.tile(np.array([4.75, 41.601], np.float32), (16, 1)),
+                                 high=np.tile(np.array(SHEET_CORNER, np.float32), (16, 1)),
                                  dtype=np.float32),
             "shot": spaces.Discrete(16),
         })
-        if action == "call":
-            self.action_space = spaces.Box(low=actions.LOW, high=actions.HIGH, dtype=np.float32)
-        else:
-            self.action_space = spaces.Box(low=np.array([-0.5, -4.0, 0.0], np.float32),
-                                           high=np.array([0.5, -1.5, 1.0], np.float32),
-                                           dtype=np.float32)
+        low, high = actions.bounds(action)
+        self.action_space = spaces.Box(low=low, high=high, dtype=np.float32)
         self._sim = Simulator(0)
         self._builder = None
         self._state = None

@@ -59,8 +59,7 @@ class CurlingVectorEnv:
         self._opponent = RuleSetPlayer() if opponent == "rules" else None
         n = self.num_envs
         most = ends + extra_ends
-        low = actions.LOW if action == "call" else np.array([-0.5, -4.0, 0.0], np.float32)
-        high = actions.HIGH if action == "call" else np.array([0.5, -1.5, 1.0], np.float32)
+        low, high = actions.bounds(action)
         # Gymnasium's names: the space of one game, and of the batch.
         self.single_action_space = spaces.Box(low=low, high=high, dtype=np.float32)
         self.action_space = spaces.Box(low=np.tile(low, (n, 1)), high=np.tile(high, (n, 1)),
