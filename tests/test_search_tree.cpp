@@ -4,6 +4,7 @@
 #include "test_search_support.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/search_policy.h"
 #include "strategy/search_rollout.h"
 #include "strategy/search_threads.h"
 
@@ -65,6 +66,45 @@ TEST(SearchTree, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     // The opponent's replies were searched: the tree kept positions.
     EXPECT_GT(r.nodes, 1u);
     EXPECT_EQ(r.depth, 1u);
+}
+
+// The opponent's best chance of scoring with its last stone after the root
+// side's `vec` has come to rest as aimed: the best of its calls, each played
+// many times under the error.
+double best_reply_scores(const GameState& state, const ShotVector& vec) {
+    GameState after;
+    std::memcpy(&after, &state, sizeof after);
+    uint64_t sims = 0;
+    play_shot(real_simulator(), after, vec, 0.0f, sims);
+    std::vector<Candidate> replies;
+    curler_calls(real_simulator(), after, game_outlook(after), replies);
+    double best = 0.0;
+    for (const Candidate& reply : replies)
+        best = std::max(best, share_scoring(after, reply.vec, 1));
+    return best;
+}
+
+TEST(SearchTree, PrefersTheShotThatLeavesTheReplyNothing) {
+    seed_simulator(3);
+    // Tied in the last end without the hammer, one stone on the button. A
+    // draw beside it and a cover stone in front both lie two as they rest,
+    // but beside it the hammer has an open hit that scores most of the
+    // time; in front it has next to nothing.
+    const GameState state = position(14, 9, 0, {{12, 2.375f, 4.88f}});
+    Candidate beside{};
+    beside.target.x = 2.775f;
+    beside.target.y = 4.88f;
+    make_shot(real_simulator(), beside);
+    GameState rest;
+    std::memcpy(&rest, &state, sizeof rest);
+    uint64_t sims = 0;
+    play_shot(real_simulator(), rest, beside.vec, 0.0f, sims);
+    ASSERT_EQ(end_points(rest, 0), 2);
+    ASSERT_GT(best_reply_scores(state, beside.vec), 0.6);
+
+    const TreeSearchResult r = tree(state, 100000);
+    EXPECT_LT(best_reply_scores(state, r.best.vec), 0.2);
+    EXPECT_GT(r.win, 0.7);
 }
 
 TEST(SearchTree, FixedWorkGivesTheSameShotFromTheSameSeed) {
