@@ -1,6 +1,7 @@
 // The tree search on the plain-answer positions of the flat search's tests,
-// each checked by playing the chosen shot many times under the error, and
-// its fixed amount of work repeating exactly from the same seed.
+// each checked by playing the chosen shot many times under the error, on a
+// position where only the opponent's reply tells two shots apart, and its
+// fixed amount of work repeating exactly from the same seed.
 #include "test_search_support.h"
 
 #include "strategy/end_rules.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
