@@ -2,9 +2,7 @@
 // playing the chosen shot many times under the referee's delivery error.
 #include "test_search_support.h"
 
-#include "strategy/end_rules.h"
 #include "strategy/search.h"
-#include "strategy/search_rollout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +10,8 @@
 
 namespace {
 
-constexpr float SPREAD = 0.145f;
-constexpr int TRIALS = 400;
-
 SearchResult search(const GameState& state, uint64_t nodes) {
     return run_search(real_simulator(), state, SearchLimits{nodes, 0.0, 0.0, SPREAD});
-}
-
-// How often the shot leaves the side that played it with at least `points`.
-double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
-    uint64_t sims = 0;
-    int scored = 0;
-    for (int t = 0; t < TRIALS; ++t) {
-        GameState s;
-        std::memcpy(&s, &state, sizeof s);
-        play_shot(real_simulator(), s, vec, SPREAD, sims);
-        if (end_points(s, state.shot_index & 1) >= points) ++scored;
-    }
-    return static_cast<double>(scored) / TRIALS;
 }
 
 TEST(SearchPlay, LastStoneTiedWithTheHammerOnAnEmptyHouseScores) {
@@ -66,26 +48,12 @@ TEST(SearchPlay, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     const GameState state =
         position(14, 9, 2, {{13, 2.2f, 4.7f}, {11, 2.7f, 5.3f}, {12, 0.9f, 9.5f}});
     const SearchResult r = search(state, 60000);
-    uint64_t sims = 0;
-    int two_counting = 0;
-    for (int t = 0; t < TRIALS; ++t) {
-        GameState s;
-        std::memcpy(&s, &state, sizeof s);
-        play_shot(real_simulator(), s, r.best.vec, SPREAD, sims);
-        if (end_points(s, 0) <= -2) ++two_counting;
-    }
-    EXPECT_LT(two_counting, TRIALS / 3);
+    EXPECT_LT(times_conceding(state, r.best.vec, 2), TRIALS / 3);
     EXPECT_GT(r.win, 0.6);
 }
 
 TEST(SearchPlay, FixedWorkGivesTheSameShotFromTheSameSeed) {
-    const GameState state = position(6, 3, -1,
-                                     {{0, 2.1f, 5.2f},
-                                      {1, 2.6f, 4.6f},
-                                      {2, 2.3f, 7.9f},
-                                      {3, 1.5f, 4.0f},
-                                      {4, 3.0f, 6.0f},
-                                      {5, 2.4f, 8.5f}});
+    const GameState state = busy_position();
     seed_simulator(21);
     const SearchResult a = search(state, 30000);
     seed_simulator(21);

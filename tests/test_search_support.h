@@ -1,13 +1,18 @@
-// The real simulator library for the search's tests: these programs sit in
-// the build's bin folder beside CurlingSimulator.dll, as the player does.
+// The real simulator library for the search's tests (these programs sit in
+// the build's bin folder beside CurlingSimulator.dll, as the player does),
+// their positions, and the checks of a chosen shot played under the error.
 #pragma once
 
 #include "model/game_state.h"
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
+#include "strategy/end_rules.h"
+#include "strategy/search_rollout.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <tuple>
 
@@ -40,4 +45,48 @@ inline GameState position(int32_t shot, int32_t end, int32_t lead,
     for (auto [i, x, y] : stones)
         s.stones[i] = StonePos{x, y};
     return s;
+}
+
+// A busy position in mid-end, for the runs that must repeat exactly.
+inline GameState busy_position() {
+    return position(6, 3, -1,
+                    {{0, 2.1f, 5.2f},
+                     {1, 2.6f, 4.6f},
+                     {2, 2.3f, 7.9f},
+                     {3, 1.5f, 4.0f},
+                     {4, 3.0f, 6.0f},
+                     {5, 2.4f, 8.5f}});
+}
+
+// The delivery error of the referee's defaults, and the trials a chosen
+// shot is played to check it.
+inline constexpr float SPREAD = 0.145f;
+inline constexpr int TRIALS = 400;
+
+// How often `vec`, played under the error, leaves the side that played it
+// with at least `points`.
+inline double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
+    uint64_t sims = 0;
+    int scored = 0;
+    for (int t = 0; t < TRIALS; ++t) {
+        GameState s;
+        std::memcpy(&s, &state, sizeof s);
+        play_shot(real_simulator(), s, vec, SPREAD, sims);
+        if (end_points(s, state.shot_index & 1) >= points) ++scored;
+    }
+    return static_cast<double>(scored) / TRIALS;
+}
+
+// In how many of the trials `vec`, played under the error, leaves the
+// opponent `points` or more.
+inline int times_conceding(const GameState& state, const ShotVector& vec, int32_t points) {
+    uint64_t sims = 0;
+    int conceded = 0;
+    for (int t = 0; t < TRIALS; ++t) {
+        GameState s;
+        std::memcpy(&s, &state, sizeof s);
+        play_shot(real_simulator(), s, vec, SPREAD, sims);
+        if (end_points(s, state.shot_index & 1) <= -points) ++conceded;
+    }
+    return conceded;
 }

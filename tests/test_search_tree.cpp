@@ -17,24 +17,8 @@
 
 namespace {
 
-constexpr float SPREAD = 0.145f;
-constexpr int TRIALS = 400;
-
 TreeSearchResult tree(const GameState& state, uint64_t nodes) {
     return run_tree_search({&real_simulator()}, state, nodes, 60.0, SPREAD);
-}
-
-// The share of trials in which the side that played `vec` has `points` or more.
-double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
-    uint64_t sims = 0;
-    int scored = 0;
-    for (int t = 0; t < TRIALS; ++t) {
-        GameState s;
-        std::memcpy(&s, &state, sizeof s);
-        play_shot(real_simulator(), s, vec, SPREAD, sims);
-        if (end_points(s, state.shot_index & 1) >= points) ++scored;
-    }
-    return static_cast<double>(scored) / TRIALS;
 }
 
 TEST(SearchTree, LastStonesWithAPlainAnswer) {
@@ -56,29 +40,25 @@ TEST(SearchTree, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     const GameState state =
         position(14, 9, 2, {{13, 2.2f, 4.7f}, {11, 2.7f, 5.3f}, {12, 0.9f, 9.5f}});
     const TreeSearchResult r = tree(state, 60000);
-    uint64_t sims = 0;
-    int two_counting = 0;
-    for (int t = 0; t < TRIALS; ++t) {
-        GameState s;
-        std::memcpy(&s, &state, sizeof s);
-        play_shot(real_simulator(), s, r.best.vec, SPREAD, sims);
-        if (end_points(s, 0) <= -2) ++two_counting;
-    }
-    EXPECT_LT(two_counting, TRIALS / 3);
+    EXPECT_LT(times_conceding(state, r.best.vec, 2), TRIALS / 3);
     EXPECT_GT(r.win, 0.6);
     // The opponent's replies were searched: the tree kept positions.
     EXPECT_GT(r.nodes, 1u);
     EXPECT_EQ(r.depth, 1u);
 }
 
-// The opponent's best chance of scoring with its last stone after the root
-// side's `vec` has come to rest as aimed: the best of its calls, each played
-// many times under the error.
-double best_reply_scores(const GameState& state, const ShotVector& vec) {
+// `vec` played on `state` without error: the shot as aimed.
+GameState at_rest(const GameState& state, const ShotVector& vec) {
     GameState after;
     std::memcpy(&after, &state, sizeof after);
     uint64_t sims = 0;
     play_shot(real_simulator(), after, vec, 0.0f, sims);
+    return after;
+}
+
+// The best chance of scoring of the side to deliver the last stone in
+// `after`: the best of its calls, each played many times under the error.
+double best_reply_scores(const GameState& after) {
     std::vector<Candidate> replies;
     curler_calls(real_simulator(), after, game_outlook(after), replies);
     double best = 0.0;
@@ -98,26 +78,17 @@ TEST(SearchTree, PrefersTheShotThatLeavesTheReplyNothing) {
     beside.target.x = 2.775f;
     beside.target.y = 4.88f;
     make_shot(real_simulator(), beside);
-    GameState rest;
-    std::memcpy(&rest, &state, sizeof rest);
-    uint64_t sims = 0;
-    play_shot(real_simulator(), rest, beside.vec, 0.0f, sims);
+    const GameState rest = at_rest(state, beside.vec);
     ASSERT_EQ(end_points(rest, 0), 2);
-    ASSERT_GT(best_reply_scores(state, beside.vec), 0.6);
+    ASSERT_GT(best_reply_scores(rest), 0.6);
 
     const TreeSearchResult r = tree(state, 100000);
-    EXPECT_LT(best_reply_scores(state, r.best.vec), 0.2);
+    EXPECT_LT(best_reply_scores(at_rest(state, r.best.vec)), 0.2);
     EXPECT_GT(r.win, 0.7);
 }
 
 TEST(SearchTree, FixedWorkGivesTheSameShotFromTheSameSeed) {
-    const GameState state = position(6, 3, -1,
-                                     {{0, 2.1f, 5.2f},
-                                      {1, 2.6f, 4.6f},
-                                      {2, 2.3f, 7.9f},
-                                      {3, 1.5f, 4.0f},
-                                      {4, 3.0f, 6.0f},
-                                      {5, 2.4f, 8.5f}});
+    const GameState state = busy_position();
     seed_simulator(21);
     const TreeSearchResult a = tree(state, 30000);
     seed_simulator(21);
