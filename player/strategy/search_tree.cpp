@@ -26,8 +26,6 @@ constexpr uint32_t MAX_DEPTH = 2;
 constexpr size_t MAX_NODES = size_t{1} << 17;
 // The exploration weight of the upper confidence bound on win probabilities.
 constexpr double EXPLORE = 0.2;
-// The lower bound of the root's choice, in standard errors of a win sample.
-constexpr double LCB = 0.35;
 // Outcomes kept per action grow as its visits to this power: most visits
 // sample a new delivery, since the delivery error is the end's main chance.
 constexpr double OUTCOME_WIDENING = 0.8;
@@ -293,7 +291,10 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
 }
 
 size_t choose_root_action(const std::vector<RootAction>& actions) {
-    // The regression over all of them, then the best lower bound.
+    // The regression over all of them, then the best mean. A lower bound
+    // (the mean less a share of its standard error) measured weaker in
+    // matches: the error counts kernel-weighted visits, most for the draws
+    // of the dense grid and fewest for the hits and the late refinements.
     size_t best = 0;
     double best_score = -1e300;
     for (size_t a = 0; a < actions.size(); ++a) {
@@ -306,7 +307,7 @@ size_t choose_root_action(const std::vector<RootAction>& actions) {
             sum += w * b.utility_sum;
             n += w * b.visits;
         }
-        const double score = sum / n - LCB / std::sqrt(n);
+        const double score = sum / n;
         if (score > best_score) best_score = score, best = a;
     }
     return best;

@@ -39,7 +39,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
                       double seconds, float spread, uint64_t seed);
 
 // The root shot to play from the gathered actions (of one tree, or of
-// several merged): the best lower bound of its regressed value.
+// several merged): the best regressed value.
 size_t choose_root_action(const std::vector<RootAction>& actions);
 
 // Adds `more` into `into`, shots matched by their vectors.
