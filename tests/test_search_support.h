@@ -63,30 +63,30 @@ inline GameState busy_position() {
 inline constexpr float SPREAD = 0.145f;
 inline constexpr int TRIALS = 400;
 
-// How often `vec`, played under the error, leaves the side that played it
-// with at least `points`.
-inline double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
+// In how many of the trials `vec`, played under the error, ends the end
+// with points for the side that played it that `counts` accepts.
+template <typename Counts>
+int times_ending(const GameState& state, const ShotVector& vec, Counts counts) {
     uint64_t sims = 0;
-    int scored = 0;
+    int n = 0;
     for (int t = 0; t < TRIALS; ++t) {
         GameState s;
         std::memcpy(&s, &state, sizeof s);
         play_shot(real_simulator(), s, vec, SPREAD, sims);
-        if (end_points(s, state.shot_index & 1) >= points) ++scored;
+        if (counts(end_points(s, state.shot_index & 1))) ++n;
     }
+    return n;
+}
+
+// How often `vec`, played under the error, leaves the side that played it
+// with at least `points`.
+inline double share_scoring(const GameState& state, const ShotVector& vec, int32_t points) {
+    const int scored = times_ending(state, vec, [=](int32_t p) { return p >= points; });
     return static_cast<double>(scored) / TRIALS;
 }
 
 // In how many of the trials `vec`, played under the error, leaves the
 // opponent `points` or more.
 inline int times_conceding(const GameState& state, const ShotVector& vec, int32_t points) {
-    uint64_t sims = 0;
-    int conceded = 0;
-    for (int t = 0; t < TRIALS; ++t) {
-        GameState s;
-        std::memcpy(&s, &state, sizeof s);
-        play_shot(real_simulator(), s, vec, SPREAD, sims);
-        if (end_points(s, state.shot_index & 1) <= -points) ++conceded;
-    }
-    return conceded;
+    return times_ending(state, vec, [=](int32_t p) { return p <= -points; });
 }
