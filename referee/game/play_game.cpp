@@ -41,6 +41,21 @@ struct Game {
     double budget_left[2] = {0.0, 0.0};
 };
 
+// The shot limit and the game's time of side `s`: a seat's own, else the rules'.
+double shot_limit_of(const GameSetup& setup, int s) {
+    return setup.seats[s] ? setup.seats[s]->shot_limit : setup.rules.shot_limit;
+}
+
+double time_budget_of(const GameSetup& setup, int s) {
+    return setup.seats[s] ? setup.seats[s]->time_budget : setup.rules.time_budget;
+}
+
+// Tells the seats served in the referee how the game stands.
+void tell_seats(const Game& g, bool over) {
+    for (const LocalSeat* seat : g.setup.seats)
+        if (seat && seat->on_progress) seat->on_progress(g.record, over);
+}
+
 Fault make_fault(Side side, FaultKind kind, std::string detail, std::string_view received) {
     return {side, kind, std::move(detail), escape_bytes(received)};
 }
@@ -161,9 +176,10 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     Side side = side_to_deliver(end.hammer, shot_number);
     int s = index_of(side);
 
-    double limit = std::min(rules.shot_limit, g.budget_left[s]);
+    double shot_limit = shot_limit_of(g.setup, s);
+    double limit = std::min(shot_limit, g.budget_left[s]);
     FaultKind on_timeout =
-        rules.shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
+        shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
     std::vector<Step> steps[2];
     steps[s] = {
         {position_command(state), true, nullptr},
@@ -217,6 +233,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     if (rules.free_guard_zone) shot.free_guard_zone_restored = apply_free_guard_zone(before, state);
     std::copy(std::begin(state.stones), std::end(state.stones), shot.stones.begin());
     end.shots.push_back(std::move(shot));
+    tell_seats(g, false);
     return true;
 }
 
@@ -251,6 +268,7 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
 void play_ends(Game& g) {
     GameRecord& r = g.record;
     Side hammer = r.rules.first_hammer;
+    tell_seats(g, false);
     for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total[0], r.total[1]);
          ++e) {
         r.ends.push_back({});
@@ -266,6 +284,7 @@ void play_ends(Game& g) {
         end.complete = true;
         for (int s = 0; s < 2; ++s)
             r.total[s] += end.points[s];
+        tell_seats(g, false);
         note(g, "end " + std::to_string(e) + " scored A " + std::to_string(score.a) + " B " +
                     std::to_string(score.b));
         bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total[0], r.total[1]);
@@ -309,8 +328,10 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
 
     std::vector<Fault> start_faults;
     for (int s = 0; s < 2; ++s) {
-        StartResult started = start_player(setup.words[s], record.player_seeds[s],
-                                           links.side[s].process, setup.end_grace_ms);
+        StartResult started = setup.seats[s]
+                                  ? setup.seats[s]->start(links.side[s].process)
+                                  : start_player(setup.words[s], record.player_seeds[s],
+                                                 links.side[s].process, setup.end_grace_ms);
         if (!started.started) {
             start_faults.push_back(
                 make_fault(static_cast<Side>(s), FaultKind::failed_to_start, started.error, {}));
@@ -319,7 +340,8 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
 
     Game game{setup, record, links};
     physics::seed_rng(game.rng, seed);
-    game.budget_left[0] = game.budget_left[1] = setup.rules.time_budget;
+    for (int s = 0; s < 2; ++s)
+        game.budget_left[s] = time_budget_of(setup, s);
     if (!start_faults.empty()) {
         conclude_with_faults(record, std::move(start_faults));
     } else if (start_game(game)) {
@@ -336,6 +358,7 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
         end_player(link.process);
     close_game_log(log);
     record.log_error = log.error;
+    tell_seats(game, true);
     return record;
 }
 

@@ -6,13 +6,28 @@
 
 #include "referee/game/game_log.h"
 #include "referee/game/game_record.h"
+#include "referee/game/player_process.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace referee {
+
+// A seat the referee serves itself in place of a program (a person's): it
+// opens the link's pipes as start_player does and then speaks the protocol
+// on them, so the game treats it as any player; it hears of the game as it
+// goes. Its own limits stand in for the rules' shot limit and time budget.
+struct LocalSeat {
+    std::function<StartResult(PlayerProcess&)> start;
+    // After the game's start, every shot and every end, and once more with
+    // `over` when the game has ended and its record is whole.
+    std::function<void(const GameRecord&, bool over)> on_progress;
+    double shot_limit = 60.0;
+    double time_budget = 600.0;
+};
 
 struct GameSetup {
     // By side (index_of): each player's program and arguments, and its
@@ -26,6 +41,7 @@ struct GameSetup {
     bool keep_traces = false;       // keep each shot's motion in the record
     int cancel_fd = -1;             // when readable, the game stops as void (interrupted)
     int end_grace_ms = 500;         // between SIGTERM and SIGKILL when a player is ended
+    std::array<const LocalSeat*, 2> seats{}; // by side: a seat in place of the program, or null
 };
 
 // Plays the game on `seed`: the same seed and the same programs give the same

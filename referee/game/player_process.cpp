@@ -345,6 +345,7 @@ StartResult start_player(const std::vector<std::string>& words, uint64_t sim_see
 }
 
 bool player_has_exited(const PlayerProcess& p, int* wait_status) {
+    if (p.local) return false;
     if (p.pid <= 0) return true;
     if (p.reaped) {
         if (wait_status) *wait_status = p.wait_status;

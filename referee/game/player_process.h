@@ -27,6 +27,9 @@ struct PlayerProcess {
     bool asked_to_end = false;
     bool reaped = false;
     int wait_status = 0; // valid once `reaped`
+    // Served by the referee itself (a person's seat) rather than a child:
+    // no process to signal or reap, alive for as long as its pipes are.
+    bool local = false;
 };
 
 struct StartResult {

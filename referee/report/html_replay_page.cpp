@@ -82,32 +82,33 @@ json colours_json() {
 
 } // namespace
 
+nlohmann::ordered_json shot_page_json(const ShotRecord& s, int end_number, Side hammer) {
+    GameState lie = empty_end_state(end_number);
+    std::copy(s.stones.begin(), s.stones.end(), std::begin(lie.stones));
+    lie.shot_index = s.number + 1;
+    EndScore lying = score_end(lie, hammer);
+    json shot = {
+        {"shot", s.number},
+        {"side", side_json(s.side)},
+        {"reply", s.reply},
+        {"vector",
+         {{"x", short_float(s.vector.x)}, {"y", short_float(s.vector.y)}, {"spin", s.vector.spin}}},
+        {"seconds", s.seconds},
+        {"free_guard_zone_restored", s.free_guard_zone_restored},
+        {"stones", stones_json(s.stones.data())},
+        {"lie", {{"A", lying.a}, {"B", lying.b}}},
+    };
+    if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
+    return shot;
+}
+
 nlohmann::ordered_json replay_page_data(const GameRecord& r) {
     json ends = json::array();
     std::array<int, 2> total{}; // after each end, by side
     for (const EndRecord& e : r.ends) {
         json shots = json::array();
-        for (const ShotRecord& s : e.shots) {
-            GameState lie = empty_end_state(e.number);
-            std::copy(s.stones.begin(), s.stones.end(), std::begin(lie.stones));
-            lie.shot_index = s.number + 1;
-            EndScore lying = score_end(lie, e.hammer);
-            json shot = {
-                {"shot", s.number},
-                {"side", side_json(s.side)},
-                {"reply", s.reply},
-                {"vector",
-                 {{"x", short_float(s.vector.x)},
-                  {"y", short_float(s.vector.y)},
-                  {"spin", s.vector.spin}}},
-                {"seconds", s.seconds},
-                {"free_guard_zone_restored", s.free_guard_zone_restored},
-                {"stones", stones_json(s.stones.data())},
-                {"lie", {{"A", lying.a}, {"B", lying.b}}},
-            };
-            if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
-            shots.push_back(std::move(shot));
-        }
+        for (const ShotRecord& s : e.shots)
+            shots.push_back(shot_page_json(s, e.number, e.hammer));
         if (e.complete)
             for (int side = 0; side < 2; ++side)
                 total[side] += e.points[side];

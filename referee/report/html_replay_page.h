@@ -20,6 +20,10 @@ namespace referee {
 // record holds traces (only the stones that moved, in millimetres).
 nlohmann::ordered_json replay_page_data(const GameRecord& record);
 
+// One shot of an end (numbered `end_number`, `hammer` its hammer) as the
+// page is given it, in the form of replay_page_data's shots.
+nlohmann::ordered_json shot_page_json(const ShotRecord& shot, int end_number, Side hammer);
+
 // JSON text that may stand inside a <script> element: '<', '>' and '&'
 // (which can only occur inside strings) are written as \u escapes, so no
 // data can end the element or open a comment in it. Bytes that are not

@@ -1,11 +1,9 @@
-// The replay page: reads the game from the page's JSON, draws the sheet to
-// scale in sheet metres, seen from above by a viewer at the delivering end
-// (the back of the sheet at the top, stones travelling up the picture), and
-// steps through the shots, animating each along its trace.
+// The replay page: reads the game from the page's JSON, draws the sheet
+// (sheet_view.js), and steps through the shots, animating each along its
+// trace.
 (function() {
 'use strict';
 
-const NS = 'http://www.w3.org/2000/svg';
 const data = JSON.parse(document.getElementById('game-data').textContent);
 const sheet = data.sheet;
 const R = sheet.stone_radius;
@@ -14,19 +12,6 @@ const COLOUR = {
     B : 'yellow'
 };
 const PAINT = data.colours;
-// The house view runs from just behind the back line to just past the hog
-// line, so the stones and their numbers are as large as the screen allows;
-// the overview shows the whole sheet down to the hack.
-const HOUSE_TOP = sheet.back_line - 0.45;
-const HOUSE_BOTTOM = sheet.hog_line + 0.45;
-const SHEET_END = sheet.hack + 0.6;
-const BAND = PAINT.band_share * R; // the dark granite band around each stone
-
-// Where sheet x lies across the picture. The sheet's frame is a top view
-// with stones travelling toward smaller y; seen from the delivering end, as
-// the thrower sees it, larger x lies to the left, so the picture runs x from
-// right to left and a clockwise stone curls to the right as it does on ice.
-function across(x) { return sheet.width - x; }
 
 // Every shot of the game in the order played.
 const shots = [];
@@ -36,7 +21,6 @@ data.ends.forEach(function(end, endIndex) {
 });
 
 let current = shots.length ? 0 : -1;
-let animation = null; // { raf, timer } while a shot is moving
 let playing = false;
 let playTimer = null;
 let shown = emptyStones(); // what the sheet shows now, 16 [x, y]
@@ -49,23 +33,10 @@ function emptyStones() {
     return out;
 }
 
-function other(side) { return side === 'A' ? 'B' : 'A'; }
-
-// The side that delivers `slot`: the hammer throws the odd stones.
-function sideOfSlot(end, slot) { return slot % 2 === 1 ? end.hammer : other(end.hammer); }
-
 // A delivered slot in the playing area, as the referee judges it.
 function inPlay(p) {
     if (p[0] === 0 && p[1] === 0) return false;
     return p[0] > R && p[0] < sheet.width - R && p[1] >= sheet.back_line - R;
-}
-
-function el(name, attrs, parent) {
-    const node = document.createElementNS(NS, name);
-    for (const key in attrs)
-        node.setAttribute(key, attrs[key]);
-    if (parent) parent.appendChild(node);
-    return node;
 }
 
 function html(name, text, parent, cls) {
@@ -80,181 +51,10 @@ function swatch(side, parent) { return html('span', null, parent, 'swatch ' + si
 
 function sideName(side) { return side + ' (' + COLOUR[side] + ')'; }
 
-// The rings of a house centred at `tee_y`, in the pictures' colours.
-function drawRings(svg, teeY, cls) {
-    sheet.rings.forEach(function(r, i) {
-        el('circle', {
-            class : cls,
-            'data-ring' : i,
-            cx : across(sheet.tee[0]),
-            cy : teeY,
-            r : r,
-            fill : PAINT.rings[i],
-            stroke : PAINT.ring_edge,
-            'stroke-width' : 0.012
-        },
-           svg);
-    });
-}
+const view = makeSheetViews(sheet, PAINT, document.getElementById('house'),
+                            document.getElementById('overview'));
 
-// The ice, the rings and the lines of the sheet from `top` to `bottom`, with
-// a circle per slot for the stones; returns the view's parts. `labels`: the
-// house view, with the lines named and the stones numbered.
-function drawSheet(svg, top, bottom, labels) {
-    const pad = 0.12;
-    svg.setAttribute('viewBox',
-                     [ -pad, top - pad, sheet.width + 2 * pad, bottom - top + 2 * pad ].join(' '));
-    el('rect', {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom, fill : PAINT.ice},
-       svg);
-    drawRings(svg, sheet.tee[1], 'ring');
-    if (bottom > sheet.far_tee) drawRings(svg, sheet.far_tee, 'far-ring');
-    const line = function(cls, y, w, name) {
-        el('line', {
-            class : 'line ' + cls,
-            x1 : 0,
-            y1 : y,
-            x2 : sheet.width,
-            y2 : y,
-            stroke : PAINT.line,
-            'stroke-width' : w
-        },
-           svg);
-        if (labels && name) {
-            el('text', {class : 'line-label', x : sheet.width - 0.05, y : y - 0.06}, svg)
-                .textContent = name;
-        }
-    };
-    el('line', {
-        class : 'line centre-line',
-        x1 : across(sheet.tee[0]),
-        y1 : 0,
-        x2 : across(sheet.tee[0]),
-        y2 : bottom,
-        stroke : PAINT.line,
-        'stroke-width' : 0.015
-    },
-       svg);
-    line('back-line', sheet.back_line, 0.015, 'back line');
-    line('tee-line', sheet.tee[1], 0.015, 'tee line');
-    line('hog-line', sheet.hog_line, 0.1, 'hog line');
-    if (bottom > sheet.release[1]) {
-        line('release-line', sheet.release[1], 0.1, null);
-        line('far-tee-line', sheet.far_tee, 0.015, null);
-        line('far-back-line', sheet.far_back_line, 0.015, null);
-    }
-    if (bottom > sheet.hack) {
-        // The hack: two footholds either side of the centre line.
-        [ -0.23, 0.08 ].forEach(function(dx) {
-            el('rect', {
-                class : 'hack',
-                x : across(sheet.tee[0]) + dx,
-                y : sheet.hack - 0.1,
-                width : 0.15,
-                height : 0.2,
-                fill : PAINT.line
-            },
-               svg);
-        });
-    }
-    const trails = el('g', {class : 'trails'}, svg);
-    const group = el('g', {class : 'stones'}, svg);
-    const stones = [];
-    for (let slot = 0; slot < 16; ++slot) {
-        const g = el('g', {visibility : 'hidden'}, group);
-        const mark = el('circle', {
-            class : 'delivered-mark',
-            r : R + 0.06,
-            fill : 'none',
-            stroke : PAINT.line,
-            'stroke-width' : 0.03,
-            'stroke-dasharray' : '0.07 0.05',
-            visibility : 'hidden'
-        },
-                        g);
-        // The stroke is centred on the circle's edge: the stone's outer edge
-        // stays at its radius.
-        const c = el('circle', {
-            class : 'stone',
-            r : R - BAND / 2,
-            stroke : PAINT.band,
-            'stroke-width' : BAND,
-            'data-slot' : slot
-        },
-                     g);
-        let t = null;
-        if (labels) {
-            t = el('text', {class : 'stone-label'}, g);
-            t.textContent = String(slot);
-        }
-        stones.push({g : g, circle : c, label : t, mark : mark});
-    }
-    return {svg : svg, trails : trails, stones : stones};
-}
-
-const views = [
-    drawSheet(document.getElementById('house'), HOUSE_TOP, HOUSE_BOTTOM, true),
-    drawSheet(document.getElementById('overview'), 0, SHEET_END, false),
-];
-
-// Puts the stones of `end` at `positions`, the delivered one marked.
-function render(end, positions, delivered) {
-    shown = positions;
-    views.forEach(function(view) {
-        view.stones.forEach(function(s, slot) {
-            const p = positions[slot];
-            const visible = !(p[0] === 0 && p[1] === 0);
-            s.g.setAttribute('visibility', visible ? 'visible' : 'hidden');
-            // A child's own "visible" would show through a hidden group.
-            s.mark.setAttribute('visibility', visible && slot === delivered ? 'visible' : 'hidden');
-            if (!visible) return;
-            const side = sideOfSlot(end, slot);
-            s.circle.setAttribute('cx', across(p[0]));
-            s.circle.setAttribute('cy', p[1]);
-            s.circle.setAttribute('data-x', p[0]);
-            s.circle.setAttribute('data-y', p[1]);
-            s.circle.setAttribute('data-side', side);
-            s.circle.setAttribute('fill', PAINT[side]);
-            s.circle.setAttribute('class',
-                                  'stone ' + side + (slot === delivered ? ' delivered' : ''));
-            s.mark.setAttribute('cx', across(p[0]));
-            s.mark.setAttribute('cy', p[1]);
-            if (s.label) {
-                s.label.setAttribute('x', across(p[0]));
-                s.label.setAttribute('y', p[1]);
-                s.label.setAttribute('fill', PAINT['label_' + side]);
-            }
-        });
-    });
-}
-
-// The faint paths of the moving stones up to frame `upTo`.
-function renderTrails(motion, upTo) {
-    views.forEach(function(view) {
-        while (view.trails.firstChild)
-            view.trails.removeChild(view.trails.firstChild);
-        if (!motion) return;
-        motion.paths.forEach(function(path) {
-            const points = [];
-            for (let k = 0; k <= upTo && 2 * k + 1 < path.xy.length; ++k) {
-                const x = path.xy[2 * k], y = path.xy[2 * k + 1];
-                if (x === 0 && y === 0) break;
-                points.push(across(x / 1000) + ',' + y / 1000);
-            }
-            if (points.length > 1) {
-                el('polyline', {
-                    class : 'trail',
-                    'data-slot' : path.slot,
-                    points : points.join(' '),
-                    fill : 'none',
-                    stroke : '#555',
-                    'stroke-width' : 0.02,
-                    'stroke-opacity' : 0.45
-                },
-                   view.trails);
-            }
-        });
-    });
-}
+function keepShown(positions) { shown = positions; }
 
 function stonesBefore(index) {
     const entry = shots[index];
@@ -264,65 +64,21 @@ function stonesBefore(index) {
     return prev.shot.stones.map(function(p) { return p.slice(); });
 }
 
-function stopAnimation() {
-    if (animation) {
-        cancelAnimationFrame(animation.raf);
-        animation = null;
-    }
-}
-
 function settle(index) {
     const entry = shots[index];
-    render(entry.end, entry.shot.stones.map(function(p) { return p.slice(); }), entry.shot.shot);
-    const motion = entry.shot.motion;
-    renderTrails(motion, motion ? motion.t.length - 1 : 0);
+    view.settle(entry.end.hammer, entry.shot.stones, entry.shot.motion, entry.shot.shot);
+    shown = entry.shot.stones.map(function(p) { return p.slice(); });
 }
 
 // Plays the shot at `index` from the stones before it to those after it,
 // `speed` times as fast as on the ice, then calls `done`.
 function animate(index, speed, done) {
     const entry = shots[index];
-    const motion = entry.shot.motion;
-    if (!motion || motion.t.length < 2 || !(speed > 0)) {
-        settle(index);
-        if (done) done();
-        return;
-    }
-    const before = stonesBefore(index);
-    const times = motion.t;
-    const last = times[times.length - 1];
-    let frame = 0;
-    let start = null;
-    const step = function(now) {
-        if (start === null) start = now;
-        const t = ((now - start) / 1000) * speed;
-        if (t >= last) {
-            animation = null;
-            settle(index);
-            if (done) done();
-            return;
-        }
-        while (frame + 1 < times.length - 1 && times[frame + 1] <= t)
-            ++frame;
-        const span = times[frame + 1] - times[frame];
-        const a = span > 0 ? Math.min(1, Math.max(0, (t - times[frame]) / span)) : 0;
-        const positions = before.map(function(p) { return p.slice(); });
-        motion.paths.forEach(function(path) {
-            const x0 = path.xy[2 * frame], y0 = path.xy[2 * frame + 1];
-            const x1 = path.xy[2 * frame + 2], y1 = path.xy[2 * frame + 3];
-            if (x0 === 0 && y0 === 0) {
-                positions[path.slot] = [ 0, 0 ];
-            } else if (x1 === 0 && y1 === 0) {
-                positions[path.slot] = [ x0 / 1000, y0 / 1000 ];
-            } else {
-                positions[path.slot] = [ (x0 + a * (x1 - x0)) / 1000, (y0 + a * (y1 - y0)) / 1000 ];
-            }
-        });
-        render(entry.end, positions, entry.shot.shot);
-        renderTrails(motion, frame);
-        animation.raf = requestAnimationFrame(step);
-    };
-    animation = {raf : requestAnimationFrame(step)};
+    view.animate(entry.end.hammer, stonesBefore(index), entry.shot.stones, entry.shot.motion,
+                 entry.shot.shot, speed, function() {
+                     settle(index);
+                     if (done) done();
+                 }, keepShown);
 }
 
 function speed() { return Number(document.getElementById('speed').value); }
@@ -483,7 +239,7 @@ function updateButtons() {
 // Shows the shot at `index`, moving when `moving`.
 function show(index, moving, done) {
     if (index < 0 || index >= shots.length) return false;
-    stopAnimation();
+    view.stop();
     current = index;
     showDetails();
     fillScoreboard();
@@ -648,7 +404,7 @@ window.replay = {
         if (current < 0) return null;
         return {end : shots[current].end.end, shot : shots[current].shot.shot};
     },
-    animating : function() { return animation !== null; },
+    animating : view.animating,
     // Shows or hides the result and the later ends, as the toggle does.
     reveal : function(on) {
         const box = document.getElementById('reveal');
@@ -663,7 +419,7 @@ window.replay = {
         const out = [];
         shown.forEach(function(p, slot) {
             if (inPlay(p))
-                out.push({slot : slot, x : p[0], y : p[1], side : sideOfSlot(end, slot)});
+                out.push({slot : slot, x : p[0], y : p[1], side : view.sideOfSlot(end.hammer, slot)});
         });
         return out;
     },
