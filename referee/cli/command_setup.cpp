@@ -20,6 +20,7 @@ bool players_can_run(const MatchOptions& options, std::string& error) {
     }
     if (options.tournament) return true;
     for (int s = 0; s < 2; ++s) {
+        if (options.human && index_of(*options.human) == s) continue; // the person's seat
         const std::vector<std::string>& words = options.words[s];
         std::string problem = program_problem(words.empty() ? std::string() : words.front());
         if (!problem.empty()) {
@@ -38,6 +39,10 @@ GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
     setup.log_dir = options.log_dir;
     setup.cancel_fd = cancel_fd;
     setup.keep_traces = !options.html_path.empty(); // the page animates the shots
+    if (options.human && options.seat) {
+        setup.seats[index_of(*options.human)] = options.seat;
+        setup.keep_traces = true; // the seat's page animates them too
+    }
     return setup;
 }
 

@@ -3,6 +3,7 @@
 #include "referee/cli/command_setup.h"
 #include "referee/cli/draw_command.h"
 #include "referee/cli/game_command.h"
+#include "referee/cli/human_command.h"
 #include "referee/cli/match_command.h"
 #include "referee/cli/messages.h"
 #include "referee/cli/options.h"
@@ -92,9 +93,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool match = options.games > 1 || options.resume || options.shard.n > 1;
-    int status = options.tournament ? referee::run_tournament_command(options, interrupt_pipe[0])
-                 : match            ? referee::run_match_command(options, interrupt_pipe[0])
-                                    : referee::run_game_command(options, interrupt_pipe[0]);
+    auto play = [&](const referee::MatchOptions& o) {
+        return o.tournament ? referee::run_tournament_command(o, interrupt_pipe[0])
+               : match      ? referee::run_match_command(o, interrupt_pipe[0])
+                            : referee::run_game_command(o, interrupt_pipe[0]);
+    };
+    int status = options.human ? referee::run_with_human_seat(options, interrupt_pipe[0], play)
+                               : play(options);
     if (!referee::finish_standard_output() && status == 0) status = 1;
     return status;
 }

@@ -250,7 +250,7 @@ struct Shape {
 
 // `positional`: where the players' words are in argv.
 Shape check_shape(const CLI::App& app, int argc, const char* const* argv, bool tournament,
-                  std::vector<int>& positional) {
+                  bool human, std::vector<int>& positional) {
     int players = 0;
     bool report = false; // --report and --draw read records and run no player
     std::string extra;
@@ -298,6 +298,7 @@ Shape check_shape(const CLI::App& app, int argc, const char* const* argv, bool t
     if (tournament) return {}; // its players are counted apart
     if (report && players == 0) return {};
     if (players == 0) return {{}, "no players given: name PLAYER_A and PLAYER_B (--help explains)"};
+    if (players == 1 && human) return {}; // the person is the other
     if (players == 1) return {{}, "only one player given: name PLAYER_B too"};
     if (players > 2) {
         return {{},
@@ -384,7 +385,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     const std::string examples =
         "  curling-match ./my-player curling-player\n"
         "  curling-match --seed 7 --ends 4 --html game.html \"./mine --fast\" ./mine\n"
-        "  curling-match --games 200 --concurrency 8 --record match.jsonl ./new ./old\n";
+        "  curling-match --games 200 --concurrency 8 --record match.jsonl ./new ./old\n"
+        "  curling-match human curling-player   (you play A in the browser)\n";
     GameRules& rules = out.rules;
     std::string hammer = "B";
     uint64_t seed = 0;
@@ -433,6 +435,24 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->type_name("S")
         ->default_val(rules.time_budget)
         ->check(finite_number(0, 1e6, true));
+    std::string human_side;
+    auto* human_option =
+        app.add_option("--human", human_side,
+                       "A person plays side A or B at a page the referee serves on 127.0.0.1 "
+                       "(the address is printed); name the one program. The word human in "
+                       "place of a player does the same")
+            ->type_name("SIDE")
+            ->transform(side_letter());
+    app.add_option("--human-time", out.human_time,
+                   "Seconds a person has for each shot (the page closed, the game is lost "
+                   "when they run out)")
+        ->type_name("S")
+        ->default_val(out.human_time)
+        ->check(finite_number(0, 1e6, true));
+    app.add_option("--human-port", out.human_port,
+                   "Port of the person's page on 127.0.0.1 (default: any free one)")
+        ->type_name("PORT")
+        ->check(whole_number(0, 65535));
     bool no_fgz = false;
     app.add_flag("--no-free-guard-zone", no_fgz,
                  "Play without the free guard zone (five-rock) rule");
@@ -569,7 +589,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     argv = split_argv.data();
     bool tournament = asks_for(argc, argv, {"--tournament"});
     std::vector<int> positional;
-    Shape shape = check_shape(app, argc, argv, tournament, positional);
+    bool human_side_given = asks_for(argc, argv, {"--human"});
+    Shape shape = check_shape(app, argc, argv, tournament, human_side_given, positional);
     if (!shape.error.empty()) return {false, 2, shape.error};
     // A tournament's players, any number, are read here, not by the parser.
     std::vector<std::string> entrant_words;
@@ -688,6 +709,30 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         return {true, 0, {}};
     }
     if (!out.draw_path.empty()) return {true, 0, {}}; // no player
+    if (human_option->count() > 0) {
+        // One program named: it takes the side the person does not.
+        int seat = human_side == "A" ? 0 : 1;
+        if (!out.players[1].empty() && out.players[seat] != HUMAN_WORD) {
+            return {false, 2,
+                    "--human " + human_side + ": the person takes side " + human_side +
+                        ", so name only the program that plays against them"};
+        }
+        if (out.players[1].empty()) {
+            out.players[1 - seat] = out.players[0];
+            out.players[seat] = HUMAN_WORD;
+        }
+    }
+    for (int s = 0; s < 2; ++s) {
+        if (out.players[s] != HUMAN_WORD) continue;
+        if (out.human) return {false, 2, "both players are human: a person plays one side"};
+        out.human = static_cast<Side>(s);
+    }
+    if (out.human) {
+        if (out.concurrency != 1) {
+            return {false, 2, "--concurrency: a person plays one game at a time"};
+        }
+        if (out.shard.n > 1) return {false, 2, "--shard: a person's games are not split"};
+    }
     for (int s = 0; s < 2; ++s) {
         CommandWords split = split_command_words(out.players[s]);
         if (!split.error.empty()) {

@@ -14,6 +14,11 @@
 
 namespace referee {
 
+struct LocalSeat;
+
+// The word that, in place of a player's command line, seats a person.
+inline constexpr const char* HUMAN_WORD = "human";
+
 struct MatchOptions {
     // By side (index_of): each player's command line as given, and split as
     // a shell splits words.
@@ -39,6 +44,10 @@ struct MatchOptions {
     std::vector<Entrant> entrants;            // of a tournament, in the order given
     std::string draw_path;                    // --draw: a record whose pictures are drawn
     std::optional<int> draw_game;             // --game: the one game of it drawn
+    std::optional<Side> human;                // the side a person plays at the seat's page
+    double human_time = 300.0;                // seconds a person has for each shot
+    int human_port = 0;                       // the seat's port; 0: any free one
+    const LocalSeat* seat = nullptr;          // the person's seat while it is open
 };
 
 struct ParsedOptions {

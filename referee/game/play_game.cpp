@@ -81,9 +81,11 @@ std::optional<Fault> fault_of(Game& g, Side side, WaitResult result, FaultKind o
         // A reply awaited in vain ("it to read ..." awaits no reply): say
         // whether anything of it came.
         bool reply = *form && what.rfind("it to read", 0) != 0;
-        return make_fault(side, on_timeout,
-                          "waited " + seconds_text(limit) + " for " + what +
-                              (reply ? silence_note(received.size()) : std::string()),
+        const LocalSeat* seat = g.setup.seats[index_of(side)];
+        std::string note = !reply                           ? std::string()
+                           : seat && seat->describe_silence ? "; " + seat->describe_silence()
+                                                            : silence_note(received.size());
+        return make_fault(side, on_timeout, "waited " + seconds_text(limit) + " for " + what + note,
                           received);
     }
     case WaitResult::illegal:

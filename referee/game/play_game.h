@@ -25,6 +25,8 @@ struct LocalSeat {
     // After the game's start, every shot and every end, and once more with
     // `over` when the game has ended and its record is whole.
     std::function<void(const GameRecord&, bool over)> on_progress;
+    // Why no reply came in time, for the record of a fault on time.
+    std::function<std::string()> describe_silence;
     double shot_limit = 60.0;
     double time_budget = 600.0;
 };
