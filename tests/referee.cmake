@@ -21,8 +21,10 @@ add_executable(referee_tests
     test_referee_record_read.cpp
     test_referee_progress.cpp
     test_referee_ratings.cpp
+    test_referee_human.cpp
 )
-target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main)
+target_link_libraries(referee_tests PRIVATE referee_cli test_child_process GTest::gtest_main
+                      PkgConfig::HTTPLIB)
 target_compile_definitions(referee_tests PRIVATE
     SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>"
     GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")

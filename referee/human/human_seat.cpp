@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -478,7 +479,14 @@ bool open_human_seat(const SeatSettings& settings, HumanSeat& seat, std::string&
                 std::strerror(errno);
         return false;
     }
-    st->server_thread = std::thread([raw] { raw->server.listen_after_bind(); });
+    auto listened = std::make_shared<std::atomic<bool>>(false);
+    st->server_thread = std::thread([raw, listened] {
+        raw->server.listen_after_bind();
+        *listened = true;
+    });
+    // A stop before the server runs would be missed, and its thread never end.
+    while (!st->server.is_running() && !*listened)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     seat.state = std::move(st);
     return true;
 }
