@@ -83,6 +83,15 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
                     o.entrants[1].name == "x" && o.entrants[2].command == "-c" && o.games == 6;
          },
          "gauntlet"},
+        {{"human", "b"},
+         [](const MatchOptions& o) { return o.human == Side::A && o.words[1][0] == "b"; },
+         "the word human seats a person"},
+        {{"--human", "b", "--human-time", "30", "p --fast"},
+         [](const MatchOptions& o) {
+             return o.human == Side::B && o.players[0] == "p --fast" && o.players[1] == "human" &&
+                    o.human_time == 30;
+         },
+         "--human names the person's side, the one program the other"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -147,6 +156,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--resume", "a", "b"}, "--record"},
         {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
         {{"'unterminated", "b"}, "PLAYER_A"},
+        {{"human", "human"}, "both players are human"},
+        {{"--human", "A", "a", "b"}, "name only the program"},
+        {{"--concurrency", "2", "human", "b"}, "a person plays one game at a time"},
+        {{"--human", "C", "a"}, "--human: must be A or B"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
