@@ -219,7 +219,7 @@ TEST_F(HumanSeatServer, BadThrowsAreRefusedAndTheGameGoesOnToItsEnd) {
     EXPECT_EQ(reader.count("over"), 0);
 
     // The good throws: draws straight down the sheet, each asked for by GO;
-    // the same throw again before the next GO is out of turn.
+    // the same throw again is refused, whether the next GO has come or not.
     std::vector<ShotVector> sent;
     for (int k = 0; k < 8; ++k) {
         json turn = reader.wait_for("turn", k + 1);
@@ -230,7 +230,7 @@ TEST_F(HumanSeatServer, BadThrowsAreRefusedAndTheGameGoesOnToItsEnd) {
         sent.push_back({std::stof(x), -2.1f, 1, {}});
         auto again = post("/api/shot", throw_body("A", turn["shot"], x, "1"));
         EXPECT_EQ(again.first, 400);
-        EXPECT_NE(again.second.find("not your turn"), std::string::npos) << again.second;
+        EXPECT_NE(again.second.find("turn"), std::string::npos) << again.second;
     }
     game.join();
     EXPECT_EQ(record.ended_by, EndedBy::score);

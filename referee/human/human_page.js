@@ -423,10 +423,12 @@ const handlers = {
         d.faults.forEach(function(f) {
             html('li', f.side + ': ' + f.kind + (f.detail ? ', ' + f.detail : ''), faults);
         });
+        // The replay page is the page's own copy: it outlives the seat.
         const link = $('replay-link');
         if (link.href) URL.revokeObjectURL(link.href);
         link.href = URL.createObjectURL(new Blob([ d.replay ], {type : 'text/html'}));
-        link.download = 'game-' + game.game + '.html';
+        $('replay-save').href = link.href;
+        $('replay-save').download = 'game-' + game.game + '.html';
         $('next-game').hidden = !(d.more && controls);
         $('next-game').disabled = false;
         $('after-game').hidden = false;
