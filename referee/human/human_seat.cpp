@@ -411,6 +411,9 @@ std::string page_html(const HumanSeatState* st) {
 void set_routes(HumanSeatState* st) {
     httplib::Server& s = st->server;
     s.set_payload_max_length(MAX_BODY_BYTES);
+    // One request a connection: a browser that reuses a connection the
+    // server is just closing as idle could lose a throw on it.
+    s.set_keep_alive_max_count(1);
     s.set_pre_routing_handler([st](const httplib::Request& req, httplib::Response& res) {
         std::string given = req.has_param("token") ? req.get_param_value("token")
                                                    : req.get_header_value("X-Seat-Token");

@@ -87,10 +87,15 @@ async function throwStone(page, x, y, weight, spin) {
     if (weight) await page.check(`input[data-name="${weight}"]`);
     const p = await page.evaluate(([ sx, sy ]) => window.seat.screenPoint(sx, sy), [ x, y ]);
     await page.mouse.click(p.x, p.y);
-    await page.waitForFunction(() => window.seat.state().aimed, null, {timeout : 10000});
+    const stuck = async (e) => {
+        throw new Error(e.message + ' in state ' + JSON.stringify(await state(page)));
+    };
+    await page.waitForFunction(() => window.seat.state().aimed, null, {timeout : 10000})
+        .catch(stuck);
     const thrown = (await page.evaluate(() => window.seat.thrown())).length;
-    await page.click('#throw');
-    await page.waitForFunction((n) => window.seat.thrown().length > n, thrown, {timeout : 10000});
+    await page.click('#throw', {timeout : 10000}).catch(stuck);
+    await page.waitForFunction((n) => window.seat.thrown().length > n, thrown, {timeout : 10000})
+        .catch(stuck);
 }
 
 before(async () => {
