@@ -133,8 +133,10 @@ class CurlingEnv(_Base):
         (agent's and opponent's points so far), and "stones" with "shot" (the
         end as it lies: (16, 2) slots as in the observation, and the stones
         delivered; the opponent plays first if the next stone is its) or
-        "state" (a GameState: stones, shot and end at once). Any other key
-        raises ValueError."""
+        "state" (a GameState: stones, shot and end at once). Any other key,
+        or a start no game by these rules reaches (a stone off the playing
+        area, a score the ends before cannot give, an end after the game is
+        decided), raises ValueError."""
         super().reset(seed=seed)
         self._failure = None
         start = _start_options(options, self.hammer, self.ends, self.extra_ends)
