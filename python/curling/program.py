@@ -178,13 +178,16 @@ def _wait_unreaped(p, timeout):
 
 
 def _kill_session(p):
-    """SIGKILL to the program's process group (its session's, which it
-    leads) and to the program itself, should it have left the group. Only
-    while it is unreaped, so the group's id is still its own."""
+    """SIGKILL to the program's process group: it leads a session of its
+    own, so the group holds it and whatever it started that stayed there.
+    Only while it is unreaped, so that the group's id is still its own."""
     if p.returncode is not None:
         return
+    try:
+        os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+    except ChildProcessError:
+        return  # reaped elsewhere: its id may be another's by now
     try:
         os.killpg(p.pid, signal.SIGKILL)
     except (ProcessLookupError, PermissionError):
         pass
-    p.kill()
