@@ -88,11 +88,9 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     match.output = &output;
     if (!options.quiet) {
         std::printf("Tournament (%s) of %zu players, %zu pairings of %d games each, seed %llu: "
-                    "games 1 and 2 of every pairing on seed %llu, 3 and 4 on %llu, ...\n",
+                    "each pairing on seeds of its own drawn from it (its record's match_seed)\n",
                     tournament_kind_name(setup.kind), setup.entrants.size(), pairings.size(),
-                    options.games, static_cast<unsigned long long>(match.seed),
-                    static_cast<unsigned long long>(match.seed),
-                    static_cast<unsigned long long>(match.seed + 1));
+                    options.games, static_cast<unsigned long long>(match.seed));
         if (options.shard.n > 1) {
             std::printf("Shard %d of %d: %d of the games of every pairing, pair %d and every %d "
                         "pairs on (--report on every shard's record gives the tournament's "
