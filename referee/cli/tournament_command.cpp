@@ -141,6 +141,10 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     }
     if (!summary.log_error.empty())
         report_error("--log " + summary.log_error + " (the results stand)");
+    if (std::string error = output.picture_error(); !error.empty()) {
+        report_error(error);
+        return 1;
+    }
     if (summary.interrupted || !summary.log_error.empty()) return 1;
     return counted > 0 && voids == counted ? 1 : 0;
 }
