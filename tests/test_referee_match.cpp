@@ -563,7 +563,7 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Crosstable"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 3  three "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Rank  Name"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rank    #  Name"), std::string::npos) << r.out;
     std::vector<std::string> lines = lines_of(record);
     ASSERT_EQ(lines.size(), 6u);
     const char* names[3][2] = {{"one", "two"}, {"one", "three"}, {"two", "three"}};

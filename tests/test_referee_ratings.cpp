@@ -63,6 +63,30 @@ TEST(Ratings, TablesNameThePlayers) {
         << tables;
     EXPECT_NE(tables.find(" 3  gamma       1/4         -         -\n"), std::string::npos)
         << tables;
-    EXPECT_NE(tables.find("   1  alpha "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\n   1    1  alpha "), std::string::npos) << tables;
     EXPECT_NE(tables.find("      8     6.0  75.0%"), std::string::npos) << tables;
+}
+
+// Names alike in their first 24 characters stay apart by their numbers in
+// both tables and are given in full below; a control character in a name
+// reaches the terminal as an escape, UTF-8 as it is.
+TEST(Ratings, CutAndUnprintableNamesStayDistinctAndSafe) {
+    MatchTally won;
+    won.side[0].wins = 2;
+    won.side[1].losses = 2;
+    std::string tables = format_tournament_tables(
+        {"search-think-0.25-threads-4", "search-think-0.25-threads-1", "red\x1b[31m\nÅsa"},
+        {{{0, 1}, won}, {{0, 2}, won}, {{1, 2}, won}});
+    EXPECT_EQ(tables.find('\x1b'), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("\nÅsa"), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 3  red\\x1b[31m\\nÅsa "), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 1  search-think-0.25-thread  "), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 2  search-think-0.25-thread  "), std::string::npos) << tables;
+    // Player 1 won both its games, player 2 one of two: ranked first and second.
+    EXPECT_NE(tables.find("\n   1    1  search-think-0.25-thread "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\n   2    2  search-think-0.25-thread "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("in full:\n 1  search-think-0.25-threads-4\n"
+                          " 2  search-think-0.25-threads-1\n"),
+              std::string::npos)
+        << tables;
 }

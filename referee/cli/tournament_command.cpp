@@ -4,6 +4,7 @@
 #include "referee/cli/messages.h"
 #include "referee/match/tournament.h"
 #include "referee/report/console_output.h"
+#include "referee/report/console_text.h"
 #include "referee/report/match_table.h"
 #include "referee/report/tournament_table.h"
 
@@ -99,8 +100,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
                         options.shard.k, options.shard.n);
         }
         for (size_t i = 0; i < setup.entrants.size(); ++i) {
-            std::printf("%zu: %s (%s)\n", i + 1, setup.entrants[i].name.c_str(),
-                        setup.entrants[i].command.c_str());
+            std::printf("%zu: %s (%s)\n", i + 1, console_text(setup.entrants[i].name).c_str(),
+                        console_text(setup.entrants[i].command).c_str());
         }
         std::fflush(stdout);
     }
@@ -121,8 +122,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
         results.push_back({pairings[p], tally});
         if (!options.quiet) {
             std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, pairings.size(),
-                        names[static_cast<size_t>(pairings[p][0])].c_str(),
-                        names[static_cast<size_t>(pairings[p][1])].c_str());
+                        console_text(names[static_cast<size_t>(pairings[p][0])]).c_str(),
+                        console_text(names[static_cast<size_t>(pairings[p][1])]).c_str());
             std::printf("%s", format_match_table(tally, shard_games(options.shard, options.games),
                                                  std::nullopt)
                                   .c_str());
