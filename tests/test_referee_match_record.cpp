@@ -342,6 +342,8 @@ TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     EXPECT_EQ(read_old.pairings[1].games.size(), 1u);
     EXPECT_NE(merge_tournament_records({old, both}, 2).error.find("an older referee's"),
               std::string::npos);
+    // Resumed as a tournament of today (its identities from the options).
+    EXPECT_NE(read_match_record(old, ids).error.find("cannot be resumed"), std::string::npos);
 }
 
 TEST(MatchRecordReader, IdentityComesFromTheFirstGame) {

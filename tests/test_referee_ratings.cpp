@@ -4,6 +4,7 @@
 // their results do and narrow as games come in.
 #include "referee/match/ratings.h"
 #include "referee/match/tournament.h"
+#include "referee/report/console_text.h"
 #include "referee/report/tournament_table.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,24 @@ TEST(Ratings, CutAndUnprintableNamesStayDistinctAndSafe) {
                           " 2  search-think-0.25-threads-1\n"),
               std::string::npos)
         << tables;
+}
+
+// What a terminal is given of a name: controls and bytes that are not UTF-8
+// as escapes, characters as they are.
+TEST(ConsoleText, EscapesWhatATerminalWouldObey) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain name-1", "plain name-1"},
+        {"tab\there\r\n", "tab\\there\\r\\n"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"Åsa \xe2\x82\xac", "Åsa \xe2\x82\xac"}, // UTF-8, the euro sign
+        {"\xc2\x9b"
+         "31m",
+         "\\u009b31m"},                                                 // C1: a terminal's CSI
+        {"\xff\xc3", "\\xff\\xc3"},                                     // no UTF-8, or cut short
+        {"\xed\xa0\x80\xe0\x80\xaf", "\\xed\\xa0\\x80\\xe0\\x80\\xaf"}, // surrogate, overlong
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(console_text(c.in), c.out) << c.in;
 }
