@@ -512,7 +512,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "PLAYER_B, each with an optional name=NAME before it): round-robin pairs "
                    "everyone with everyone, gauntlet the first player with each other one. Each "
                    "pairing plays --games games (default 2, even: pairs with the hammer "
-                   "swapped) on the same seeds; a crosstable and the ratings of all follow")
+                   "swapped) on seeds of its own, drawn from --seed; a crosstable and the "
+                   "ratings of all follow")
         ->type_name("KIND")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {

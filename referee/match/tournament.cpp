@@ -75,9 +75,9 @@ std::string impossible_pairings(const std::vector<MatchIdentity>& pairings) {
     int last_fit = -1; // the furthest any layout fits, for the message
     for (int n = 2; n <= MAX_TOURNAMENT_PLAYERS; ++n) {
         for (TournamentKind kind : {TournamentKind::round_robin, TournamentKind::gauntlet}) {
-            std::vector<std::array<int, 2>> layout = tournament_pairings(kind, n);
-            if (static_cast<int>(layout.size()) != count) continue;
-            int misfit = misfit_at(pairings, layout);
+            int size = kind == TournamentKind::round_robin ? n * (n - 1) / 2 : n - 1;
+            if (size != count) continue;
+            int misfit = misfit_at(pairings, tournament_pairings(kind, n));
             if (misfit < 0) return {};
             last_fit = std::max(last_fit, misfit);
         }
