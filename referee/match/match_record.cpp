@@ -322,11 +322,11 @@ MatchRecordRead read_match_record(const std::string& path,
                 out.error = where + "index " + std::to_string(index) + " out of range";
                 return out;
             }
-            // A match's games are all on its seed; a tournament's pairing
-            // on the seed drawn for it from the tournament's.
-            uint64_t own_seed = match_seed;
+            // The seed every line of the record shares: a match's own, or
+            // the tournament's, each pairing's match seed drawn from it.
+            uint64_t record_seed = match_seed;
             if (tournament) {
-                std::string error = tournament_seed_error(line, identity, pairing, own_seed);
+                std::string error = tournament_seed_error(line, identity, pairing, record_seed);
                 if (!error.empty()) {
                     out.error = where + error;
                     return out;
@@ -341,13 +341,13 @@ MatchRecordRead read_match_record(const std::string& path,
                                                         " games a match can have");
                 return out;
             }
-            if (seed && own_seed != *seed) {
+            if (seed && record_seed != *seed) {
                 out.error = where + "made by a " + (tournament ? "tournament" : "match") +
-                            " on seed " + std::to_string(own_seed) + ", not " +
+                            " on seed " + std::to_string(record_seed) + ", not " +
                             std::to_string(*seed);
                 return out;
             }
-            seed = own_seed;
+            seed = record_seed;
             std::string diff = difference(line, identity, match_seed, static_cast<int>(index));
             if (!diff.empty()) {
                 out.error = where + "made by other options: " + diff;
