@@ -70,7 +70,9 @@ struct MatchRecordRead {
 
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
-// players, match seed, and at its index the game's seed and rules, and the
+// players, match seed (a tournament's lines its seed, and each the match
+// seed drawn from it for its pairing), and at its index the game's seed and
+// rules, and the
 // shard, and that its index lies within the match's size and its result,
 // totals and end scores agree and could be reached under its rules. A game
 // the referee was interrupted in is left out, to be played
