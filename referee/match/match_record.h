@@ -72,10 +72,9 @@ struct MatchRecordRead {
 // every game in it belongs to the match `identity` describes: the same
 // players, match seed (a tournament's lines its seed, and each the match
 // seed drawn from it for its pairing), and at its index the game's seed and
-// rules, and the
-// shard, and that its index lies within the match's size and its result,
-// totals and end scores agree and could be reached under its rules. A game
-// the referee was interrupted in is left out, to be played
+// rules, and the shard, and that its index lies within the match's size and
+// its result, totals and end scores agree and could be reached under its
+// rules. A game the referee was interrupted in is left out, to be played
 // again, and so is a last line with no line break that is not whole (the
 // referee stopped while writing it: `cut_at`); an index recorded twice, any
 // other line that is not a game record, or a game of another match is an
