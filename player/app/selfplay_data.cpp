@@ -73,12 +73,15 @@ struct DataOptions {
     uint64_t playouts = 64;
 };
 
+// The whole of `text` as a count; a sign, a fraction or trailing letters
+// are refused rather than read in part.
 bool read_count(std::string_view text, uint64_t& value) {
     const char* end = text.data() + text.size();
     auto r = std::from_chars(text.data(), end, value);
     return !text.empty() && r.ec == std::errc{} && r.ptr == end;
 }
 
+// The whole of `text` as a share from 0 to 1.
 bool read_share(std::string_view text, double& value) {
     const char* end = text.data() + text.size();
     auto r = std::from_chars(text.data(), end, value);
