@@ -35,16 +35,14 @@ std::string unknown_option_note(std::string_view name) {
         name == "--version")
         return {};
     const std::string help = options_help("", true);
-    std::string best;
-    size_t best_distance = 0;
+    std::vector<std::string> listed;
     for (size_t at = help.find("\n  --"); at != std::string::npos;
          at = help.find("\n  --", at + 1)) {
         size_t from = at + 3;
-        std::string option = help.substr(from, help.find_first_of(" \n", from) - from);
-        size_t d = distance(name, option);
-        if (best.empty() || d < best_distance) best = option, best_distance = d;
+        listed.push_back(help.substr(from, help.find_first_of(" \n", from) - from));
     }
-    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    const std::string best = nearest_option(name, listed);
+    if (best.empty()) return {};
     return "ignoring unknown argument " + std::string(name) + " (did you mean " + best + "?)";
 }
 
@@ -64,6 +62,17 @@ bool read_count(std::string_view text, uint64_t& value) {
 }
 
 } // namespace
+
+std::string nearest_option(std::string_view name, const std::vector<std::string>& options) {
+    std::string best;
+    size_t best_distance = 0;
+    for (const std::string& option : options) {
+        size_t d = distance(name, option);
+        if (best.empty() || d < best_distance) best = option, best_distance = d;
+    }
+    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    return best;
+}
 
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
