@@ -58,13 +58,12 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
     const std::filesystem::path temporary = private_temporary_folder();
     SimulatorApi first;
     ASSERT_TRUE(load_simulator_at(THREAD_DOUBLE, first));
-    std::vector<SimulatorApi> copies(3);
-    std::vector<std::string> files(3);
+    std::vector<SimulatorCopy> copies(3);
     for (unsigned i = 0; i < copies.size(); ++i)
-        ASSERT_TRUE(load_simulator_copy(first, i + 1, copies[i], files[i]));
+        ASSERT_TRUE(load_simulator_copy(first, i + 1, copies[i]));
     std::vector<const SimulatorApi*> apis{&first};
-    for (const SimulatorApi& c : copies)
-        apis.push_back(&c);
+    for (const SimulatorCopy& c : copies)
+        apis.push_back(&c.api);
 
     const TreeSearchResult r = run_tree_search(apis, opening(), 200000, 20.0, 0.145f);
     EXPECT_GE(r.simulations, 200000u);
@@ -76,10 +75,11 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
     run_tree_search(shared, opening(), 200000, 20.0, 0.145f);
     EXPECT_GT(clashes(first), 0);
 
-    for (unsigned i = 0; i < copies.size(); ++i) {
-        unload_simulator_copy(copies[i], files[i]);
-        if (!files[i].empty()) {
-            EXPECT_FALSE(std::filesystem::exists(files[i])) << files[i];
+    for (SimulatorCopy& c : copies) {
+        const std::string file = c.file;
+        unload_simulator_copy(c);
+        if (!file.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(file)) << file;
         }
     }
     // Nothing of the copies, their files or their private folders, is left.
@@ -90,11 +90,11 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
 
 TEST(SearchThreads, ACopyOfNoLibraryIsRefusedAndLeavesNothing) {
     SimulatorApi none{};
-    SimulatorApi copy;
-    std::string file;
-    EXPECT_FALSE(load_simulator_copy(none, 9, copy, file));
-    EXPECT_EQ(copy.handle, nullptr);
-    EXPECT_TRUE(file.empty());
+    SimulatorCopy copy;
+    EXPECT_FALSE(load_simulator_copy(none, 9, copy));
+    EXPECT_EQ(copy.api.handle, nullptr);
+    EXPECT_TRUE(copy.file.empty());
+    EXPECT_EQ(copy.memory_file, -1);
 }
 
 } // namespace

@@ -243,8 +243,7 @@ struct Tree {
 } // namespace
 
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      double seconds, float spread, uint64_t seed) {
-    const Clock::time_point start = Clock::now();
+                      Clock::time_point deadline, float spread, uint64_t seed) {
     const GameOutlook outlook = game_outlook(state);
     const int32_t parity = state.shot_index & 1;
     Tree tree{api, LeafContext{&api, outlook, parity, spread}, SearchRng{seed}, 0, 0, {}};
@@ -270,9 +269,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
         if (nodes && tree.sims >= nodes) break;
         // The clock is read every few descents: each is some tens of
         // microseconds of simulation.
-        if ((iterations & 7) == 0 &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
-            break;
+        if ((iterations & 7) == 0 && Clock::now() >= deadline) break;
         tree.iterate(path, spread);
         ++iterations;
         if (refinements < std::size(REFINE_AT) && tree.nodes[0].visits >= REFINE_AT[refinements]) {

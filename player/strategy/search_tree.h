@@ -12,6 +12,7 @@
 #include "sim/simulator_api.h"
 #include "strategy/search_candidates.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -33,10 +34,10 @@ struct TreeOutcome {
 };
 
 // Grows one tree from `state` (shot 0 to 15) until `nodes` simulations are
-// done (0: no bound) or `seconds` have passed, whichever comes first; `seed`
-// seeds the search's own choices.
+// done (0: no bound) or the clock reaches `deadline`, whichever comes first;
+// `seed` seeds the search's own choices.
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      double seconds, float spread, uint64_t seed);
+                      std::chrono::steady_clock::time_point deadline, float spread, uint64_t seed);
 
 // The root shot to play from the gathered actions (of one tree, or of
 // several merged): the best regressed value.
