@@ -119,6 +119,8 @@ void work(SearchThreads& pool, Worker& w) {
                 grow_tree(*w.api, job.state, share_of(job.nodes, job.shares, w.number),
                           job.deadline, job.spread, job.search_seed + THREAD_STRIDE * w.number);
         }
+        // The tree is freed once the outcome is handed back, not before.
+        const std::shared_ptr<void> tree = std::move(outcome.tree);
         {
             std::lock_guard<std::mutex> lock(pool.mutex);
             w.outcome = std::move(outcome);

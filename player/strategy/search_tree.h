@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What one root shot gathered, for the choice and for merging the trees of
@@ -31,6 +32,9 @@ struct TreeOutcome {
     uint64_t simulations;
     uint32_t nodes; // positions kept in the tree
     uint32_t depth; // the deepest kept position, in shots below the root
+    // The tree's kept positions, handed over so that their caller frees them
+    // when it suits it (freeing a tree at its cap takes some tens of ms).
+    std::shared_ptr<void> tree;
 };
 
 // Grows one tree from `state` (shot 0 to 15) until `nodes` simulations are
