@@ -13,3 +13,10 @@ add_executable(bench_value_net bench_value_net.cpp)
 target_link_libraries(bench_value_net PRIVATE player_core benchmark::benchmark_main)
 set_target_properties(bench_value_net PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
 add_dependencies(bench_value_net CurlingSimulator)
+
+# The tree search's peak memory at its cap on kept positions, one or more
+# threads (a command rather than a timed benchmark: it runs for a set time).
+add_executable(bench_tree_memory bench_tree_memory.cpp)
+target_link_libraries(bench_tree_memory PRIVATE player_core)
+set_target_properties(bench_tree_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
+add_dependencies(bench_tree_memory CurlingSimulator)

@@ -151,7 +151,9 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--threads") {
             uint64_t threads;
             if (!read_count(value, threads) || threads > 1024) {
-                error = shown + ": the threads are a whole number from 0 (every core) to 1024";
+                error =
+                    shown +
+                    ": the threads are a whole number from 0 (one per usable processor) to 1024";
                 return false;
             }
             options.settings.threads = static_cast<uint32_t>(threads);
@@ -194,7 +196,8 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           candidates by play-outs, tree also searches the\n"
             "                           replies over the end's remaining shots\n"
             "  --threads N              threads of the tree search, each with its own copy\n"
-            "                           of the library (default 1; 0: one per core)\n"
+            "                           of the library (default 1; 0: one per processor\n"
+            "                           the process may run on)\n"
             "  --game-time SECONDS      the game's time for all of its shots when the server\n"
             "                           sends no TIME line (default 600)\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
