@@ -245,11 +245,7 @@ class CurlingEnv(_Base):
             self.opponent.kill()
 
     def _start_opponent(self, seed):
-        if isinstance(self.opponent, ProgramPlayer):
-            self.opponent.seed = seed
-            self.opponent.start()
-        elif isinstance(getattr(self.opponent, "simulator", None), Simulator):
-            self.opponent.simulator.seed(seed)
+        start_opponent(self.opponent, seed)
 
     def _opponent_says(self, line):
         return self.opponent.handle(line)
@@ -396,6 +392,16 @@ def _opponent(opponent):
         return opponent
     raise TypeError('opponent must be "rules", a command line, or a Player, '
                     f"not {type(opponent).__name__}")
+
+
+def start_opponent(opponent, seed):
+    """Seeds an opponent for a new game: a program is started afresh with
+    `seed` as its CURLING_SIM_SEED, a Player's simulator is reseeded."""
+    if isinstance(opponent, ProgramPlayer):
+        opponent.seed = seed
+        opponent.start()
+    elif isinstance(getattr(opponent, "simulator", None), Simulator):
+        opponent.simulator.seed(seed)
 
 
 def _describe(opponent):
