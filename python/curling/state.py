@@ -79,6 +79,7 @@ class GameState:
 
     @property
     def shot(self):
+        """Stones delivered so far in the end, 0 to 16: the slot of the next stone."""
         return self._shot
 
     @shot.setter
@@ -122,6 +123,7 @@ class GameState:
         return list(range(self._shot % 2, 16, 2))
 
     def opponent_slots(self):
+        """The slots of the other side (the parity of `shot` + 1)."""
         return list(range(1 - self._shot % 2, 16, 2))
 
     def score(self, side=None):
@@ -143,6 +145,7 @@ class GameState:
         return _signed_for(_physics.score(self._stones, self._shot), side)
 
     def copy(self):
+        """A state of its own: the stones copied."""
         return GameState(self._stones, self._shot, self.end)
 
     __copy__ = copy

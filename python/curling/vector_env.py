@@ -6,39 +6,8 @@ default, as in curling.env), a player program (one process per game), or
 Player objects. With `opponent=None` (or "self") the agent plays both sides
 of each game (self-play), every stone seen from the side about to deliver.
 
-    env = CurlingVectorEnv(num_envs=1024, ends=1)
-    obs, info = env.reset(seed=1)
-    obs, reward, terminated, truncated, info = env.step(actions)   # actions (1024, 4)
-
-Observation, a dict of arrays with one row per game (`single_observation_space`
-is one row's):
-  "stones"  (n, 16, 2) float32, the slots as in curling.env (the side without the
-            hammer owns the even ones, (0, 0) is no stone)
-  "shot"    (n,) the slot of the stone to deliver (16 only in a final observation)
-  "end"     (n,) the end, from 0
-  "hammer"  (n,) 1 when the side to deliver has the hammer of this end
-  "score"   (n, 2) the points so far of the side to deliver, then the other side's
-Action: (n, 4) calls as curling.actions has them (action="call"), or (n, 3)
-release vectors (action="velocity").
-Reward (n,) float32, by `reward`: "end" (default), against an opponent the
-agent's points minus the opponent's in the ends the step completed; in
-self-play, for the side that delivered, its points minus the other side's in
-the end that its stone completed, else 0 (the hammer throws the last stone,
-so it is the hammer's net score of the end). "game": +1, -1 or 0 when the
-game ends (a win, a loss, a draw for the agent, or in self-play for the side
-whose stone ended it), else 0.
-
-A game that ends is `terminated` and starts again at once (Gymnasium's
-same-step automatic reset): the observation of that row is already the new
-game's. As Gymnasium's vector environments report it, info then holds
-"final_observation" and "final_info", object arrays with the ended game's
-last observation (a dict as one row of the observation, "shot" 16) and its
-info ({"score": the points of the side it is seen from and of the other
-side, "result": "win", "loss" or "draw" for that side}) in the rows that
-ended and None elsewhere, with the masks "_final_observation" and
-"_final_info". Every step's info also has "ended" (that mask) and
-"final_score" ((n, 2), the points of the game that ended as (A, B), 0
-elsewhere). `truncated` is never set.
+The options, the observation, the action, the reward and the automatic reset
+are in help(CurlingVectorEnv).
 """
 
 import numpy as np
@@ -73,16 +42,48 @@ class CurlingVectorEnv:
     the protocol raises PlayerError from `step`; every later step raises
     until `reset()`.
 
-    The observation, the action, the reward and the automatic reset are laid
-    out in the module's documentation (help(curling.vector_env)). With
-    random calls:
+    Observation, a dict of arrays with one row per game (`single_observation_space`
+    is one row's):
+      "stones"  (n, 16, 2) float32, the slots as in curling.env (the side without the
+                hammer owns the even ones, (0, 0) is no stone)
+      "shot"    (n,) the slot of the stone to deliver (16 only in a final observation)
+      "end"     (n,) the end, from 0
+      "hammer"  (n,) 1 when the side to deliver has the hammer of this end
+      "score"   (n, 2) the points so far of the side to deliver, then the other side's
+    Action: (n, 4) calls as curling.actions has them (action="call"), or (n, 3)
+    release vectors (action="velocity").
+    Reward (n,) float32, by `reward`: "end" (default), against an opponent the
+    agent's points minus the opponent's in the ends the step completed; in
+    self-play, for the side that delivered, its points minus the other side's in
+    the end that its stone completed, else 0 (the hammer throws the last stone,
+    so it is the hammer's net score of the end). "game": +1, -1 or 0 when the
+    game ends (a win, a loss, a draw for the agent, or in self-play for the side
+    whose stone ended it), else 0.
 
-        >>> env = CurlingVectorEnv(8, ends=1)
+    A game that ends is `terminated` and starts again at once (Gymnasium's
+    same-step automatic reset): the observation of that row is already the new
+    game's. As Gymnasium's vector environments report it, info then holds
+    "final_observation" and "final_info", object arrays with the ended game's
+    last observation (a dict as one row of the observation, "shot" 16) and its
+    info ({"score": the points of the side it is seen from and of the other
+    side, "result": "win", "loss" or "draw" for that side}) in the rows that
+    ended and None elsewhere, with the masks "_final_observation" and
+    "_final_info". Every step's info also has "ended" (that mask) and
+    "final_score" ((n, 2), the points of the game that ended as (A, B), 0
+    elsewhere). `truncated` is never set.
+
+    With random calls, every game to its end (a game of one end is eight of
+    the agent's stones):
+
+        >>> env = CurlingVectorEnv(8, ends=1, extra_ends=0)
         >>> obs, info = env.reset(seed=1)
         >>> obs["stones"].shape, obs["shot"].shape
         ((8, 16, 2), (8,))
-        >>> env.action_space.seed(1)
-        >>> obs, reward, terminated, truncated, info = env.step(env.action_space.sample())
+        >>> _ = env.action_space.seed(1)
+        >>> for _ in range(8):
+        ...     obs, reward, terminated, truncated, info = env.step(env.action_space.sample())
+        >>> bool(terminated.all()), int(info["final_observation"][0]["shot"])
+        (True, 16)
     """
 
     def __init__(self, num_envs, ends=10, extra_ends=2, spread=DEFAULT_SPREAD,
