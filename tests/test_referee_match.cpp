@@ -44,9 +44,18 @@ std::map<int, json> games_of(const fs::path& p) {
 }
 
 // The results table: stdout from its first line on.
+// The clocks' lines (a heading and a line a side) left out: they are the
+// one part that depends on the machine's timing.
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
-    return at == std::string::npos ? "" : out.substr(at);
+    if (at == std::string::npos) return "";
+    std::string table = out.substr(at);
+    size_t clock = table.find("\nClock ");
+    if (clock == std::string::npos) return table;
+    size_t end = clock;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line)
+        end = table.find('\n', end + 1);
+    return table.erase(clock + 1, end == std::string::npos ? std::string::npos : end - clock);
 }
 
 // curling-match run by sh after `setup` (limits to set, signals to ignore),
