@@ -331,6 +331,19 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
     EXPECT_EQ(table_of(run_match({"--report", whole.string(), shards[1].string()}).out),
               table_of(one.out));
 
+    // With --html, the report page too, in a folder made for it, its table
+    // the one printed.
+    fs::path pages = files.make("pages");
+    MatchRun drawn =
+        run_match({"--report", whole.string(), "--html", (pages / "new" / "m.html").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    fs::path page = pages / "new" / "m-report.html";
+    EXPECT_NE(drawn.out.find("Report page: " + page.string() + "\n"), std::string::npos)
+        << drawn.out;
+    std::string elo = one.out.substr(one.out.find("Elo A-B: "));
+    elo = elo.substr(0, elo.find(" (A's score")); // the page writes ' as &apos;
+    EXPECT_NE(read_file(page).find(elo), std::string::npos) << elo;
+
     // One shard still to come: its games named, exit status 1.
     MatchRun partial =
         run_match({"--report", shards[0].string(), shards[2].string(), "--games", "10"});
@@ -679,4 +692,9 @@ TEST(RefereeMatch, TournamentShardsMergedByReport) {
     MatchRun with_test =
         run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
     EXPECT_EQ(with_test.status, 2);
+    MatchRun drawn = run_match({"--report", first.string(), "--html", first.string() + ".html"});
+    EXPECT_EQ(drawn.status, 2);
+    EXPECT_NE(drawn.err.find("--html draws the report page of a match of two players"),
+              std::string::npos)
+        << drawn.err;
 }

@@ -45,7 +45,9 @@ struct Axis {
     double low = 0, high = 1, from = 0, to = 1; // values low..high onto from..to
     double at(double v) const {
         v = std::clamp(v, low, high);
-        return from + (v - low) / (high - low) * (to - from);
+        // Halved, so that no difference of finite values overflows.
+        double share = (v / 2 - low / 2) / (high / 2 - low / 2);
+        return from + (std::isfinite(share) ? share : 0.0) * (to - from);
     }
 };
 
