@@ -31,20 +31,20 @@ GameRules match_rules() {
     return rules;
 }
 
-struct EndSpec {
+struct HandEnd {
     Side hammer;
     int a, b;
     bool complete = true;
 };
 
-struct ShotSpec {
+struct HandShot {
     Side side;
     double seconds;
 };
 
 // Game `index` of the match with the given ends, the last end's shots (the
 // others have none), the clocks, and a result that follows from them.
-GameRecord game(int index, std::vector<EndSpec> ends, std::vector<ShotSpec> shots,
+GameRecord game(int index, std::vector<HandEnd> ends, std::vector<HandShot> shots,
                 std::array<double, 2> used, EndedBy ended_by = EndedBy::score) {
     GameRecord r;
     r.players = {"a", "b"};

@@ -10,6 +10,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The side a record names; throws for anything but "A" and "B".
 Side side_of(const json& value) {
     const std::string& text = value.get_ref<const std::string&>();
     if (text == "A") return Side::A;
@@ -17,6 +18,8 @@ Side side_of(const json& value) {
     throw std::invalid_argument("a side neither A nor B: " + text);
 }
 
+// Counts one complete end for the side with the hammer and in both sides'
+// histograms.
 void count_end(PlayTally& t, const EndPoints& end) {
     ++t.ends;
     int h = index_of(end.hammer), other = 1 - h;
@@ -39,6 +42,8 @@ void count_end(PlayTally& t, const EndPoints& end) {
     ++t.scores[other][1][MOST_END_POINTS - net];
 }
 
+// Adds a game's clock to a side's; the first game sets the most and the
+// longest, so a side that used no time still names a game.
 void count_clock(ClockUse& c, int index, double used, double longest) {
     ++c.games;
     c.used += used;

@@ -47,16 +47,19 @@ th:first-child, td:first-child { text-align: left; }
 .note { color: #555; font-size: 0.9em; }
 )css";
 
+// Text made safe for the page's markup.
 std::string escape(const std::string& text) {
     return xml_text(text);
 }
 
+// printf into a string; every piece is short.
 template <typename... Args> std::string text(const char* format, Args... args) {
     char buf[128];
     std::snprintf(buf, sizeof buf, format, args...);
     return buf;
 }
 
+// A table cell of plain text, and a row of such cells.
 std::string cell(const std::string& body, const char* tag = "td") {
     return std::string("<") + tag + ">" + escape(body) + "</" + tag + ">";
 }
@@ -68,6 +71,7 @@ std::string row(const std::vector<std::string>& cells, const char* tag = "td") {
     return out + "</tr>\n";
 }
 
+// "A" or "B" for a side's index.
 std::string letter_of(int side) {
     return side == 0 ? "A" : "B";
 }
@@ -96,6 +100,7 @@ std::pair<double, double> elo_range(const std::vector<CurvePoint>& curve) {
     return {-reach, reach};
 }
 
+// The points of both sides and the Elo with its band, game by game.
 std::string course_charts(const MatchReportInput& in) {
     std::vector<CurvePoint> curve = match_curve(*in.games);
     LineChart points{"Points over the games", "game", "points", {}, {}, std::nullopt};
@@ -131,6 +136,8 @@ std::string course_charts(const MatchReportInput& in) {
     return out;
 }
 
+// The ends with the hammer, the rates, and the end scores as a table and
+// as bars, the same numbers as format_play_table's.
 std::string end_section(const PlayTally& t) {
     std::string out = "<h2>Ends</h2>\n<p>" +
                       escape(text("%d complete ends, %d blank", t.ends,
@@ -186,6 +193,7 @@ std::string end_section(const PlayTally& t) {
                  "side's.</p>\n";
 }
 
+// The clocks as the text report gives them, and per game as curves.
 std::string clock_section(const MatchReportInput& in, const PlayTally& t) {
     if (t.clock[0].games == 0) return {};
     std::string out = "<h2>Clocks</h2>\n<table id=\"clock-table\">\n";
@@ -227,6 +235,7 @@ std::string clock_section(const MatchReportInput& in, const PlayTally& t) {
     return out;
 }
 
+// How a game ended, for its row: "score", "fault of A: illegal_reply".
 std::string ending(const GameOutcome& g) {
     if (g.ended_by == EndedBy::fault && !g.faults.empty()) {
         return std::string("fault of ") + letter(g.faults.front().first) + ": " +
@@ -235,6 +244,7 @@ std::string ending(const GameOutcome& g) {
     return ended_by_name(g.ended_by);
 }
 
+// Who won a game, for its row.
 std::string result_of(const GameOutcome& g) {
     switch (g.result) {
     case Result::a_wins:
@@ -249,6 +259,7 @@ std::string result_of(const GameOutcome& g) {
     return "void";
 }
 
+// A row a game known, with its link when its page exists.
 std::string games_section(const MatchReportInput& in) {
     std::string out = "<h2>Games</h2>\n<table id=\"games\">\n";
     out += row({"Game", "First hammer", "Score A-B", "Result", "Ended by", "Time A", "Time B",

@@ -14,6 +14,7 @@ template <typename... Args> std::string text(const char* format, Args... args) {
     return buf;
 }
 
+// 'A' or 'B' for a side's index.
 char letter_of(int side) {
     return side == 0 ? 'A' : 'B';
 }
@@ -24,6 +25,7 @@ std::string at_game(double seconds, int decimals, int index) {
     return format_seconds(seconds, decimals) + " game " + std::to_string(index + 1);
 }
 
+// The ends with the hammer, the rates and the end scores.
 std::string hammer_lines(const PlayTally& t) {
     int blanks = t.hammer[0].blanks + t.hammer[1].blanks;
     std::string out = text("Ends: %d complete, %d blank\n", t.ends, blanks);
@@ -60,6 +62,7 @@ std::string hammer_lines(const PlayTally& t) {
     return out + "(End score: the player's points in the end; - the other side's)\n";
 }
 
+// A line a side of its clock; none before any game was counted.
 std::string clock_lines(const PlayTally& t) {
     if (t.clock[0].games == 0) return {};
     std::string out = "Clock   Used a game     Most in a game      Longest reply\n";

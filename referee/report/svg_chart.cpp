@@ -14,6 +14,7 @@ namespace {
 constexpr double LINE_W = 720, LINE_H = 300, LEFT = 64, RIGHT = 16, TOP = 52, BOTTOM = 44;
 constexpr double BAR_W = 300, BAR_H = 200, BAR_TOP = 36, BAR_BOTTOM = 30, BAR_SIDE = 12;
 
+// A coordinate for an attribute, to a hundredth of a unit.
 std::string num(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -28,12 +29,14 @@ std::string value(double v) {
     return buf;
 }
 
+// A tick's label in its shortest form.
 std::string label_of(double tick) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", tick == 0 ? 0.0 : tick); // no "-0"
     return buf;
 }
 
+// A line of text at (x, y), escaped, styled by its class.
 void text(std::string& out, double x, double y, const std::string& body, const char* anchor,
           const char* cls = "label") {
     out += "<text class=\"" + std::string(cls) + "\" x=\"" + num(x) + "\" y=\"" + num(y) +
