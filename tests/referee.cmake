@@ -17,6 +17,7 @@ add_executable(referee_tests
     test_referee_options.cpp
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
+    test_referee_play_statistics.cpp
     test_referee_match_record.cpp
     test_referee_record_read.cpp
     test_referee_progress.cpp

@@ -45,9 +45,18 @@ std::map<int, json> games_of(const fs::path& p) {
 }
 
 // The results table: stdout from its first line on.
+// The clocks' lines (a heading and a line a side) left out: they are the
+// one part that depends on the machine's timing.
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
-    return at == std::string::npos ? "" : out.substr(at);
+    if (at == std::string::npos) return "";
+    std::string table = out.substr(at);
+    size_t clock = table.find("\nClock ");
+    if (clock == std::string::npos) return table;
+    size_t end = clock;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line)
+        end = table.find('\n', end + 1);
+    return table.erase(clock + 1, end == std::string::npos ? std::string::npos : end - clock);
 }
 
 // curling-match run by sh after `setup` (limits to set, signals to ignore),
@@ -322,6 +331,19 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
               table_of(one.out));
     EXPECT_EQ(table_of(run_match({"--report", whole.string(), shards[1].string()}).out),
               table_of(one.out));
+
+    // With --html, the report page too, in a folder made for it, its table
+    // the one printed.
+    fs::path pages = files.make("pages");
+    MatchRun drawn =
+        run_match({"--report", whole.string(), "--html", (pages / "new" / "m.html").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    fs::path page = pages / "new" / "m-report.html";
+    EXPECT_NE(drawn.out.find("Report page: " + page.string() + "\n"), std::string::npos)
+        << drawn.out;
+    std::string elo = one.out.substr(one.out.find("Elo A-B: "));
+    elo = elo.substr(0, elo.find(" (A's score")); // the page writes ' as &apos;
+    EXPECT_NE(read_file(page).find(elo), std::string::npos) << elo;
 
     // One shard still to come: its games named, exit status 1.
     MatchRun partial =
@@ -674,4 +696,9 @@ TEST(RefereeMatch, TournamentShardsMergedByReport) {
     MatchRun with_test =
         run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
     EXPECT_EQ(with_test.status, 2);
+    MatchRun drawn = run_match({"--report", first.string(), "--html", first.string() + ".html"});
+    EXPECT_EQ(drawn.status, 2);
+    EXPECT_NE(drawn.err.find("--html draws the report page of a match of two players"),
+              std::string::npos)
+        << drawn.err;
 }

@@ -126,7 +126,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},
         {{"--report", "r.jsonl", ""}, "--report: an empty path names no file"},
         // A report plays nothing: the options of playing are refused, not ignored.
-        {{"--report", "r.jsonl", "--html", "x.html"}, "--report plays no game: --html is not used"},
+        {{"--report", "r.jsonl", "--svg", "pics"}, "--report plays no game: --svg is not used"},
         {{"--svg", "d", "--report", "r.jsonl"}, "--report plays no game: --svg is not used"},
         {{"--report", "r.jsonl", "--record", "x.jsonl"}, "--record is not used"},
         {{"--report", "r.jsonl", "--log", "d"}, "--log is not used"},

@@ -4,9 +4,12 @@
 #include "referee/cli/messages.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
+#include "referee/match/play_statistics.h"
 #include "referee/report/console_output.h"
 #include "referee/report/console_text.h"
+#include "referee/report/html_match_report.h"
 #include "referee/report/match_table.h"
+#include "referee/report/play_table.h"
 
 #include <cstdio>
 
@@ -78,6 +81,18 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
                 console_text(options.players[1]).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
+    if (!options.quiet) std::printf("%s", format_play_table(tally_play(summary.games)).c_str());
+    std::string page_error;
+    if (!options.html_path.empty()) {
+        std::string heading = "Match of " + std::to_string(options.games) + " games, seed " +
+                              std::to_string(setup.seed);
+        MatchReportInput page{options.players, heading,      planned, options.rules.first_hammer,
+                              &summary.games,  summary.sprt, {}};
+        std::string written;
+        if (write_match_report(page, options.html_path, written, page_error)) {
+            if (!options.quiet) std::printf("Report page: %s\n", written.c_str());
+        }
+    }
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,
                     planned);
@@ -91,6 +106,10 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         report_error("--log " + summary.log_error + " (the results stand)");
     if (std::string error = output.picture_error(); !error.empty()) {
         report_error(error);
+        return 1;
+    }
+    if (!page_error.empty()) {
+        report_error(page_error);
         return 1;
     }
     if (summary.interrupted || !summary.log_error.empty()) return 1;

@@ -164,7 +164,8 @@ std::string option_heading(const CLI::Option& option) {
 std::string help_text(const CLI::App& app, const std::string& examples) {
     std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n"
                       "       curling-match --tournament KIND [options] [name=NAME] PLAYER...\n"
-                      "       curling-match --report RECORD... [--games N] [--sprt ...]\n\n";
+                      "       curling-match --report RECORD... [--games N] [--sprt ...] [--html "
+                      "FILE]\n\n";
     wrap(out, app.get_description(), 0, 0);
     out += "\nExamples:\n" + examples;
     for (bool positional : {true, false}) {
@@ -453,7 +454,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "Write the game's replay page to FILE: one self-contained HTML page to step "
                    "through the game shot by shot and watch each shot move; with several "
                    "games, game k's page is FILE with -k before its extension (replay.html, "
-                   "replay-2.html, ...)")
+                   "replay-2.html, ...) and the match's report page, with its charts and a "
+                   "link to each game's page, is FILE with -report before its extension "
+                   "(replay-report.html); the folder is created if missing")
         ->type_name("FILE")
         ->check(non_empty_path("file"));
     app.add_option("--svg", out.svg_dir,
@@ -502,7 +505,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
     app.add_option("--report", out.report_paths,
                    "Play nothing: merge the records of one match (its shards or resumed parts, "
                    "in any order), say which games are missing, and print the match's table; "
-                   "with --sprt, the test on the games so far; --games gives the match's size")
+                   "with --sprt, the test on the games so far; --games gives the match's size; "
+                   "with --html FILE, the report page too, as a match with --html FILE writes "
+                   "it")
         ->type_name("RECORD...")
         ->expected(1, -1)
         ->check(non_empty_path("file"));
@@ -689,7 +694,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() == 0) continue;
             std::string name = option->get_name();
-            if (name == "--report" || name == "--games" || name == "--sprt" || name == "--quiet")
+            if (name == "--report" || name == "--games" || name == "--sprt" || name == "--quiet" ||
+                name == "--html")
                 continue;
             if (option->get_positional()) {
                 return {false, 2,
@@ -697,12 +703,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                             " is not used (--report takes records "
                             "only)"};
             }
-            std::string drawing = name == "--html" || name == "--svg"
-                                      ? "; pictures of recorded games: --draw RECORD"
-                                      : "";
+            std::string drawing =
+                name == "--svg" ? "; pictures of recorded games: --draw RECORD" : "";
             return {false, 2,
                     "--report plays no game: " + name +
-                        " is not used (a report takes --games, --sprt and --quiet" + drawing + ")"};
+                        " is not used (a report takes --games, --sprt, --quiet and --html" +
+                        drawing + ")"};
         }
         return {true, 0, {}};
     }

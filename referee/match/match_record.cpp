@@ -2,6 +2,7 @@
 
 #include "referee/game/game_record_json.h"
 #include "referee/match/match_plan.h"
+#include "referee/match/play_statistics.h"
 
 #include <cerrno>
 #include <climits>
@@ -371,6 +372,7 @@ MatchRecordRead read_match_record(const std::string& path,
                 return out;
             }
             if (outcome->ended_by == EndedBy::interrupted) continue;
+            read_play_details(line, *outcome);
             if (!seen.insert({pairing, static_cast<int>(index)}).second) {
                 out.error = where + "game " + std::to_string(index) + " is recorded twice";
                 return out;
