@@ -25,6 +25,14 @@ struct GameRules {
     double time_budget = 600.0;  // seconds per player and game
 };
 
+// The bounds of the rules: the referee plays by no others, so its records
+// hold no others either, and a record that does is not one of its games.
+inline constexpr int MAX_ENDS = 100; // regular ends, at least 1
+inline constexpr int MAX_EXTRA_ENDS = 100;
+inline constexpr float MAX_SPREAD = 10.0f;       // metres, at least 0
+inline constexpr double MAX_LIMIT_SECONDS = 1e6; // of each time limit, above 0
+inline constexpr int MAX_END_POINTS = 8;         // every stone of one side
+
 struct ShotRecord {
     int number = 0; // the shot of the end, 0..15
     Side side = Side::A;
