@@ -43,8 +43,12 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
         end.number = e;
         end.complete = true;
         if (e < 2) end.points[e] = e == 0 ? 3 + margin : 3;
-        for (int shot = 0; shot < 16; ++shot)
-            end.shots.push_back({shot, side_to_deliver(end.hammer, shot)});
+        for (int shot = 0; shot < 16; ++shot) {
+            ShotRecord played;
+            played.number = shot;
+            played.side = side_to_deliver(end.hammer, shot);
+            end.shots.push_back(played);
+        }
         r.ends.push_back(end);
     }
     r.total = {3 + margin, 3};
