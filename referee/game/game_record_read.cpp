@@ -90,10 +90,10 @@ void read_stones(const json& list, std::array<StonePos, 16>& out) {
     }
 }
 
-ShotRecord read_shot(const json& s, const EndRecord& end, size_t position) {
+ShotRecord read_shot(const json& s, const EndRecord& end, int position) {
     ShotRecord shot;
     shot.number = static_cast<int>(record_whole(s.at("shot"), 0, 15, "a shot's number"));
-    if (shot.number != static_cast<int>(position)) {
+    if (shot.number != position) {
         throw std::invalid_argument("shot " + std::to_string(shot.number) + " of end " +
                                     std::to_string(end.number) + " out of order");
     }
@@ -147,6 +147,40 @@ GameRules read_rules(const json& r) {
 
 } // namespace
 
+StartPosition read_start_position(const nlohmann::ordered_json& p) {
+    StartPosition out;
+    if (!p.is_object()) throw std::invalid_argument("a position is not an object");
+    if (p.contains("name")) out.name = p.at("name").get<std::string>();
+    constexpr int most_ends = MAX_ENDS + MAX_EXTRA_ENDS;
+    out.end = static_cast<int>(record_whole(p.at("end"), 0, most_ends - 1, "its end"));
+    // Each end before gave one side at most every stone of its own.
+    int most = MAX_END_POINTS * out.end;
+    out.score = by_side(p.at("score"), [most](const json& v) {
+        return static_cast<int>(record_whole(v, 0, most, "its score"));
+    });
+    if (out.score[0] + out.score[1] > most) {
+        throw std::out_of_range("its score is more than " + std::to_string(out.end) +
+                                " ends can give");
+    }
+    out.hammer = side_of(p.at("hammer"));
+    out.shot = static_cast<int>(record_whole(p.at("shot"), 0, 15, "its shot"));
+    read_stones(p.at("stones"), out.stones);
+    for (int slot = 0; slot < 16; ++slot) {
+        StonePos stone = out.stones[static_cast<size_t>(slot)];
+        bool off = stone.x == 0.0f && stone.y == 0.0f;
+        if (slot >= out.shot && !off) {
+            throw std::invalid_argument("stone " + std::to_string(slot) +
+                                        " is not delivered yet (shot " + std::to_string(out.shot) +
+                                        "), so lies at 0 0");
+        }
+        if (!off && !in_play(stone)) {
+            throw std::invalid_argument("stone " + std::to_string(slot) +
+                                        " is neither in play nor out of play at 0 0");
+        }
+    }
+    return out;
+}
+
 std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, std::string& error) {
     try {
         GameRecord r;
@@ -155,6 +189,17 @@ std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, s
         r.player_seeds = by_side(line.at("player_seeds"),
                                  [](const json& v) { return record_seed(v, "a player's seed"); });
         r.rules = read_rules(line.at("rules"));
+        if (line.contains("start")) {
+            const json& start = line.at("start");
+            r.start = read_start_position(start);
+            r.start->index = static_cast<int>(
+                record_whole(start.at("position"), 0, INT_MAX, "its start's position"));
+            std::string play = start.at("play").get<std::string>();
+            if (play != "end" && play != "game")
+                throw std::invalid_argument("its start's play is neither end nor game");
+            r.start->end_only = play == "end";
+        }
+        int first_end = r.start ? r.start->end : 0;
         const json& ends = line.at("ends");
         constexpr int most_ends = MAX_ENDS + MAX_EXTRA_ENDS;
         if (!ends.is_array() || ends.size() > most_ends)
@@ -163,19 +208,27 @@ std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, s
             EndRecord end;
             end.number =
                 static_cast<int>(record_whole(e.at("end"), 0, most_ends - 1, "an end's number"));
-            if (end.number != static_cast<int>(r.ends.size())) {
+            if (end.number != first_end + static_cast<int>(r.ends.size())) {
                 throw std::invalid_argument("end " + std::to_string(end.number) + " out of order");
             }
             end.hammer = side_of(e.at("hammer"));
+            // The end the game started in goes on from the start's shot.
+            int first_shot = 0;
+            if (r.start && r.ends.empty()) {
+                first_shot = r.start->shot;
+                if (end.hammer != r.start->hammer)
+                    throw std::invalid_argument("its first end's hammer is not its start's");
+            }
             end.complete = e.at("complete").get<bool>();
             const json& shots = e.at("shots");
             if (!shots.is_array() || shots.size() > 16) {
                 throw std::invalid_argument("the shots of an end are not a list of at most 16");
             }
             for (const json& s : shots)
-                end.shots.push_back(read_shot(s, end, end.shots.size()));
+                end.shots.push_back(
+                    read_shot(s, end, first_shot + static_cast<int>(end.shots.size())));
             if (end.complete) {
-                if (end.shots.size() != 16) {
+                if (first_shot + end.shots.size() != 16) {
                     throw std::invalid_argument("end " + std::to_string(end.number) +
                                                 " complete without its 16 shots");
                 }

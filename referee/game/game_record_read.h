@@ -24,6 +24,13 @@ namespace referee {
 // impossible_game).
 std::optional<GameRecord> read_game_record(const nlohmann::ordered_json& line, std::string& error);
 
+// The position of a line of a positions file, or of a record's "start"
+// without its index and play: its end, score before it (each side at most
+// every stone of the ends before), hammer, shot and stones, each delivered
+// stone in play or out of play at 0 0, each stone still to come at 0 0.
+// Throws std::exception saying which field is wrong.
+StartPosition read_start_position(const nlohmann::ordered_json& position);
+
 // A value of a record line as the record writes it (bytes that are not
 // UTF-8 replaced), for a message that quotes it.
 std::string record_json_text(const nlohmann::ordered_json& value);

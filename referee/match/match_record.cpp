@@ -38,6 +38,20 @@ std::string difference(const json& line, const MatchIdentity& id, uint64_t match
             return "its rule " + key + " is " + record_json_text(got) + ", not " +
                    record_json_text(value);
     }
+    if (id.positions) {
+        json start = line.contains("start") ? line.at("start") : json();
+        json want_start;
+        if (!id.positions->empty()) {
+            want_start = json::parse(record_json_text(
+                start_position_json(match_game_start(*id.positions, index), true)));
+        }
+        if (start != want_start) {
+            auto said = [](const json& s) {
+                return s.is_null() ? std::string("the empty sheet") : record_json_text(s);
+            };
+            return "it started from " + said(start) + ", not " + said(want_start);
+        }
+    }
     return {};
 }
 
