@@ -45,7 +45,9 @@ std::string difference(const json& line, const MatchIdentity& id, uint64_t match
             want_start = json::parse(record_json_text(
                 start_position_json(match_game_start(*id.positions, index), true)));
         }
-        if (start != want_start) {
+        // Compared as values, whatever order a line's keys were written in.
+        if (nlohmann::json::parse(record_json_text(start)) !=
+            nlohmann::json::parse(record_json_text(want_start))) {
             auto said = [](const json& s) {
                 return s.is_null() ? std::string("the empty sheet") : record_json_text(s);
             };
