@@ -19,6 +19,11 @@ GameOutcome outcome_of(const GameRecord& r) {
     for (const Fault& f : r.faults)
         out.faults.emplace_back(f.side, f.kind);
     out.total = r.total;
+    // A game from a start position scored only the ends it played.
+    if (r.start) {
+        for (int s = 0; s < 2; ++s)
+            out.total[s] -= r.start->score[s];
+    }
     return out;
 }
 
