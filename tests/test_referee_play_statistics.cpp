@@ -42,8 +42,8 @@ struct HandShot {
     double seconds;
 };
 
-// Game `index` of the match with the given ends, the last end's shots (the
-// others have none), the clocks, and a result that follows from them.
+// Game `index` of the match with the given ends, the times of the last
+// end's replies, the clocks, and a result that follows from them.
 GameRecord game(int index, std::vector<HandEnd> ends, std::vector<HandShot> shots,
                 std::array<double, 2> used, EndedBy ended_by = EndedBy::score) {
     GameRecord r;
@@ -60,12 +60,27 @@ GameRecord game(int index, std::vector<HandEnd> ends, std::vector<HandShot> shot
         r.total[1] += ends[e].b;
         r.ends.push_back(end);
     }
-    for (size_t k = 0; k < shots.size(); ++k) {
-        ShotRecord s;
-        s.number = static_cast<int>(k);
-        s.side = shots[k].side;
-        s.seconds = shots[k].seconds;
-        r.ends.back().shots.push_back(s);
+    // Each end holds its shots in the order of play (sixteen when complete,
+    // as the record's reader asks); the hand-made replies' times go to the
+    // last end's shots of their side in turn, the others take no time.
+    for (size_t e = 0; e < r.ends.size(); ++e) {
+        EndRecord& end = r.ends[e];
+        const bool last = e + 1 == r.ends.size();
+        const size_t count = end.complete ? 16 : last ? shots.size() : 0;
+        const Side first = end.hammer == Side::A ? Side::B : Side::A;
+        size_t next[2] = {0, 0};
+        for (size_t k = 0; k < count; ++k) {
+            ShotRecord s;
+            s.number = static_cast<int>(k);
+            s.side = k % 2 == 0 ? first : end.hammer;
+            if (last) {
+                size_t& n = next[index_of(s.side)];
+                while (n < shots.size() && shots[n].side != s.side)
+                    ++n;
+                if (n < shots.size()) s.seconds = shots[n++].seconds;
+            }
+            end.shots.push_back(s);
+        }
     }
     r.time_used = used;
     r.ended_by = ended_by;

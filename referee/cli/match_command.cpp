@@ -11,6 +11,7 @@
 #include "referee/report/match_table.h"
 #include "referee/report/play_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace referee {
@@ -18,7 +19,20 @@ namespace referee {
 int run_match_command(const MatchOptions& options, int interrupt_fd) {
     MatchSetup setup;
     setup.game = game_setup(options, -1);
-    setup.games = options.games;
+    int games = options.games;
+    if (!options.positions_path.empty()) {
+        std::string error;
+        setup.positions = read_position_suite(options.positions_path, options.rules,
+                                              options.positions_end_only, error);
+        if (setup.positions.empty()) {
+            report_error("--positions " + error);
+            return 2;
+        }
+        // A pair of games a position, unless --games says otherwise.
+        if (!options.games_given)
+            games = std::min(2 * static_cast<int>(setup.positions.size()), MAX_MATCH_GAMES);
+    }
+    setup.games = games;
     setup.shard = options.shard;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
@@ -33,7 +47,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
         MatchIdentity identity{options.players, options.rules, seed, options.shard,
-                               options.games,   true,          {}};
+                               games,           true,          {}};
+        identity.positions = setup.positions;
         MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
@@ -62,11 +77,11 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
         unsigned long long first = setup.seed;
         std::printf("Match of %d games, seed %llu: games 1 and 2 on seed %llu, 3 and 4 on %llu, "
                     "...\n",
-                    options.games, first, first, first + 1);
+                    games, first, first, first + 1);
         if (options.shard.n > 1) {
             std::printf("Shard %d of %d: %d of the games, pair %d and every %d pairs on "
                         "(--report on every shard's record gives the match's results)\n",
-                        options.shard.k, options.shard.n, shard_games(options.shard, options.games),
+                        options.shard.k, options.shard.n, shard_games(options.shard, games),
                         options.shard.k, options.shard.n);
         }
         std::fflush(stdout);
@@ -77,7 +92,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     std::string close_error = close_record_file(record);
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
-    int planned = shard_games(options.shard, options.games);
+    int planned = shard_games(options.shard, games);
     std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
                 console_text(options.players[1]).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());

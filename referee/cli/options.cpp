@@ -558,6 +558,27 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                        "1), as a match of its games, or with --game N its game N alone")
             ->type_name("P")
             ->check(whole_number(1, MAX_TOURNAMENT_PAIRINGS));
+    auto* positions_option =
+        app.add_option("--positions", out.positions_path,
+                       "Play the match from the start positions of FILE (JSON Lines, a position "
+                       "a line: end, score, hammer, shot and stones, as a record's \"start\" "
+                       "holds them), each as a pair of games with the sides swapped; --games "
+                       "defaults to two a position, and more go round the positions again")
+            ->type_name("FILE")
+            ->check(non_empty_path("file"));
+    std::string positions_play = "game";
+    auto* positions_play_option =
+        app.add_option("--positions-play", positions_play,
+                       "With --positions: play the rest of the game from each position, or only "
+                       "the end it is in (the game over after it, a tie a draw)")
+            ->type_name("end|game")
+            ->default_val(positions_play)
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    return text == "end" || text == "game" ? std::string()
+                                                           : "must be end or game, not " + text;
+                },
+                ""));
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted) or its output could "
@@ -643,6 +664,12 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         }
         out.sprt = test;
     }
+
+    out.positions_end_only = positions_play == "end";
+    if (positions_play_option->count() > 0 && positions_option->count() == 0)
+        return {false, 2, "--positions-play: says how games from --positions FILE are played"};
+    if (tournament && positions_option->count() > 0)
+        return {false, 2, "--positions: for a match of two players (not done for tournaments)"};
 
     if (tournament) {
         out.tournament =

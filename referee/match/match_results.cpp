@@ -29,6 +29,11 @@ GameOutcome outcome_of(const GameRecord& r) {
         }
     }
     out.time_used = r.time_used;
+    // A game from a start position scored only the ends it played.
+    if (r.start) {
+        for (int s = 0; s < 2; ++s)
+            out.total[s] -= r.start->score[s];
+    }
     return out;
 }
 

@@ -1,22 +1,11 @@
 #include "referee/match/play_statistics.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace referee {
 
 namespace {
-
-using json = nlohmann::ordered_json;
-
-// The side a record names; throws for anything but "A" and "B".
-Side side_of(const json& value) {
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text == "A") return Side::A;
-    if (text == "B") return Side::B;
-    throw std::invalid_argument("a side neither A nor B: " + text);
-}
 
 // Counts one complete end for the side with the hammer and in both sides'
 // histograms.
@@ -85,20 +74,5 @@ PlayRates play_rates(const PlayTally& t, int side) {
     return r;
 }
 
-void read_play_details(const json& line, GameOutcome& out) {
-    for (const json& end : line.at("ends")) {
-        Side hammer = side_of(end.at("hammer"));
-        if (end.at("complete").get<bool>()) {
-            const json& score = end.at("score");
-            out.ends.push_back({hammer, {score.at("A").get<int>(), score.at("B").get<int>()}});
-        }
-        for (const json& shot : end.at("shots")) {
-            double& longest = out.longest_reply[index_of(side_of(shot.at("side")))];
-            longest = std::max(longest, shot.at("seconds").get<double>());
-        }
-    }
-    const json& used = line.at("time_used");
-    out.time_used = {used.at("A").get<double>(), used.at("B").get<double>()};
-}
 
 } // namespace referee

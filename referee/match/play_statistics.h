@@ -8,7 +8,6 @@
 #include "referee/match/match_results.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 
 namespace referee {
 
@@ -62,10 +61,5 @@ struct PlayRates {
 };
 PlayRates play_rates(const PlayTally& tally, int side);
 
-// Reads what tally_play counts from a game's record line into `outcome`:
-// the complete ends with their hammer and score, the time used and the
-// longest reply of each side. For a line whose ends were already checked;
-// throws a json or std exception for a field missing or of the wrong kind.
-void read_play_details(const nlohmann::ordered_json& line, GameOutcome& outcome);
 
 } // namespace referee
