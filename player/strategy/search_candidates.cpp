@@ -1,6 +1,7 @@
 #include "strategy/search_candidates.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/search_params.h"
 
 #include "curling/sheet.h"
 
@@ -129,6 +130,14 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
             add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_roll,
                                      s.x + off, s.y, 3.0f);
         }
+        // The firm take-out: the further a hit would travel past its target,
+        // the less the delivery error moves it sideways at the target, so a
+        // firm hit removes a stone far more surely than one thrown to stop
+        // near it. Off centre it rolls the shooter out, or away from cover.
+        const SearchParams& p = search_params();
+        const ShotKind firm = own ? ShotKind::raise : house ? ShotKind::take_out : ShotKind::peel;
+        for (float off : {0.0f, -p.firm_offset, p.firm_offset})
+            add_candidate_both_spins(api, out, firm, s.x + off, s.y, p.firm_power);
         // A raise of a stone short of the tee onto the button.
         float x, y;
         if (s.y > TEE_YF + 0.3f && contact_point(s, TEE_XF, TEE_YF, x, y)) {
@@ -166,7 +175,9 @@ void append_variants(const SimulatorApi& api, const Candidate& c, float step,
     variant(step, 0.0f, c.power);
     if (c.power > 0.0f) {
         variant(0.0f, 0.0f, c.power * 0.75f);
-        variant(0.0f, 0.0f, c.power * 1.33f);
+        // Past about 25 m a firm hit gains nothing in line and only scatters
+        // the stones further.
+        if (c.power * 1.33f <= 25.0f) variant(0.0f, 0.0f, c.power * 1.33f);
     } else {
         variant(0.0f, -step, 0.0f);
         variant(0.0f, step, 0.0f);
