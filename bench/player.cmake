@@ -20,3 +20,10 @@ add_executable(shot-vocabulary shot_vocabulary.cpp)
 target_link_libraries(shot-vocabulary PRIVATE player_core)
 set_target_properties(shot-vocabulary PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
 add_dependencies(shot-vocabulary CurlingSimulator)
+
+# The tree search's peak memory at its cap on kept positions, one or more
+# threads (a command rather than a timed benchmark: it runs for a set time).
+add_executable(bench_tree_memory bench_tree_memory.cpp)
+target_link_libraries(bench_tree_memory PRIVATE player_core)
+set_target_properties(bench_tree_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
+add_dependencies(bench_tree_memory CurlingSimulator)

@@ -30,7 +30,7 @@ add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 
 add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp
-    test_referee_draw.cpp)
+    test_referee_draw.cpp test_referee_tournament.cpp)
 target_link_libraries(referee_e2e_tests PRIVATE test_child_process GTest::gtest_main
                       nlohmann_json::nlohmann_json)
 target_compile_definitions(referee_e2e_tests PRIVATE

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -559,22 +560,25 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     };
     MatchRun r = run_match(args("three"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed 4, hammer A: "), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Crosstable"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 3  three "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Rank  Name"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rank    #  Name"), std::string::npos) << r.out;
     std::vector<std::string> lines = lines_of(record);
     ASSERT_EQ(lines.size(), 6u);
     const char* names[3][2] = {{"one", "two"}, {"one", "three"}, {"two", "three"}};
+    std::set<uint64_t> seeds; // of the pairings: each its own
     for (size_t i = 0; i < lines.size(); ++i) {
         json line = json::parse(lines[i]);
         EXPECT_EQ(line["pairing"], i / 2);
         EXPECT_EQ(line["index"], i % 2);
         EXPECT_EQ(line["names"]["A"], names[i / 2][0]);
         EXPECT_EQ(line["names"]["B"], names[i / 2][1]);
-        EXPECT_EQ(line["seed"], 4u);
+        EXPECT_EQ(line["tournament_seed"], 4u);
+        EXPECT_EQ(line["seed"], line["match_seed"]);
+        seeds.insert(line["match_seed"].get<uint64_t>());
     }
+    EXPECT_EQ(seeds.size(), 3u);
     std::map<int, json> played;
     for (size_t i = 0; i < lines.size(); ++i)
         played[static_cast<int>(i)] = without_clock_fields(json::parse(lines[i]));

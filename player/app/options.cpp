@@ -37,16 +37,14 @@ std::string unknown_option_note(std::string_view name) {
         name == "--version")
         return {};
     const std::string help = options_help("", true);
-    std::string best;
-    size_t best_distance = 0;
+    std::vector<std::string> listed;
     for (size_t at = help.find("\n  --"); at != std::string::npos;
          at = help.find("\n  --", at + 1)) {
         size_t from = at + 3;
-        std::string option = help.substr(from, help.find_first_of(" \n", from) - from);
-        size_t d = distance(name, option);
-        if (best.empty() || d < best_distance) best = option, best_distance = d;
+        listed.push_back(help.substr(from, help.find_first_of(" \n", from) - from));
     }
-    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    const std::string best = nearest_option(name, listed);
+    if (best.empty()) return {};
     return "ignoring unknown argument " + std::string(name) + " (did you mean " + best + "?)";
 }
 
@@ -66,6 +64,17 @@ bool read_count(std::string_view text, uint64_t& value) {
 }
 
 } // namespace
+
+std::string nearest_option(std::string_view name, const std::vector<std::string>& options) {
+    std::string best;
+    size_t best_distance = 0;
+    for (const std::string& option : options) {
+        size_t d = distance(name, option);
+        if (best.empty() || d < best_distance) best = option, best_distance = d;
+    }
+    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    return best;
+}
 
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -167,7 +176,9 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--threads") {
             uint64_t threads;
             if (!read_count(value, threads) || threads > 1024) {
-                error = shown + ": the threads are a whole number from 0 (every core) to 1024";
+                error =
+                    shown +
+                    ": the threads are a whole number from 0 (one per usable processor) to 1024";
                 return false;
             }
             options.settings.threads = static_cast<uint32_t>(threads);
@@ -210,7 +221,8 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           candidates by play-outs, tree also searches the\n"
             "                           replies over the end's remaining shots\n"
             "  --threads N              threads of the tree search, each with its own copy\n"
-            "                           of the library (default 1; 0: one per core)\n"
+            "                           of the library (default 1; 0: one per processor\n"
+            "                           the process may run on)\n"
             "  --game-time SECONDS      the game's time for all of its shots when the server\n"
             "                           sends no TIME line (default 600)\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"

@@ -6,6 +6,7 @@
 #include "strategy/search.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PlayerOptions {
@@ -27,6 +28,11 @@ struct PlayerOptions {
 // has a missing or bad value. --help and --version count only as the first
 // argument.
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+
+// Of `options`, the one a few letters from `name` (a mistyped "--gmaes"
+// gives "--games"), so that a program can name what was meant; empty when
+// none is that near.
+std::string nearest_option(std::string_view name, const std::vector<std::string>& options);
 
 // The text of --help for the program named `program`.
 std::string options_help(const char* program, bool search_by_default);

@@ -19,6 +19,8 @@
 // candidates, or the tree over the end's remaining shots.
 enum class SearchKind : uint8_t { flat, tree };
 
+struct SearchThreads;
+
 // How the search values the position after a sampled outcome: by playing
 // the end out, or by the value network's end-result distribution.
 enum class SearchEval { rollout, net };
@@ -33,7 +35,7 @@ struct SearchSettings {
     float spread = 0.145f;
     SearchEval eval = SearchEval::rollout;
     SearchKind kind = SearchKind::flat;
-    uint32_t threads = 1;     // 0: one per core
+    uint32_t threads = 1;     // 0: one per processor the process may use
     double game_time = 600.0; // seconds for all of a game's shots
 };
 
@@ -46,9 +48,10 @@ struct SearchPlayer {
     // until one comes. Used by the next GO only.
     double told_left = -1.0;
     double told_shot = -1.0;
-    // The library instances of the tree's threads beyond the first, each
-    // used by one thread only (sim/simulator_api.h).
-    std::vector<SimulatorApi> thread_apis;
+    // The tree's threads beyond the caller's, each with its own library
+    // instance (search_threads.h); null: the caller's thread alone.
+    SearchThreads* threads = nullptr;
+    uint32_t failed_threads_told = 0; // threads without an instance, said so far
 };
 
 // Forgets the game that went before (on ISREADY).

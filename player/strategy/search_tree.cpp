@@ -17,8 +17,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Positions one tree keeps at most, so that a long think (up to the shot
-// limit) stays within about 200 MB a thread; past it every
-// visit samples afresh.
+// limit) stays within about 320 MB a thread: 1.3 to 2.4 KB a kept position,
+// the most late in an end, where the positions hold more calls (measured by
+// bench_tree_memory, some seconds of a thread's think to reach). Past it
+// every visit samples afresh.
 constexpr size_t MAX_NODES = size_t{1} << 17;
 // The least spread of values the exploration assumes at a node, so that a
 // node whose first visits all agree still tries its other shots.
@@ -254,8 +256,7 @@ struct Tree {
 } // namespace
 
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      double seconds, float spread, uint64_t seed) {
-    const Clock::time_point start = Clock::now();
+                      Clock::time_point deadline, float spread, uint64_t seed) {
     const GameOutlook outlook = game_outlook(state);
     const int32_t parity = state.shot_index & 1;
     Tree tree{api, LeafContext{&api, outlook, parity, spread}, SearchRng{seed}, 0, 0, {}};
@@ -281,9 +282,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
         if (nodes && tree.sims >= nodes) break;
         // The clock is read every few descents: each is some tens of
         // microseconds of simulation.
-        if ((iterations & 7) == 0 &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
-            break;
+        if ((iterations & 7) == 0 && Clock::now() >= deadline) break;
         tree.iterate(path, spread);
         ++iterations;
         if (refinements < std::size(REFINE_AT) && tree.nodes[0].visits >= REFINE_AT[refinements]) {
@@ -298,6 +297,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
     out.depth = tree.depth;
     for (const Action& x : tree.nodes[0].actions)
         out.root.push_back(RootAction{x.shot, x.sum, x.win_sum, x.points_sum, x.n});
+    out.tree = std::make_shared<std::vector<Node>>(std::move(tree.nodes));
     return out;
 }
 

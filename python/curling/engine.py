@@ -11,7 +11,9 @@ An Engine starts its program on first use, says NEWGAME and waits for
 READYOK; `play` sends POSITION, SETSTATE and GO and reads BESTSHOT as the
 referee reads it (within `shot_limit` seconds); `score(points)` tells it an
 end's result. A program that breaks the protocol raises PlayerError, is
-killed, and every later call raises until `restart()`.
+killed with all it started (it runs in a session of its own), and every
+later call raises until `restart()`. A `shot_limit` is checked as the
+referee's --shot-limit: above 0 and at most 1e6 seconds.
 
 curling.program.ProgramPlayer, underneath, is the line-by-line form
 (`handle("GO")` returns the reply text); curling.env takes either as an
@@ -95,7 +97,8 @@ class Engine:
         self.restart()
 
     def close(self):
-        """Ends the program (its standard input closed, killed if it lingers)."""
+        """Ends the program: its standard input closed, then whatever is left
+        of it and of what it started killed (after 2 s at most)."""
         self.program.close()
         self._started = False
 

@@ -133,11 +133,13 @@ class CurlingEnv(_Base):
         (agent's and opponent's points so far), and "stones" with "shot" (the
         end as it lies: (16, 2) slots as in the observation, and the stones
         delivered; the opponent plays first if the next stone is its) or
-        "state" (a GameState: stones, shot and end at once). Any other key
-        raises ValueError."""
+        "state" (a GameState: stones, shot and end at once). Any other key,
+        or a start no game by these rules reaches (a stone off the playing
+        area, a score the ends before cannot give, an end after the game is
+        decided), raises ValueError."""
         super().reset(seed=seed)
         self._failure = None
-        start = _start_options(options, self.hammer, self.ends + self.extra_ends)
+        start = _start_options(options, self.hammer, self.ends, self.extra_ends)
         try:
             return self._start_game(start)
         except BaseException as e:
@@ -326,9 +328,12 @@ class CurlingEnv(_Base):
 START_OPTIONS = ("hammer", "end", "score", "stones", "shot", "state")
 
 
-def _start_options(options, default_hammer, most_ends):
+def _start_options(options, default_hammer, ends, extra_ends):
     """The position a game starts from, checked: hammer, end, score and the
-    state of the end (None for an empty one)."""
+    state of the end (None for an empty one). Only what a game by these rules
+    can reach: stones in play or out of it at (0, 0), a score that the ends
+    before could give, and an end the game still plays."""
+    most_ends = ends + extra_ends
     options = {} if options is None else options
     if not isinstance(options, dict):
         raise TypeError(f"options must be a dict, not {type(options).__name__}")
@@ -356,19 +361,26 @@ def _start_options(options, default_hammer, most_ends):
         if state.stones[state.shot:].any():
             raise ValueError(f"stones in slots {state.shot}..15 are not delivered yet: they must "
                              "be (0, 0)")
+        for i, (x, y) in enumerate(state.stones[:state.shot].tolist()):
+            if (x, y) != (0.0, 0.0) and not _physics.in_play(x, y):
+                raise ValueError(f"the stone in slot {i} at ({x:g}, {y:g}) lies off the playing "
+                                 "area: a stone lies in play or out of it at (0, 0)")
         state.end = int(end)
     score = options.get("score", (0, 0))
     try:
         score = tuple(int(v) for v in score)
         valid = len(score) == 2 and min(score) >= 0 and all(
             float(v) == int(v) for v in options.get("score", (0, 0)))
-    except (TypeError, ValueError):
+    except (TypeError, ValueError, OverflowError):
         valid = False
     if not valid:
         raise ValueError(f"score must be two whole numbers 0 or more, not {options.get('score')!r}")
     if sum(score) > MAX_END_POINTS * end:
         raise ValueError(f"a score of {score} cannot be reached in {end} ends "
                          f"({MAX_END_POINTS} points an end at most)")
+    if end > 0 and rules.game_is_over(ends, extra_ends, end, score):
+        raise ValueError(f"end {end} is past the game: it is over at {score} after {end} ends "
+                         f"(an extra end follows {ends} ends only on a tie)")
     return {"hammer": hammer, "end": int(end), "score": score, "state": state}
 
 

@@ -1,16 +1,20 @@
 """A player program run as a child process and spoken to over the protocol,
 as the referee does: an opponent for curling.env."""
 
+import numbers
 import os
 import select
 import shlex
+import signal
 import subprocess
 import time
 
-from .protocol import classify_reply, parse_bestshot
+from .protocol import MAX_REPLY_BYTES, classify_reply, parse_bestshot
 
 # A reply is whole when its bytes form one and nothing more follows this soon.
 REPLY_SETTLE = 0.002
+# The referee's largest --shot-limit, in seconds.
+MOST_SHOT_LIMIT = 1e6
 
 
 class PlayerError(RuntimeError):
@@ -21,16 +25,19 @@ class ProgramPlayer:
     """`command` is a command line (split as a shell splits it, run without
     one) or a list of words. `handle(line)` sends a command and returns the
     reply to ISREADY and GO. The program's standard error goes to `stderr`
-    (a path; by default it is discarded)."""
+    (a path; by default it is discarded). The program runs in a session of
+    its own, and ending it ends everything it started, as the referee does:
+    a wrapper script that runs the player without `exec` leaves nothing
+    behind."""
 
     def __init__(self, command, seed=None, shot_limit=60.0, stderr=None):
+        self.process = None  # first, so that __del__ of a refused command has nothing to do
         self.words = shlex.split(command) if isinstance(command, str) else list(command)
         if not self.words:
             raise ValueError("a player program needs a command line")
         self.seed = seed
-        self.shot_limit = shot_limit
+        self.shot_limit = check_shot_limit(shot_limit)
         self.stderr = stderr
-        self.process = None
         self.failure = None
 
     def start(self):
@@ -43,7 +50,8 @@ class ProgramPlayer:
         err = open(self.stderr, "ab") if self.stderr else subprocess.DEVNULL
         try:
             self.process = subprocess.Popen(self.words, stdin=subprocess.PIPE,
-                                            stdout=subprocess.PIPE, stderr=err, env=env, bufsize=0)
+                                            stdout=subprocess.PIPE, stderr=err, env=env, bufsize=0,
+                                            start_new_session=True)
         except OSError as e:
             raise PlayerError(f"cannot start {self.words[0]}: {e}") from None
         finally:
@@ -90,7 +98,9 @@ class ProgramPlayer:
             text = got.decode("ascii", "replace")
             state = classify_reply(text, expected)
             if state == "illegal":
-                raise PlayerError(f"{self.words[0]} sent {got!r}, not a {expected} reply")
+                longer = f" (a reply has at most {MAX_REPLY_BYTES} bytes)" \
+                    if len(got) > MAX_REPLY_BYTES else ""
+                raise PlayerError(f"{self.words[0]} sent {got!r}, not a {expected} reply{longer}")
             wait = REPLY_SETTLE if state == "whole" else deadline - time.monotonic()
             if wait <= 0:
                 raise PlayerError(f"{self.words[0]} did not reply {expected} within "
@@ -106,11 +116,12 @@ class ProgramPlayer:
                                   f"(received {got!r})")
 
     def kill(self):
-        """Ends the program at once and reaps it, dropping what it has not sent."""
+        """Ends the program and all it started at once and reaps it, dropping
+        what it has not sent."""
         if self.process is None:
             return
         p, self.process = self.process, None
-        p.kill()
+        _kill_session(p)
         p.wait()
         for pipe in (p.stdin, p.stdout):
             try:
@@ -119,6 +130,8 @@ class ProgramPlayer:
                 pass
 
     def close(self):
+        """Closes the program's standard input and gives it 2 s to end; then
+        ends whatever is left of it, as the referee ends a player's tree."""
         if self.process is None:
             return
         p, self.process = self.process, None
@@ -126,12 +139,55 @@ class ProgramPlayer:
             p.stdin.close()
         except OSError:
             pass
-        try:
-            p.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
+        _wait_unreaped(p, 2.0)
+        _kill_session(p)
+        p.wait()
         p.stdout.close()
 
     def __del__(self):
-        self.close()
+        if getattr(self, "process", None) is not None:
+            self.close()
+
+
+def check_shot_limit(value):
+    """`value` as seconds for a reply, checked as the referee checks its
+    --shot-limit: a number above 0 and at most 1e6."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"shot_limit must be a number of seconds, not {value!r}")
+    seconds = float(value)
+    if not 0 < seconds <= MOST_SHOT_LIMIT:  # NaN fails this too
+        raise ValueError(f"shot_limit must be above 0 and at most {MOST_SHOT_LIMIT:g} seconds, "
+                         f"not {value!r}")
+    return seconds
+
+
+def _wait_unreaped(p, timeout):
+    """Waits up to `timeout` seconds for `p` to end without reaping it: while
+    it is unreaped its id cannot be reused, so its session's group may still
+    be signalled by that id."""
+    deadline = time.monotonic() + timeout
+    while p.returncode is None:
+        try:
+            if os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
+                return
+        except ChildProcessError:
+            return
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(0.002)
+
+
+def _kill_session(p):
+    """SIGKILL to the program's process group: it leads a session of its
+    own, so the group holds it and whatever it started that stayed there.
+    Only while it is unreaped, so that the group's id is still its own."""
+    if p.returncode is not None:
+        return
+    try:
+        os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+    except ChildProcessError:
+        return  # reaped elsewhere: its id may be another's by now
+    try:
+        os.killpg(p.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass

@@ -7,6 +7,10 @@ import numpy as np
 
 from .state import Shot
 
+# The longest reply the referee reads, its line break not counted: a longer
+# one is illegal, however it is formed.
+MAX_REPLY_BYTES = 128
+
 # A reply as the referee reads it: the word, two decimal numbers and an
 # integer, each after a single blank; no exponent, no line break needed.
 _BESTSHOT = re.compile(r"BESTSHOT ([+-]?[0-9]+(?:\.[0-9]+)?) ([+-]?[0-9]+(?:\.[0-9]+)?) ([+-]?[0-9]+)")
@@ -29,9 +33,10 @@ def classify_reply(text, expected):
             return "whole"
         return "prefix" if "READYOK".startswith(text) else "illegal"
     if _BESTSHOT.fullmatch(body):
-        return "whole"  # its values are judged by parse_bestshot
+        # its values are judged by parse_bestshot
+        return "whole" if len(body) <= MAX_REPLY_BYTES else "illegal"
     prefix = text == "" or _BESTSHOT_PREFIX.fullmatch(text)
-    return "prefix" if prefix and len(text) <= 128 else "illegal"
+    return "prefix" if prefix and len(text) <= MAX_REPLY_BYTES else "illegal"
 
 
 def _decimal(value):
@@ -57,7 +62,8 @@ def bestshot_reply(shot):
 def parse_bestshot(text):
     """The Shot of a complete reply (a trailing line break allowed), or None
     when `text` is not one the referee would accept."""
-    m = _BESTSHOT.fullmatch(text.rstrip("\r\n"))
+    body = text.rstrip("\r\n")
+    m = _BESTSHOT.fullmatch(body) if len(body) <= MAX_REPLY_BYTES else None
     if not m:
         return None
     x, y, spin = float(m.group(1)), float(m.group(2)), int(m.group(3))

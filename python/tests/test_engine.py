@@ -1,9 +1,12 @@
 """Engines: a Game played by two engines of the built player is the
 referee's game on the same seeds, shot for shot; a program that fails is
-gone for good until restarted."""
+gone for good until restarted, and so is everything it started."""
 
+import os
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -56,3 +59,37 @@ def test_a_program_that_fails_raises_until_restarted():
     engine.close()
     with pytest.raises(TypeError, match="GameState or a Game"):
         engine.play([0] * 32)
+
+
+# A player behind a wrapper that runs it without `exec`: it notes its id, is
+# ready, and answers GO with nonsense, then stays.
+WRAPPED = "import os, sys, time\nopen(sys.argv[1], 'w').write(str(os.getpid()))\n" \
+          "for l in sys.stdin:\n    w = l.split()[0] if l.split() else ''\n" \
+          "    if w == 'ISREADY': sys.stdout.write('READYOK'); sys.stdout.flush()\n" \
+          "    if w == 'GO': sys.stdout.write('nonsense'); sys.stdout.flush(); time.sleep(600)\n"
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def test_a_failed_program_is_ended_with_all_it_started(tmp_path):
+    wrapper = tmp_path / "player.sh"
+    wrapper.write_text(f'#!/bin/sh\n"{sys.executable}" -c "$1" "$2"\necho the wrapper goes on\n')
+    wrapper.chmod(0o755)
+    engine = Engine([str(wrapper), WRAPPED, str(tmp_path / "pid")], shot_limit=30)
+    with pytest.raises(PlayerError, match="nonsense"):
+        engine.play(GameState())
+    pid = int((tmp_path / "pid").read_text())
+    for _ in range(200):
+        if not running(pid):
+            break
+        time.sleep(0.01)
+    left = running(pid)
+    if left:
+        os.kill(pid, signal.SIGKILL)
+    assert not left, "the player behind the wrapper still runs"

@@ -5,6 +5,7 @@
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 #include "referee/report/console_output.h"
+#include "referee/report/console_text.h"
 #include "referee/report/match_table.h"
 
 #include <cstdio>
@@ -74,7 +75,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
     int planned = shard_games(options.shard, options.games);
-    std::printf("A: %s\nB: %s\n", options.players[0].c_str(), options.players[1].c_str());
+    std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
+                console_text(options.players[1]).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     if (summary.interrupted) {
         std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,

@@ -512,7 +512,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                    "PLAYER_B, each with an optional name=NAME before it): round-robin pairs "
                    "everyone with everyone, gauntlet the first player with each other one. Each "
                    "pairing plays --games games (default 2, even: pairs with the hammer "
-                   "swapped) on the same seeds; a crosstable and the ratings of all follow")
+                   "swapped) on seeds of its own, drawn from --seed; a crosstable and the "
+                   "ratings of all follow")
         ->type_name("KIND")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
@@ -532,9 +533,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
         ->default_val(out.interval)
         ->check(whole_number(0, MAX_MATCH_GAMES));
     app.add_option("--draw", out.draw_path,
-                   "Play nothing: draw the pictures of the games of RECORD (a game's or a "
-                   "match's --record) again, to --html and --svg as the match laid them out, "
-                   "each shot's motion played again from the game's seed")
+                   "Play nothing: draw the pictures of the games of RECORD (a game's, a "
+                   "match's or a tournament's --record) again, to --html and --svg as the "
+                   "match or tournament laid them out, each shot's motion played again from "
+                   "the game's seed")
         ->type_name("RECORD")
         ->check(non_empty_path("file"));
     int draw_game = 0;
@@ -544,6 +546,13 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                                        "--html FILE and --svg DIR themselves")
                             ->type_name("N")
                             ->check(whole_number(1, 1000000));
+    int draw_pairing = 0;
+    auto* pairing_option =
+        app.add_option("--pairing", draw_pairing,
+                       "With --draw of a tournament's record: draw only pairing P (counted from "
+                       "1), as a match of its games, or with --game N its game N alone")
+            ->type_name("P")
+            ->check(whole_number(1, MAX_TOURNAMENT_PAIRINGS));
     app.footer("Exit status: 0 when the game was played to a result (whatever it was, a player's "
                "fault included), 1 when it could not be (void: both players failed at once, a "
                "player could not be started, or the referee was interrupted) or its output could "
@@ -647,6 +656,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
                     "with the hammer swapped: an even N, not " +
                         std::to_string(out.games)};
         }
+        if (game_option->count() > 0 || pairing_option->count() > 0) {
+            return {false, 2,
+                    "--tournament: --game and --pairing choose what --draw RECORD draws; "
+                    "--games N sets the games of each pairing"};
+        }
         for (const char* alone : {"--sprt"}) {
             if (app.count(alone) > 0) {
                 return {false, 2,
@@ -661,6 +675,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, MatchOptions& out
             return {false, 2,
                     "--game: names a game of --draw RECORD (--games N plays a match of N games)"};
         out.draw_game = draw_game;
+    }
+    if (pairing_option->count() > 0) {
+        if (out.draw_path.empty())
+            return {false, 2, "--pairing: names a pairing of --draw RECORD, a tournament's"};
+        out.draw_pairing = draw_pairing;
     }
     if (!out.draw_path.empty() && out.html_path.empty() && out.svg_dir.empty()) {
         return {false, 2, "--draw: name what to draw, --html FILE or --svg DIR or both"};

@@ -39,6 +39,7 @@ struct MatchOptions {
     std::vector<Entrant> entrants;            // of a tournament, in the order given
     std::string draw_path;                    // --draw: a record whose pictures are drawn
     std::optional<int> draw_game;             // --game: the one game of it drawn
+    std::optional<int> draw_pairing;          // --pairing: of a tournament's, the one drawn
 };
 
 struct ParsedOptions {

@@ -3,6 +3,7 @@
 #include "referee/cli/messages.h"
 #include "referee/match/match_results.h"
 #include "referee/match/record_merge.h"
+#include "referee/report/console_text.h"
 #include "referee/report/match_table.h"
 #include "referee/report/tournament_table.h"
 
@@ -68,8 +69,8 @@ int report_tournament(const MatchOptions& options, std::optional<int> planned) {
         results.push_back({{a, b}, tally});
         complete = complete && tally.games == m.planned;
         if (!options.quiet) {
-            std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, total, tag.names[0].c_str(),
-                        tag.names[1].c_str());
+            std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, total,
+                        console_text(tag.names[0]).c_str(), console_text(tag.names[1]).c_str());
             std::printf("%s", format_match_table(tally, m.planned, std::nullopt).c_str());
         }
         std::printf("%s", format_missing_games(m.games, m.planned).c_str());
@@ -104,8 +105,8 @@ int run_report_command(const MatchOptions& options) {
                     static_cast<unsigned long long>(*merged.identity.match_seed),
                     options.report_paths.size(), options.report_paths.size() == 1 ? "" : "s");
     }
-    std::printf("A: %s\nB: %s\n", merged.identity.players[0].c_str(),
-                merged.identity.players[1].c_str());
+    std::printf("A: %s\nB: %s\n", console_text(merged.identity.players[0]).c_str(),
+                console_text(merged.identity.players[1]).c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
     std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
     std::fflush(stdout);

@@ -194,6 +194,31 @@ GameRules parse_rules(const json& rules) {
     return out;
 }
 
+// Whether a tournament's line is on the seeds of its pairing: its
+// tournament's seed (into `tournament_seed`) and its match seed drawn from
+// that for the pairing, or, in a record of old, its match seed the
+// tournament's own. Empty, or what is wrong; throws json errors.
+std::string tournament_seed_error(const json& line, const MatchIdentity& identity, int pairing,
+                                  uint64_t& tournament_seed) {
+    uint64_t match_seed = whole<uint64_t>(line.at("match_seed"));
+    bool shared = !line.contains("tournament_seed");
+    if (shared != identity.shared_seeds) {
+        return shared ? "a game of a tournament whose pairings all played the same seeds (a "
+                        "record of an older referee): --report reads such a record alone; it "
+                        "cannot be resumed or merged with a newer one"
+                      : "a game whose pairing has seeds of its own, in a record of a tournament "
+                        "whose pairings all play the same seeds";
+    }
+    tournament_seed = shared ? match_seed : whole<uint64_t>(line.at("tournament_seed"));
+    uint64_t expected = shared ? match_seed : pairing_match_seed(tournament_seed, pairing);
+    if (match_seed != expected) {
+        return "its match_seed " + std::to_string(match_seed) + " is not pairing " +
+               std::to_string(pairing + 1) + "'s, " + std::to_string(expected) +
+               ", of the tournament on seed " + std::to_string(tournament_seed);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
@@ -203,6 +228,7 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
         line["pairing"] = tag.pairing;
         line["pairings"] = tag.pairings;
         line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
+        line["tournament_seed"] = tag.seed;
     }
     line["index"] = index;
     line["match_seed"] = match_seed;
@@ -296,6 +322,17 @@ MatchRecordRead read_match_record(const std::string& path,
                 out.error = where + "index " + std::to_string(index) + " out of range";
                 return out;
             }
+            // The seed every line of the record shares: a match's own, or
+            // the tournament's, each pairing's match seed drawn from it.
+            uint64_t record_seed = match_seed;
+            if (tournament) {
+                std::string error = tournament_seed_error(line, identity, pairing, record_seed);
+                if (!error.empty()) {
+                    out.error = where + error;
+                    return out;
+                }
+                out.shared_seeds = identity.shared_seeds;
+            }
             if (index >= identity.games) {
                 out.error = where + "game " + std::to_string(index + 1) + " (index " +
                             std::to_string(index) + ") is beyond " +
@@ -304,12 +341,13 @@ MatchRecordRead read_match_record(const std::string& path,
                                                         " games a match can have");
                 return out;
             }
-            if (seed && match_seed != *seed) {
-                out.error = where + "made by a match on seed " + std::to_string(match_seed) +
-                            ", not " + std::to_string(*seed);
+            if (seed && record_seed != *seed) {
+                out.error = where + "made by a " + (tournament ? "tournament" : "match") +
+                            " on seed " + std::to_string(record_seed) + ", not " +
+                            std::to_string(*seed);
                 return out;
             }
-            seed = match_seed;
+            seed = record_seed;
             std::string diff = difference(line, identity, match_seed, static_cast<int>(index));
             if (!diff.empty()) {
                 out.error = where + "made by other options: " + diff;
@@ -398,6 +436,12 @@ std::vector<MatchIdentity> record_identities(const std::string& path, std::strin
             // The swap of the first hammer undone for an odd game.
             id.rules = match_game_rules(parse_rules(line.at("rules")), static_cast<int>(index));
             id.match_seed = whole<uint64_t>(line.at("match_seed"));
+            if (id.tag.pairing >= 0) {
+                id.shared_seeds = !line.contains("tournament_seed");
+                if (!id.shared_seeds) id.match_seed = whole<uint64_t>(line.at("tournament_seed"));
+                id.tag.seed = *id.match_seed;
+            }
+            id.source = path + " line " + std::to_string(number);
             found.push_back(std::move(id));
             if (found.front().tag.pairing < 0) return found; // a match: its first game says all
         } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "referee/report/console_output.h"
 
+#include "referee/report/console_text.h"
 #include "referee/report/progress_line.h"
 #include "referee/report/scoreboard.h"
 
@@ -11,9 +12,11 @@ namespace referee {
 
 namespace {
 
-// "one vs three: " in a tournament; empty in a match.
+// "one vs three: " in a tournament, as a terminal may show the names;
+// empty in a match.
 std::string pairing_names(const PairingTag& tag) {
-    return tag.pairing < 0 ? std::string() : tag.names[0] + " vs " + tag.names[1] + ": ";
+    if (tag.pairing < 0) return {};
+    return console_text(tag.names[0]) + " vs " + console_text(tag.names[1]) + ": ";
 }
 
 } // namespace
@@ -108,7 +111,8 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingT
     if (due && settings_.out && !last && counts.done < counts.total) {
         reported_ = counts.done;
         std::string names;
-        if (tag.pairing >= 0) names = " (" + tag.names[0] + " vs " + tag.names[1] + ")";
+        if (tag.pairing >= 0)
+            names = " (" + console_text(tag.names[0]) + " vs " + console_text(tag.names[1]) + ")";
         write_line("Progress" + names + ": " + format_progress(counts, tally_match(games)) + "\n");
     }
 }
