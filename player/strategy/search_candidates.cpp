@@ -89,8 +89,43 @@ void make_shot(const SimulatorApi& api, Candidate& c) {
     c.vec.spin = c.target.spin;
 }
 
+namespace {
+
+// The end's last stone: nothing follows it, so a sample costs one
+// simulation and many more shots can be weighed. Hits on every stone in
+// play across its face and the whole range of weights, and draws between
+// the grid's points.
+void add_last_stone_candidates(const SimulatorApi& api, const GameState& state,
+                               std::vector<Candidate>& out) {
+    for (int32_t i = 0; i < 15; ++i) {
+        if (!stone_in_play(state, i)) continue;
+        const StonePos& s = state.stones[i];
+        if (!(s.y < physics::HOG_LINE_Y) || !(s.y < TEE_YF + 4.0f)) continue;
+        const bool own = (i & 1) == (state.shot_index & 1);
+        for (float off : {-0.18f, -0.06f, 0.06f, 0.18f})
+            for (float power : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f})
+                add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::take_out,
+                                         s.x + off, s.y, power);
+        for (float power : {1.5f, 2.0f, 6.0f, 12.0f})
+            add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::take_out, s.x, s.y,
+                                     power);
+    }
+    for (int32_t iy = -4; iy < 4; ++iy) {
+        for (int32_t ix = -4; ix < 4; ++ix) {
+            const float x = TEE_XF + 0.4f * static_cast<float>(ix) + 0.2f;
+            const float y = TEE_YF + 0.4f * static_cast<float>(iy) + 0.2f;
+            if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
+            add_candidate_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
+        }
+    }
+}
+
+} // namespace
+
 void generate_candidates(const SimulatorApi& api, const GameState& state,
                          std::vector<Candidate>& out) {
+    if (state.shot_index == 15 && search_params().last_stone_candidates)
+        add_last_stone_candidates(api, state, out);
     // Draws over the house on a 0.4 m grid, and guards across the zone.
     for (int32_t iy = -4; iy <= 4; ++iy) {
         for (int32_t ix = -4; ix <= 4; ++ix) {

@@ -22,6 +22,8 @@ constexpr ParamEntry ENTRIES[] = {
      "weight of the firm take-outs and peels (metres past the target)"},
     {"firm_offset", &SearchParams::firm_offset, nullptr, 0.0, 0.3,
      "off-centre aim of the firm hits' rolled variants (metres)"},
+    {"last_stone_candidates", nullptr, &SearchParams::last_stone_candidates, 0.0, 1.0,
+     "the end's last stone weighs many more hits and draws (1) or not (0)"},
     {"rollout_hit_share", &SearchParams::rollout_hit_share, nullptr, 0.0, 1.0,
      "play-outs: share of hits against the opponent's shot stone"},
     {"rollout_hit_power", &SearchParams::rollout_hit_power, nullptr, 1.0, 30.0,

@@ -13,6 +13,9 @@ struct SearchParams {
     // rolled variants aim.
     float firm_power = 16.0f;
     float firm_offset = 0.12f;
+    // The end's last stone weighs many more hits and draws (1) or the same
+    // shots as any other (0).
+    int last_stone_candidates = 1;
     // The play-outs: how often the side facing the opponent's shot stone
     // hits it rather than draws, and the weight and jitter of that hit.
     float rollout_hit_share = 0.95f;
