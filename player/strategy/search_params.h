@@ -18,7 +18,7 @@ struct SearchParams {
     int last_stone_candidates = 1;
     // The play-outs: how often the side facing the opponent's shot stone
     // hits it rather than draws, and the weight and jitter of that hit.
-    float rollout_hit_share = 0.95f;
+    float rollout_hit_share = 1.0f;
     float rollout_hit_power = 14.0f;
     float rollout_hit_jitter = 4.0f;
     // The play-outs' last stone of the end: 1 plays it as a curler would
