@@ -256,10 +256,10 @@ struct Tree {
 } // namespace
 
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      Clock::time_point deadline, float spread, uint64_t seed) {
+                      Clock::time_point deadline, float spread, uint64_t seed, SearchEval eval) {
     const GameOutlook outlook = game_outlook(state);
     const int32_t parity = state.shot_index & 1;
-    Tree tree{api, LeafContext{&api, outlook, parity, spread}, SearchRng{seed}, 0, 0, {}};
+    Tree tree{api, LeafContext{&api, outlook, parity, spread, eval}, SearchRng{seed}, 0, 0, {}};
     tree.nodes.reserve(4096);
     tree.nodes.emplace_back();
     Node& root = tree.nodes[0];
