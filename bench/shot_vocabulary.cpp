@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     auto stays = [](const GameState& s) {
         return !in_house(s.stones[1], stone_in(s, 1)) && in_house(s.stones[2], stone_in(s, 2));
     };
-    for (float power : {0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 20.0f}) {
+    for (float power : {2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 20.0f}) {
         for (const GameState* g : {&tee, &top}) {
             const StonePos t = g->stones[1];
             auto make = [&](const GameState&, SearchRng& rng) {
@@ -141,6 +141,18 @@ int main(int argc, char** argv) {
             add(family, power, "removes it", v[0]);
             add(family, power, "removes it, shooter stays in the house", v[1]);
         }
+    }
+    // A tap: the stone pushed back and both left in the house.
+    auto tapped = [](const GameState& s) {
+        return in_house(s.stones[1], stone_in(s, 1)) && in_house(s.stones[2], stone_in(s, 2)) &&
+               s.stones[1].y < TEE_Y - 0.1f;
+    };
+    for (float power : {0.5f, 1.0f, 1.5f}) {
+        auto make = [&](const GameState&, SearchRng& rng) {
+            return hit_vector(api, TEE_X, TEE_Y, power, static_cast<uint8_t>(rng.next() & 1));
+        };
+        add("tap, on the tee", power, "pushes it back, both in the house",
+            share(api, tee, make, tapped, trials, spread));
     }
     // Rolled: off centre by 0.12 m, the shooter rolls away from the line.
     for (float power : {3.0f, 8.0f, 16.0f}) {
