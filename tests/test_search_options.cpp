@@ -31,7 +31,7 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
         EXPECT_EQ(p.options.settings.eval, SearchEval::rollout);
-        EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
+        EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
         EXPECT_EQ(p.options.settings.threads, 1u);
         EXPECT_EQ(p.options.settings.game_time, 600.0);
     }
