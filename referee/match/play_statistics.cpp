@@ -74,5 +74,4 @@ PlayRates play_rates(const PlayTally& t, int side) {
     return r;
 }
 
-
 } // namespace referee

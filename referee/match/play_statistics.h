@@ -61,5 +61,4 @@ struct PlayRates {
 };
 PlayRates play_rates(const PlayTally& tally, int side);
 
-
 } // namespace referee
