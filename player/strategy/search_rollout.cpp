@@ -96,11 +96,11 @@ ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchR
     const float r = rng.uniform();
     const uint8_t spin = static_cast<uint8_t>(rng.next() & 1);
     const float jx = rng.uniform() - 0.5f, jy = rng.uniform() - 0.5f;
-    // Hits as firm as the search's own: a play-out whose opponent misses a
-    // third of its take-outs makes open draws look safe.
     const SearchParams& p = search_params();
     if (p.rollout_last_stone && state.shot_index == 15)
         return last_stone(api, state, shot_stone, spin);
+    // Hits as firm as the search's own: a play-out whose opponent misses a
+    // third of its take-outs makes open draws look safe.
     const float power = p.rollout_hit_power + p.rollout_hit_jitter * jy;
     if (shot_stone >= 0 && (shot_stone & 1) != own) {
         if (r < p.rollout_hit_share)
