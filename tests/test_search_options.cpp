@@ -94,6 +94,9 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
         EXPECT_FALSE(p.ok) << args[0];
         EXPECT_NE(p.error.find(std::string(args[0]).substr(0, 7)), std::string::npos) << p.error;
     }
+    // A value past the upper bound names the bound.
+    EXPECT_NE(parse({"--game-time", "1e7"}).error.find("at most 1e6"), std::string::npos);
+    EXPECT_NE(parse({"--think", "3601"}).error.find("at most 3600"), std::string::npos);
 }
 
 // Unknown arguments stay ignored, but one a few letters off an option gets a

@@ -153,7 +153,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--think") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 3600.0) {
-                error = shown + ": the time to think is a number of seconds above 0";
+                error = shown + ": the time to think is a number of seconds above 0, at most 3600";
                 return false;
             }
             options.settings.think_seconds = seconds;
@@ -185,7 +185,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--game-time") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 1e6) {
-                error = shown + ": the game's time is a number of seconds above 0";
+                error = shown + ": the game's time is a number of seconds above 0, at most 1e6";
                 return false;
             }
             options.settings.game_time = seconds;
