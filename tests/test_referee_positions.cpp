@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 
 using namespace referee_test;
 using nlohmann::json;
@@ -106,6 +107,20 @@ TEST(RefereePositions, ASuiteIsPlayedInPairsAndReplayedFromItsRecord) {
         const json& first = games[static_cast<size_t>(i)]["ends"][0];
         EXPECT_EQ(first["end"], p["end"]);
         EXPECT_EQ(first["shots"][0]["shot"], p["shot"]);
+    }
+
+    // Each player is told the lead it starts the position with, as its own
+    // first end's score, before its first turn.
+    MatchRun logged = run_match({"--seed", "8", "--ends", "2", "--positions", f / "suite.jsonl",
+                                 "--games", "1", "--quiet", "--log", f / "log", good, good});
+    ASSERT_EQ(logged.status, 0) << logged.err;
+    std::ifstream log_file(f / "log/game1.protocol.log");
+    const std::string log((std::istreambuf_iterator<char>(log_file)),
+                          std::istreambuf_iterator<char>());
+    for (const char* told : {"A< SCORE 1\\n", "B< SCORE -1\\n"}) {
+        const size_t at = log.find(told);
+        ASSERT_NE(at, std::string::npos) << told << "\n" << log;
+        EXPECT_LT(at, log.find(std::string(told).substr(0, 3) + "GO")) << told;
     }
 
     // Drawn again from the record: every shot replays from its start.

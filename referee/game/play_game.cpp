@@ -123,17 +123,32 @@ void note(Game& g, const std::string& text) {
 bool start_game(Game& g) {
     double limit = g.setup.rules.startup_limit;
     auto deadline = Clock::now() + to_duration(limit);
-    const std::vector<Step> steps[2] = {
+    std::vector<Step> steps[2] = {
         {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}},
         {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}}};
+    // A game from a start position past the first end tells each player the
+    // score so far as the protocol can: the whole lead as the first end's
+    // SCORE, which a player keeps as it keeps any end's. A player that sums
+    // its ends' scores then knows the lead it plays for.
+    const std::optional<StartPosition>& start = g.setup.start;
+    if (start && start->end > 0 && start->score[0] != start->score[1]) {
+        const int ends = ends_to_play(g.setup.rules, start).ends;
+        for (int s = 0; s < 2; ++s) {
+            steps[s].push_back({setstate_command(0, 0, ends, false), true, nullptr});
+            steps[s].push_back(
+                {score_command(start->score[s], start->score[1 - s]), true, nullptr});
+        }
+    }
     StepsOutcome out[2];
     run_steps(g.links, steps, {deadline, deadline}, out);
     std::vector<Fault> faults;
     for (int s = 0; s < 2; ++s) {
         if (out[s].result == WaitResult::cancelled) return false;
         auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::no_readyok, limit,
-                          out[s].step == 0 ? "it to read NEWGAME" : "READYOK", out[s].reply.bytes,
-                          READYOK_FORM, "ISREADY");
+                          out[s].step == 0   ? "it to read NEWGAME"
+                          : out[s].step == 1 ? "READYOK"
+                                             : "it to read the score so far",
+                          out[s].reply.bytes, READYOK_FORM, "ISREADY");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
