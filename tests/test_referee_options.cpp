@@ -1,6 +1,8 @@
 // The referee's command line: a table of good command lines and what they
-// set, a table of bad ones and what the message says, the help itself, and
-// the check of a player's program before any game.
+// set, a table of bad ones and what the message says, a bad value of every
+// option refused with its range, the help itself, and the check of a
+// player's program before any game.
+#include "referee/cli/option_table.h"
 #include "referee/cli/options.h"
 #include "referee/cli/player_check.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +154,11 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--resume", "a", "b"}, "--record"},
         {{"--sprt", "5", "0", "0.05", "0.05", "a", "b"}, "--sprt: needs ELO0 < ELO1"},
         {{"'unterminated", "b"}, "PLAYER_A"},
+        {{"--ends", "3", "--ends", "4", "a", "b"}, "--ends given twice (3, then 4)"},
+        {{"--quiet=1", "a", "b"}, "--quiet takes no value: --quiet=1"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--report", "--games", "3"}, "--report needs a value (RECORD...)"},
+        {{"--ends", "--", "a", "b"}, "--ends needs a value (N)"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -168,6 +176,55 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
                                report);
     EXPECT_TRUE(used.run) << used.text;
     EXPECT_EQ(report.report_paths.size(), 2u);
+}
+
+// Every option that takes a value refuses one outside its range and says
+// what the range is; a new option needs its row here.
+TEST(Options, EveryOptionRefusesAValueOutsideItsRange) {
+    struct Case {
+        std::vector<std::string> option; // the option and its bad value(s)
+        const char* message;
+    } cases[] = {
+        {{"--ends", "101"}, "--ends: must be from 1 to 100, not 101"},
+        {{"--extra-ends", "-1"}, "--extra-ends: must be from 0 to 100, not -1"},
+        {{"--hammer", "C"}, "--hammer: must be A or B, not C"},
+        {{"--seed", "1.5"}, "--seed: not a whole number from 0 to 18446744073709551615: 1.5"},
+        {{"--spread", "10.5"}, "--spread: must be at least 0 and at most 10, not 10.5"},
+        {{"--startup-limit", "0"}, "--startup-limit: must be above 0 and at most 1000000, not 0"},
+        {{"--shot-limit", "1e7"}, "--shot-limit: must be above 0 and at most 1000000, not 1e7"},
+        {{"--time-budget", "-1"}, "--time-budget: must be above 0 and at most 1000000, not -1"},
+        {{"--record", ""}, "--record: an empty path names no file"},
+        {{"--log", ""}, "--log: an empty path names no folder"},
+        {{"--html", ""}, "--html: an empty path names no file"},
+        {{"--svg", ""}, "--svg: an empty path names no folder"},
+        {{"--games", "0"}, "--games: must be from 1 to 1000000, not 0"},
+        {{"--concurrency", "1025"}, "--concurrency: must be from 1 to 1024, not 1025"},
+        {{"--sprt", "0", "2e6", "0.05", "0.05"},
+         "--sprt: must be at least -1000000 and at most 1000000, not 2e6"},
+        {{"--shard", "5/4"}, "--shard 5/4: needs K/N, whole numbers with 1 <= K <= N <= 1000000"},
+        {{"--report", ""}, "--report: an empty path names no file"},
+        {{"--tournament", "league"}, "--tournament: must be round-robin or gauntlet, not league"},
+        {{"--interval", "-1"}, "--interval: must be from 0 to 1000000, not -1"},
+        {{"--draw", ""}, "--draw: an empty path names no file"},
+        {{"--game", "0"}, "--game: must be from 1 to 1000000, not 0"},
+        {{"--pairing", "4951"}, "--pairing: must be from 1 to 4950, not 4951"},
+    };
+    std::set<std::string> covered;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.option;
+        args.insert(args.end(), {"a", "b"});
+        MatchOptions out;
+        ParsedOptions parsed = parse(args, out);
+        EXPECT_EQ(parsed.exit_code, 2) << c.message;
+        EXPECT_EQ(parsed.text, c.message);
+        covered.insert(c.option[0]);
+    }
+    MatchOptions unused;
+    for (const OptionEntry& entry : option_table(unused)) {
+        if (entry.name[0] == '-' && !entry.value.empty()) {
+            EXPECT_TRUE(covered.count(entry.name)) << entry.name << " has no row above";
+        }
+    }
 }
 
 TEST(Options, HelpFitsEightyColumnsWithExamplesAndNoParserJargon) {
