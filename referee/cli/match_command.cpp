@@ -2,6 +2,7 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/cli/run_end.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 #include "referee/report/console_output.h"
@@ -78,24 +79,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
                 console_text(options.players[1]).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
-    if (summary.interrupted) {
-        std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,
-                    planned);
-    }
-    std::fflush(stdout);
-    if (!summary.error.empty()) {
-        report_error(summary.error + "; match stopped");
-        return 1;
-    }
-    if (!summary.log_error.empty())
-        report_error("--log " + summary.log_error + " (the results stand)");
-    if (std::string error = output.picture_error(); !error.empty()) {
-        report_error(error);
-        return 1;
-    }
-    if (summary.interrupted || !summary.log_error.empty()) return 1;
-    bool none_scored = tally.games > 0 && tally.voids == tally.games;
-    return none_scored ? 1 : 0;
+    return finish_run({"match", summary.interrupted, tally.games, tally.voids, planned,
+                       summary.error, summary.log_error, output.picture_error()});
 }
 
 } // namespace referee
