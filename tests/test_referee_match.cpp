@@ -3,7 +3,8 @@
 // refused, the sequential test stopping a match, void games, every player
 // of every running game ended on an interrupt, shards merged by --report
 // into the match played in one run, a record's end repaired and a failed
-// write taken back, a locked record, and the limit on open files.
+// write taken back, a locked record, the limit on open files, and the
+// names given a match's players.
 #include "record_clock.h"
 #include "referee_test_support.h"
 
@@ -674,4 +675,56 @@ TEST(RefereeMatch, TournamentShardsMergedByReport) {
     MatchRun with_test =
         run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
     EXPECT_EQ(with_test.status, 2);
+}
+
+// name= before a match's players, as in a tournament: the names stand in the
+// scoreboard, the record (in front, where a tournament's stand), the
+// pictures and the report, and a record of other names is not resumed.
+// Without names the record holds none, and the pictures show the program's
+// name first rather than the end of its path.
+TEST(RefereeMatch, NamesStandInTheScoreboardRecordPicturesAndReport) {
+    Files files;
+    fs::path game = files.make("named-game"), match = files.make("named-match");
+    fs::path pictures = files.make("named-pictures"), plain = files.make("plain-match");
+    const std::string player = scripted("good");
+    MatchRun one = run_match({"--ends", "1", "--seed", "5", "--record", game.string(), "--svg",
+                              pictures.string(), "name=me", player, "name=them", player});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("A: me (" + player + ")   B: them (" + player + ")"), std::string::npos)
+        << one.out;
+    std::vector<std::string> line = lines_of(game);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].rfind(R"({"names":{"A":"me","B":"them"},"index":0,)", 0), 0u) << line[0];
+    std::string diagram = read_file(pictures / "end-01.svg");
+    EXPECT_NE(diagram.find("A (red): me<"), std::string::npos) << diagram;
+    EXPECT_NE(diagram.find("B (yellow): them<"), std::string::npos);
+
+    std::vector<std::string> named = {"--games", "2",    "--ends",    "1",
+                                      "--seed",  "6",    "--record",  match.string(),
+                                      "name=me", player, "name=them", player};
+    ASSERT_EQ(run_match(named).status, 0);
+    MatchRun report = run_match({"--report", match.string()});
+    EXPECT_NE(report.out.find("A: me (" + player + ")\nB: them ("), std::string::npos)
+        << report.out;
+    named[10] = "name=you";
+    named.insert(named.begin(), "--resume");
+    MatchRun other = run_match(named);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find(R"(its names are {"A":"me","B":"them"}, not {"A":"me","B":"you"})"),
+              std::string::npos)
+        << other.err;
+    MatchRun unnamed = run_match({"--resume", "--games", "2", "--ends", "1", "--seed", "6",
+                                  "--record", match.string(), player, player});
+    EXPECT_NE(unnamed.err.find(", not none"), std::string::npos) << unnamed.err;
+
+    fs::remove_all(pictures);
+    ASSERT_EQ(run_match({"--games", "2", "--ends", "1", "--seed", "6", "--record", plain.string(),
+                         "--svg", pictures.string(), player, player})
+                  .status,
+              0);
+    for (const std::string& text : lines_of(plain))
+        EXPECT_EQ(json::parse(text).count("names"), 0u) << text;
+    std::string legend = read_file(pictures / "game-1" / "end-01.svg");
+    std::string program = fs::path(SCRIPTED_PLAYER).filename().string();
+    EXPECT_NE(legend.find("A (red): " + program + " good<"), std::string::npos) << legend;
 }

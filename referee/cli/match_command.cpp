@@ -20,6 +20,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.shard = options.shard;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
+    setup.tag.names = options.names; // a plain match's: in its record when given
     ConsoleOutput output(console_settings(options));
     setup.output = &output;
 
@@ -30,8 +31,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!open_command_record(options, "match", record)) return 2;
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchIdentity identity{options.players, options.rules, seed, options.shard,
-                               options.games,   true,          {}};
+        MatchIdentity identity{options.players, options.rules, seed,     options.shard,
+                               options.games,   true,          setup.tag};
         MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
             report_error("--resume: " + read.error +
@@ -76,8 +77,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
     int planned = shard_games(options.shard, options.games);
-    std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
-                console_text(options.players[1]).c_str());
+    std::printf("%s", format_match_players(options.players, options.names).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     return finish_run({"match", summary.interrupted, tally.games, tally.voids, planned,
                        summary.error, summary.log_error, output.picture_error()});

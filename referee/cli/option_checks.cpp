@@ -9,31 +9,50 @@ namespace referee {
 
 namespace {
 
-// A tournament's players from their words: each a command line, with an
-// optional "name=NAME" before it; names are unique (a command given twice
-// needs names to tell them apart). Empty, or what is wrong.
-std::string read_entrants(const std::vector<std::string>& words, std::vector<Entrant>& out) {
+// Players from their words: each a command line, with an optional
+// "name=NAME" before it; `names` gets the name given or, for none, the
+// command. `context` ("--tournament: ") goes before a message. Empty, or
+// what is wrong with a name.
+std::string read_named(const std::vector<std::string>& words, const std::string& context,
+                       std::vector<std::string>& commands, std::vector<std::string>& names) {
     std::optional<std::string> name;
     for (const std::string& word : words) {
         if (word.rfind("name=", 0) == 0) {
-            if (name) return "--tournament: " + word + " follows name=" + *name + ", not a player";
+            if (name) return context + word + " follows name=" + *name + ", not a player";
             name = word.substr(5);
-            if (name->empty()) return "--tournament: name= needs a name";
+            if (name->empty()) return context + "name= needs a name";
             continue;
         }
-        CommandWords split = split_command_words(word);
-        if (!split.error.empty()) return "--tournament: player \"" + word + "\": " + split.error;
-        Entrant e{name.value_or(word), word, std::move(split.words)};
+        names.push_back(name.value_or(word));
+        commands.push_back(word);
         name.reset();
-        for (const Entrant& other : out) {
-            if (other.name == e.name) {
-                return "--tournament: two players named \"" + e.name +
-                       "\": give each a name=NAME before its command";
-            }
-        }
-        out.push_back(std::move(e));
     }
-    if (name) return "--tournament: name=" + *name + " is not followed by a player";
+    if (name) return context + "name=" + *name + " is not followed by a player";
+    return {};
+}
+
+// Names are unique (a command given twice needs names to tell them apart):
+// the message for one given twice.
+std::string named_twice(const std::string& name, const std::string& context) {
+    return context + "two players named \"" + name + "\": give each a name=NAME before its command";
+}
+
+// A tournament's players from their words. Empty, or what is wrong.
+std::string read_entrants(const std::vector<std::string>& words, std::vector<Entrant>& out) {
+    const std::string context = "--tournament: ";
+    std::vector<std::string> commands, names;
+    std::string error = read_named(words, context, commands, names);
+    if (!error.empty()) return error;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        CommandWords split = split_command_words(commands[i]);
+        if (!split.error.empty()) {
+            return context + "player \"" + commands[i] + "\": " + split.error;
+        }
+        for (const Entrant& other : out) {
+            if (other.name == names[i]) return named_twice(names[i], context);
+        }
+        out.push_back({names[i], commands[i], std::move(split.words)});
+    }
     if (out.size() > static_cast<size_t>(MAX_TOURNAMENT_PLAYERS)) {
         return "--tournament takes at most " + std::to_string(MAX_TOURNAMENT_PLAYERS) +
                " players, not " + std::to_string(out.size());
@@ -112,9 +131,11 @@ std::string check_options(const std::vector<OptionEntry>& table, const GivenOpti
     if (out.resume && out.record_path.empty()) return "--resume requires --record";
     bool tournament = out.tournament.has_value();
     bool plays_nothing = has("--report") || has("--draw");
+    std::vector<std::string> players, names;
     if (!tournament) {
-        std::string count = player_count_problem(given.players, plays_nothing);
-        if (!count.empty()) return count;
+        std::string error = read_named(given.players, "", players, names);
+        if (error.empty()) error = player_count_problem(players, plays_nothing);
+        if (!error.empty()) return error;
     }
     if (has("--shard")) {
         if (!has("--seed") && !out.resume) {
@@ -142,9 +163,13 @@ std::string check_options(const std::vector<OptionEntry>& table, const GivenOpti
         return "--draw: name what to draw, --html FILE or --svg DIR or both";
     }
     if (!out.report_paths.empty()) return check_report(table, given);
-    for (size_t s = 0; s < given.players.size(); ++s)
-        out.players[s] = given.players[s];
+    bool named = players != given.players;
+    for (size_t s = 0; s < players.size(); ++s) {
+        out.players[s] = players[s];
+        if (named) out.names[s] = names[s];
+    }
     if (!out.draw_path.empty()) return {}; // no player
+    if (named && out.names[0] == out.names[1]) return named_twice(out.names[0], "");
     for (size_t s = 0; s < 2; ++s) {
         CommandWords split = split_command_words(out.players[s]);
         if (!split.error.empty()) {

@@ -105,8 +105,8 @@ int run_report_command(const MatchOptions& options) {
                     static_cast<unsigned long long>(*merged.identity.match_seed),
                     options.report_paths.size(), options.report_paths.size() == 1 ? "" : "s");
     }
-    std::printf("A: %s\nB: %s\n", console_text(merged.identity.players[0]).c_str(),
-                console_text(merged.identity.players[1]).c_str());
+    std::printf("%s",
+                format_match_players(merged.identity.players, merged.identity.tag.names).c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
     std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
     std::fflush(stdout);

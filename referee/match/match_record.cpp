@@ -229,6 +229,8 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
         line["pairings"] = tag.pairings;
         line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
         line["tournament_seed"] = tag.seed;
+    } else if (!tag.names[0].empty()) {
+        line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
     }
     line["index"] = index;
     line["match_seed"] = match_seed;
@@ -309,12 +311,17 @@ MatchRecordRead read_match_record(const std::string& path,
                                 " pairings, not " + std::to_string(identity.tag.pairings);
                     return out;
                 }
-                json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
-                if (line.at("names") != names) {
-                    out.error =
-                        where + "its names are " + dump(line.at("names")) + ", not " + dump(names);
-                    return out;
-                }
+            }
+            // A match's names, when it has them, are as much its own as a
+            // tournament pairing's.
+            json names;
+            if (tournament || !identity.tag.names[0].empty())
+                names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
+            json recorded = line.contains("names") ? line.at("names") : json();
+            if (recorded != names) {
+                auto shown = [](const json& n) { return n.is_null() ? "none" : dump(n); };
+                out.error = where + "its names are " + shown(recorded) + ", not " + shown(names);
+                return out;
             }
             int64_t index = whole<int64_t>(line.at("index"));
             uint64_t match_seed = whole<uint64_t>(line.at("match_seed"));
@@ -424,6 +431,10 @@ std::vector<MatchIdentity> record_identities(const std::string& path, std::strin
                             std::to_string(id.tag.pairings) + " out of range";
                     return {};
                 }
+            }
+            if (id.tag.pairing < 0 && line.contains("names")) {
+                id.tag.names = {line.at("names").at("A").get<std::string>(),
+                                line.at("names").at("B").get<std::string>()};
             }
             if (!pairings.insert(id.tag.pairing).second) continue; // a pairing seen before
             id.players = {line.at("players").at("A").get<std::string>(),

@@ -1,6 +1,7 @@
 #include "referee/report/console_output.h"
 
 #include "referee/report/console_text.h"
+#include "referee/report/picture_names.h"
 #include "referee/report/progress_line.h"
 #include "referee/report/scoreboard.h"
 
@@ -71,14 +72,9 @@ void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& rec
     if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
         // Outside the lock: each game's pictures are files of their own.
         std::vector<std::string> written;
-        if (game.tag.pairing >= 0) {
-            // A tournament's players are known by the names given them.
-            GameRecord named = record;
-            named.players = game.tag.names;
-            write_game_pictures(named, pictures, game.index + 1, game.games, written, error);
-        } else {
-            write_game_pictures(record, pictures, game.index + 1, game.games, written, error);
-        }
+        GameRecord shown = record;
+        shown.players = picture_players(record.players, game.tag.names);
+        write_game_pictures(shown, pictures, game.index + 1, game.games, written, error);
     }
     std::lock_guard lock(mutex_);
     if (picture_error_.empty()) picture_error_ = error;

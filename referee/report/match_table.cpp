@@ -1,6 +1,7 @@
 #include "referee/report/match_table.h"
 
 #include "referee/game/game_record_json.h"
+#include "referee/report/console_text.h"
 #include "referee/report/formatted.h"
 
 #include <algorithm>
@@ -88,6 +89,17 @@ std::string format_elo_estimate(const EloEstimate& e) {
     if (std::isinf(e.high)) return format_elo(e.elo) + ", 95% above " + format_elo(e.low);
     if (std::isinf(e.low)) return format_elo(e.elo) + ", 95% below " + format_elo(e.high);
     return format_elo(e.elo) + ", 95% [" + format_elo(e.low) + ", " + format_elo(e.high) + "]";
+}
+
+std::string format_match_players(const std::array<std::string, 2>& commands,
+                                 const std::array<std::string, 2>& names) {
+    std::string out;
+    for (int s = 0; s < 2; ++s) {
+        std::string command = console_text(commands[s]);
+        out += (s == 0 ? "A: " : "B: ") +
+               (names[s].empty() ? command : console_text(names[s]) + " (" + command + ")") + "\n";
+    }
+    return out;
 }
 
 std::string format_match_table(const MatchTally& t, int planned_games,

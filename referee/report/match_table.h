@@ -7,10 +7,17 @@
 #include "referee/match/match_results.h"
 #include "referee/match/statistics.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
 namespace referee {
+
+// "A: me (./mine)\nB: ./theirs\n": which player was which side, above the
+// table, each command after its name when the match has names (`names` both
+// empty when not); shown safe for a terminal.
+std::string format_match_players(const std::array<std::string, 2>& commands,
+                                 const std::array<std::string, 2>& names);
 
 // The table printed at the end of a match.
 std::string format_match_table(const MatchTally& tally, int planned_games,
