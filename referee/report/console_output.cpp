@@ -90,7 +90,7 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingT
         auto now = std::chrono::steady_clock::now();
         if (last || now - last_drawn_ >= std::chrono::milliseconds(200)) {
             last_drawn_ = now;
-            std::string line = format_progress(counts, tally_match(games));
+            std::string line = format_progress(counts, tally_match(games), tag);
             if (last) {
                 finish_progress(line);
             } else {
@@ -106,10 +106,7 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingT
     // Not at the end: the table follows.
     if (due && settings_.out && !last && counts.done < counts.total) {
         reported_ = counts.done;
-        std::string names;
-        if (tag.pairing >= 0)
-            names = " (" + console_text(tag.names[0]) + " vs " + console_text(tag.names[1]) + ")";
-        write_line("Progress" + names + ": " + format_progress(counts, tally_match(games)) + "\n");
+        write_line("Progress: " + format_progress(counts, tally_match(games), tag) + "\n");
     }
 }
 
