@@ -72,7 +72,7 @@ std::string heading(const OptionEntry& entry) {
 } // namespace
 
 std::string help_text(const std::vector<OptionEntry>& table) {
-    std::string out = "Usage: curling-match [options] PLAYER_A PLAYER_B\n"
+    std::string out = "Usage: curling-match [options] [name=NAME] PLAYER_A [name=NAME] PLAYER_B\n"
                       "       curling-match --tournament KIND [options] [name=NAME] PLAYER...\n"
                       "       curling-match --report RECORD... [--games N] [--sprt ...]\n\n";
     wrap(out, DESCRIPTION, 0, 0);

@@ -50,8 +50,11 @@ std::vector<OptionEntry> option_table(MatchOptions& out) {
     GameRules& rules = out.rules;
     using Values = const std::vector<std::string>&;
     return {
-        {.name = "PLAYER_A", .help = "Command line of player A"},
-        {.name = "PLAYER_B", .help = "Command line of player B"},
+        {.name = "PLAYER_A",
+         .help = "Command line of player A; a name=NAME before it names it in the scoreboard, "
+                 "the tables, the record and the pictures (else its command does)"},
+        {.name = "PLAYER_B",
+         .help = "Command line of player B, with an optional name=NAME before it"},
         {.name = "--help", .help = "Print this help message and exit", .short_name = "-h"},
         {.name = "--version", .help = "Print the version and exit"},
         {.name = "--ends",
