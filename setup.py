@@ -7,6 +7,7 @@ the source tree is only read (it may be read-only)."""
 import atexit
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +19,15 @@ from setuptools.command.build_ext import build_ext
 ROOT = pathlib.Path(__file__).resolve().parent
 WORK = pathlib.Path(tempfile.mkdtemp(prefix="curling-pip-"))
 atexit.register(shutil.rmtree, WORK, ignore_errors=True)
+
+
+def project_version():
+    """The version in CMakeLists.txt's project(): the one place it is written."""
+    text = (ROOT / "CMakeLists.txt").read_text()
+    m = re.search(r"^project\(\s*curling\s+VERSION\s+([0-9.]+)", text, re.M)
+    if not m:
+        sys.exit("setup.py: no project(curling VERSION ...) line in CMakeLists.txt")
+    return m.group(1)
 
 
 class CMakeBuild(build_ext):
@@ -44,6 +54,7 @@ class CMakeBuild(build_ext):
 
 
 setup(
+    version=project_version(),
     packages=["curling"],
     package_dir={"": "python"},
     ext_modules=[Extension("curling._physics", sources=[])],

@@ -55,6 +55,9 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/cluster-match DESTINATION ${CMAKE
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The start positions a match can be played from (curling-match --positions).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/referee/positions/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/curling/positions)
 
 # The Python package where Python looks for a prefix's packages: under
 # ~/.local, its user site (lib/python3.N/site-packages); elsewhere the same

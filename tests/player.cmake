@@ -60,7 +60,8 @@ endif()
 # The search against the real simulator library: these programs live beside
 # it in the build's bin folder, where the player looks for it.
 add_executable(search_tests test_search_play.cpp test_search_rules.cpp test_search_options.cpp
-                            test_search_tree.cpp)
+                            test_search_tree.cpp test_search_vocabulary.cpp
+                            test_search_last_end.cpp)
 target_link_libraries(search_tests PRIVATE player_options GTest::gtest_main)
 set_target_properties(search_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
 add_dependencies(search_tests CurlingSimulator)

@@ -46,9 +46,18 @@ std::map<int, json> games_of(const fs::path& p) {
 }
 
 // The results table: stdout from its first line on.
+// The clocks' lines (a heading and a line a side) left out: they are the
+// one part that depends on the machine's timing.
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
-    return at == std::string::npos ? "" : out.substr(at);
+    if (at == std::string::npos) return "";
+    std::string table = out.substr(at);
+    size_t clock = table.find("\nClock ");
+    if (clock == std::string::npos) return table;
+    size_t end = clock;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line)
+        end = table.find('\n', end + 1);
+    return table.erase(clock + 1, end == std::string::npos ? std::string::npos : end - clock);
 }
 
 // curling-match run by sh after `setup` (limits to set, signals to ignore),
@@ -323,6 +332,19 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
               table_of(one.out));
     EXPECT_EQ(table_of(run_match({"--report", whole.string(), shards[1].string()}).out),
               table_of(one.out));
+
+    // With --html, the report page too, in a folder made for it, its table
+    // the one printed.
+    fs::path pages = files.make("pages");
+    MatchRun drawn =
+        run_match({"--report", whole.string(), "--html", (pages / "new" / "m.html").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    fs::path page = pages / "new" / "m-report.html";
+    EXPECT_NE(drawn.out.find("Report page: " + page.string() + "\n"), std::string::npos)
+        << drawn.out;
+    std::string elo = one.out.substr(one.out.find("Elo A-B: "));
+    elo = elo.substr(0, elo.find(" (A's score")); // the page writes ' as &apos;
+    EXPECT_NE(read_file(page).find(elo), std::string::npos) << elo;
 
     // One shard still to come: its games named, exit status 1.
     MatchRun partial =
@@ -675,6 +697,11 @@ TEST(RefereeMatch, TournamentShardsMergedByReport) {
     MatchRun with_test =
         run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
     EXPECT_EQ(with_test.status, 2);
+    MatchRun drawn = run_match({"--report", first.string(), "--html", first.string() + ".html"});
+    EXPECT_EQ(drawn.status, 2);
+    EXPECT_NE(drawn.err.find("--html draws the report page of a match of two players"),
+              std::string::npos)
+        << drawn.err;
 }
 
 // name= before a match's players, as in a tournament: the names stand in the
@@ -727,4 +754,52 @@ TEST(RefereeMatch, NamesStandInTheScoreboardRecordPicturesAndReport) {
     std::string legend = read_file(pictures / "game-1" / "end-01.svg");
     std::string program = fs::path(SCRIPTED_PLAYER).filename().string();
     EXPECT_NE(legend.find("A (red): " + program + " good<"), std::string::npos) << legend;
+}
+
+// Names with the rest of a match: a named match from start positions
+// writes its report page under the names, and its record, names and starts
+// both, is read back by every reader: a report and its page, a drawing,
+// and a resume.
+TEST(RefereeMatch, NamedMatchFromPositionsHasItsPageAndIsReadBack) {
+    Files files;
+    fs::path dir = files.make("named-positions");
+    const std::string record = (dir / "m.jsonl").string(), player = scripted("good");
+    std::vector<std::string> args = {"--positions",      POSITIONS_SUITE,
+                                     "--positions-play", "end",
+                                     "--games",          "2",
+                                     "--seed",           "3",
+                                     "--record",         record,
+                                     "--html",           (dir / "m.html").string(),
+                                     "name=me",          player,
+                                     "name=them",        player};
+    MatchRun played = run_match(args);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string label = "me (" + player + ")";
+    EXPECT_NE(played.out.find("Report page: " + (dir / "m-report.html").string() + "\n"),
+              std::string::npos)
+        << played.out;
+    // The page writes the quotes of the command as &apos;.
+    std::string page = read_file(dir / "m-report.html");
+    EXPECT_NE(page.find("<title>Match report: me (&apos;"), std::string::npos) << page;
+    EXPECT_NE(page.find(" good) vs them (&apos;"), std::string::npos);
+    EXPECT_NE(page.find("</span>A: me (&apos;"), std::string::npos);
+    EXPECT_NE(page.find("Match of 2 games, seed 3"), std::string::npos);
+    std::vector<std::string> lines = lines_of(record);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& text : lines) {
+        json line = json::parse(text);
+        EXPECT_EQ(line["names"], json({{"A", "me"}, {"B", "them"}}));
+        EXPECT_TRUE(line.contains("start"));
+    }
+
+    MatchRun report = run_match({"--report", record, "--html", (dir / "r.html").string()});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("A: " + label + "\n"), std::string::npos) << report.out;
+    EXPECT_NE(read_file(dir / "r-report.html").find("</span>B: them (&apos;"), std::string::npos);
+    MatchRun drawn = run_match({"--draw", record, "--svg", (dir / "svg").string()});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    args.insert(args.begin(), "--resume");
+    MatchRun resumed = run_match(args);
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(lines_of(record), lines);
 }

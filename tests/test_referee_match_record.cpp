@@ -43,6 +43,12 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
         end.number = e;
         end.complete = true;
         if (e < 2) end.points[e] = e == 0 ? 3 + margin : 3;
+        for (int shot = 0; shot < 16; ++shot) {
+            ShotRecord played;
+            played.number = shot;
+            played.side = side_to_deliver(end.hammer, shot);
+            end.shots.push_back(played);
+        }
         r.ends.push_back(end);
     }
     r.total = {3 + margin, 3};
@@ -131,15 +137,17 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
         // Numbers a plain conversion would turn into undefined behaviour.
-        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(), "in range"},
-        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(), "in range"},
+        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(),
+         "index is not a whole number from 0 to"},
+        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(),
+         "match_seed is not a seed"},
         {"huge score",
          [] {
              auto line = nlohmann::json::parse(line_of(0));
              line["score"]["A"] = 1e300;
              return line.dump() + "\n";
          }(),
-         identity(), "in range"},
+         identity(), "a score is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,14 +218,17 @@ TEST(MatchRecordReader, ImpossibleGamesAreRefusedWithTheirLine) {
         {"too many ends",
          edited_line(0,
                      [](json& l) {
-                         for (int e = 0; e < 3; ++e)
+                         for (int e = 2; e < 5; ++e) {
                              l["ends"].push_back(l["ends"][1]);
+                             l["ends"][e]["end"] = e;
+                         }
                      }),
          identity(), "5 ends, where its rules allow 4"},
         {"went on once decided",
          edited_line(0,
                      [](json& l) {
                          l["ends"].push_back(l["ends"][1]);
+                         l["ends"][2]["end"] = 2;
                          l["ends"][2]["score"]["B"] = 1;
                          l["score"]["B"] = 4;
                      }),
@@ -311,7 +322,8 @@ TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     } cases[] = {
         {"other names", files.write(tagged(0, 0) + tagged(1, 0, "other")), "its names are"},
         {"pairing past the size", edited([](json& l) { l["pairing"] = 2; }), "out of range"},
-        {"huge size", edited([](json& l) { l["pairings"] = 2147483647; }), "out of range"},
+        {"huge size", edited([](json& l) { l["pairings"] = 2147483647; }),
+         "pairings is not a whole number"},
         {"no names", edited([](json& l) { l.erase("names"); }), "not a game record"},
         {"pairing 0's seeds", edited([](json& l) { l["pairing"] = 0; }), "is not pairing 1's"},
         {"another tournament's seed",

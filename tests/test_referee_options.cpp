@@ -97,6 +97,17 @@ TEST(Options, GoodCommandLinesSetWhatTheySay) {
                     o.entrants[1].name == "x" && o.entrants[2].command == "-c" && o.games == 6;
          },
          "gauntlet"},
+        {{"--positions", "p.jsonl", "--positions-play", "end", "a", "b"},
+         [](const MatchOptions& o) {
+             return o.positions_path == "p.jsonl" && o.positions_end_only;
+         },
+         "positions, their end only"},
+        {{"--positions", "p.jsonl", "a", "b"},
+         [](const MatchOptions& o) { return !o.positions_end_only && !o.games_given; },
+         "positions, the rest of the game"},
+        {{"--report", "r.jsonl", "--html", "r.html"},
+         [](const MatchOptions& o) { return o.html_path == "r.html"; },
+         "a report's page"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -140,7 +151,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--svg", "", "a", "b"}, "--svg: an empty path"},
         {{"--report", "r.jsonl", ""}, "--report: an empty path names no file"},
         // A report plays nothing: the options of playing are refused, not ignored.
-        {{"--report", "r.jsonl", "--html", "x.html"}, "--report plays no game: --html is not used"},
+        {{"--report", "r.jsonl", "--svg", "pics"}, "--report plays no game: --svg is not used"},
         {{"--svg", "d", "--report", "r.jsonl"}, "--report plays no game: --svg is not used"},
         {{"--report", "r.jsonl", "--record", "x.jsonl"}, "--record is not used"},
         {{"--report", "r.jsonl", "--log", "d"}, "--log is not used"},
@@ -175,6 +186,11 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--help=1"}, "--help takes no value"},
         {{"--report", "--games", "3"}, "--report needs a value (RECORD...)"},
         {{"--ends", "--", "a", "b"}, "--ends needs a value (N)"},
+        {{"--positions-play", "end", "a", "b"},
+         "--positions-play: says how games from --positions FILE are played"},
+        {{"--tournament", "gauntlet", "--positions", "p.jsonl", "a", "b"},
+         "--positions: for a match of two players (not done for tournaments)"},
+        {{"--report", "r.jsonl", "--positions", "p.jsonl"}, "--positions is not used"},
     };
     for (const Case& c : cases) {
         MatchOptions out;
@@ -224,6 +240,8 @@ TEST(Options, EveryOptionRefusesAValueOutsideItsRange) {
         {{"--draw", ""}, "--draw: an empty path names no file"},
         {{"--game", "0"}, "--game: must be from 1 to 1000000, not 0"},
         {{"--pairing", "4951"}, "--pairing: must be from 1 to 4950, not 4951"},
+        {{"--positions", ""}, "--positions: an empty path names no file"},
+        {{"--positions-play", "both"}, "--positions-play: must be end or game, not both"},
     };
     std::set<std::string> covered;
     for (const Case& c : cases) {

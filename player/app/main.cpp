@@ -4,11 +4,13 @@
 // search (PLAYER_SEARCH_BY_DEFAULT), for servers that pass no arguments.
 #include "app/options.h"
 #include "app/processors.h"
+#include "app/search_bench.h"
 #include "app/transport.h"
 #include "link/dispatcher.h"
 #include "model/game_state.h"
 #include "model/output.h"
 #include "sim/simulator_api.h"
+#include "strategy/search_params.h"
 #include "strategy/search_threads.h"
 
 #include <cstdio>
@@ -74,10 +76,21 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    if (options.param_help) {
+        const std::string text = search_params_help();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     search.settings = options.settings;
     if (!load_simulator(simulator)) {
         streams.diagnostic("failed to load CurlingSimulator.dll", "");
         return 1;
+    }
+    if (options.bench) {
+        bool ok = false;
+        run_search_bench(simulator, options.bench_nodes, ok);
+        if (!ok) streams.diagnostic("CurlingSimulator.dll has no SetSimulationSeed", "");
+        return ok ? 0 : 1;
     }
     SearchPlayer* searcher = options.search ? &search : nullptr;
     SearchThreadsHandle threads;

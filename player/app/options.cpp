@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "strategy/search_params.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -87,6 +89,17 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             options.version = true;
             continue;
         }
+        if (i == 1 && arg == "bench") {
+            options.bench = true;
+            if (i + 1 < argc && read_count(argv[i + 1], options.bench_nodes)) {
+                if (options.bench_nodes == 0 || options.bench_nodes > 100000000) {
+                    error = "bench: the work per search is from 1 to 100000000 simulations";
+                    return false;
+                }
+                ++i;
+            }
+            continue;
+        }
         // --name VALUE or --name=VALUE, for the options that take one.
         std::string_view name = arg, value;
         bool has_value = false;
@@ -97,7 +110,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         }
         if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread" &&
             name != "--eval" && name != "--search" && name != "--threads" &&
-            name != "--game-time") {
+            name != "--game-time" && name != "--param") {
             if (std::string note = unknown_option_note(name); !note.empty())
                 options.notes.push_back(note);
             continue;
@@ -110,7 +123,19 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             value = argv[++i];
         }
         const std::string shown = std::string(name) + " " + std::string(value);
-        if (name == "--strategy") {
+        if (name == "--param") {
+            if (value == "help") {
+                options.param_help = true;
+                continue;
+            }
+            const size_t eq = value.find('=');
+            if (eq == std::string_view::npos ||
+                !set_search_param(value.substr(0, eq), value.substr(eq + 1), error)) {
+                if (eq == std::string_view::npos) error = "a search parameter is NAME=VALUE";
+                error = shown + ": " + error;
+                return false;
+            }
+        } else if (name == "--strategy") {
             if (value == "rules")
                 options.search = false;
             else if (value == "search")
@@ -128,7 +153,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--think") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 3600.0) {
-                error = shown + ": the time to think is a number of seconds above 0";
+                error = shown + ": the time to think is a number of seconds above 0, at most 3600";
                 return false;
             }
             options.settings.think_seconds = seconds;
@@ -160,7 +185,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--game-time") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 1e6) {
-                error = shown + ": the game's time is a number of seconds above 0";
+                error = shown + ": the game's time is a number of seconds above 0, at most 1e6";
                 return false;
             }
             options.settings.game_time = seconds;
@@ -192,18 +217,22 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           most twice its share of the game's time left), so\n"
             "                           work that does not fit is cut short and no longer\n"
             "                           repeats exactly\n"
-            "  --search flat|tree       the search (default flat): flat weighs one shot's\n"
-            "                           candidates by play-outs, tree also searches the\n"
-            "                           replies over the end's remaining shots\n"
+            "  --search tree|flat       the search (default tree): tree also searches the\n"
+            "                           replies over the end's remaining shots, flat weighs\n"
+            "                           one shot's candidates by play-outs alone\n"
             "  --threads N              threads of the tree search, each with its own copy\n"
             "                           of the library (default 1; 0: one per processor\n"
             "                           the process may run on)\n"
             "  --game-time SECONDS      the game's time for all of its shots when the server\n"
             "                           sends no TIME line (default 600)\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
-            "  --eval rollout|net       how the flat search values a position: by play-outs\n"
-            "                           of the end, or by the value network (default\n"
-            "                           rollout; the tree always plays out)\n"
+            "  --eval rollout|net       how the search values a position: by play-outs of\n"
+            "                           the end, or by the value network (default rollout)\n"
+            "  --param NAME=VALUE       sets one of the search's tunable numbers, for trials\n"
+            "                           (--param help lists them with their ranges)\n"
+            "  bench [N]                as the first argument: searches a fixed set of\n"
+            "                           positions at N simulations each (default 20000)\n"
+            "                           and prints the replies and their signature\n"
             "  --help                   this text (as the first argument)\n"
             "  --version                the version (as the first argument)\n"
             "Other arguments are ignored; one a few letters off an option is named on\n"

@@ -13,6 +13,10 @@ struct PlayerOptions {
     bool search = false; // false: the rule set
     bool help = false;
     bool version = false;
+    bool param_help = false; // --param help: list the search's tunable numbers
+    // `bench [NODES]` as the first arguments: print the search's signature.
+    bool bench = false;
+    uint64_t bench_nodes = 20000;
     // For standard error, a line each: an ignored argument a few letters off
     // an option, and that option.
     std::vector<std::string> notes;

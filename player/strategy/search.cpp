@@ -177,7 +177,7 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
         const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
                                                        std::chrono::duration<double>(seconds));
         const TreeSearchResult r =
-            run_tree_search(player.threads, api, state, set.nodes, deadline, set.spread);
+            run_tree_search(player.threads, api, state, set.nodes, deadline, set.spread, set.eval);
         out = r.best.vec;
         player.game_seconds += seconds_since(start);
         std::snprintf(line, sizeof line,

@@ -34,7 +34,7 @@ struct SearchSettings {
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
     SearchEval eval = SearchEval::rollout;
-    SearchKind kind = SearchKind::flat;
+    SearchKind kind = SearchKind::tree;
     uint32_t threads = 1;     // 0: one per processor the process may use
     double game_time = 600.0; // seconds for all of a game's shots
 };

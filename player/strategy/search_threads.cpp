@@ -36,6 +36,7 @@ struct Job {
     Clock::time_point deadline;
     float spread;
     uint64_t search_seed; // the position's
+    SearchEval eval;
 };
 
 enum class Readiness { loading, ready, failed };
@@ -115,9 +116,9 @@ void work(SearchThreads& pool, Worker& w) {
         if (Clock::now() < job.deadline) {
             if (w.api->SetSimulationSeed)
                 w.api->SetSimulationSeed(instance_seed(pool, job.search_seed, w.number));
-            outcome =
-                grow_tree(*w.api, job.state, share_of(job.nodes, job.shares, w.number),
-                          job.deadline, job.spread, job.search_seed + THREAD_STRIDE * w.number);
+            outcome = grow_tree(*w.api, job.state, share_of(job.nodes, job.shares, w.number),
+                                job.deadline, job.spread,
+                                job.search_seed + THREAD_STRIDE * w.number, job.eval);
         }
         // The tree is freed once the outcome is handed back, not before.
         const std::shared_ptr<void> tree = std::move(outcome.tree);
@@ -201,7 +202,7 @@ uint32_t failed_search_threads(SearchThreads& pool) {
 
 TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
                                  const GameState& state, uint64_t nodes, Clock::time_point deadline,
-                                 float spread) {
+                                 float spread, SearchEval eval) {
     const Clock::time_point start = Clock::now();
     const uint64_t seed = position_seed(state);
     uint64_t number = 0;
@@ -211,7 +212,7 @@ TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
         for (const std::unique_ptr<Worker>& w : pool->workers)
             shares += w->readiness != Readiness::failed;
         number = ++pool->job_number;
-        pool->job = Job{state, nodes, shares, deadline, spread, seed};
+        pool->job = Job{state, nodes, shares, deadline, spread, seed, eval};
     }
     if (pool) {
         pool->posted.notify_all();
@@ -219,7 +220,7 @@ TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
     }
 
     std::vector<TreeOutcome> outcomes(1);
-    outcomes[0] = grow_tree(api, state, share_of(nodes, shares, 0), deadline, spread, seed);
+    outcomes[0] = grow_tree(api, state, share_of(nodes, shares, 0), deadline, spread, seed, eval);
     if (pool) {
         const Clock::time_point grace =
             deadline + std::min<Clock::duration>(MAX_GRACE, (deadline - start) / 4);
@@ -256,12 +257,12 @@ TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
 
 TreeSearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis,
                                  const GameState& state, uint64_t nodes, double seconds,
-                                 float spread) {
+                                 float spread, SearchEval eval) {
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(seconds));
     SearchThreadsHandle pool;
     if (apis.size() > 1)
         pool = start_search_threads_on(
             std::vector<const SimulatorApi*>(apis.begin() + 1, apis.end()), nullptr);
-    return run_tree_search(pool.get(), *apis[0], state, nodes, deadline, spread);
+    return run_tree_search(pool.get(), *apis[0], state, nodes, deadline, spread, eval);
 }

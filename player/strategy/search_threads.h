@@ -8,6 +8,7 @@
 
 #include "model/game_state.h"
 #include "sim/simulator_api.h"
+#include "strategy/search.h"
 #include "strategy/search_candidates.h"
 
 #include <chrono>
@@ -62,10 +63,11 @@ uint32_t failed_search_threads(SearchThreads& threads);
 // thread delays the reply.
 TreeSearchResult run_tree_search(SearchThreads* threads, const SimulatorApi& api,
                                  const GameState& state, uint64_t nodes,
-                                 std::chrono::steady_clock::time_point deadline, float spread);
+                                 std::chrono::steady_clock::time_point deadline, float spread,
+                                 SearchEval eval = SearchEval::rollout);
 
 // The same on one thread per entry of `apis` (the first on the calling
 // thread), for at most `seconds` from now; threads started for this search.
 TreeSearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis,
                                  const GameState& state, uint64_t nodes, double seconds,
-                                 float spread);
+                                 float spread, SearchEval eval = SearchEval::rollout);

@@ -10,6 +10,7 @@
 
 #include "model/game_state.h"
 #include "sim/simulator_api.h"
+#include "strategy/search.h"
 #include "strategy/search_candidates.h"
 
 #include <chrono>
@@ -41,7 +42,8 @@ struct TreeOutcome {
 // done (0: no bound) or the clock reaches `deadline`, whichever comes first;
 // `seed` seeds the search's own choices.
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      std::chrono::steady_clock::time_point deadline, float spread, uint64_t seed);
+                      std::chrono::steady_clock::time_point deadline, float spread, uint64_t seed,
+                      SearchEval eval = SearchEval::rollout);
 
 // The root shot to play from the gathered actions (of one tree, or of
 // several merged): the best regressed value.

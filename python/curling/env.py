@@ -9,30 +9,8 @@ opponent: the built player's rule set (the default), a player program run
 as a child process (any command line that speaks the protocol), or a
 curling.player.Player object.
 
-Observation, a dict (`observation_space`, a Dict):
-  "stones"  (16, 2) float32: x, y of each slot of the end, (0, 0) for no stone.
-            The side without the hammer owns the even slots, the hammer the odd ones.
-  "shot"    stones delivered so far in the end: the agent's stone goes in this slot
-            (16 once the game is over).
-  "end"     the end, from 0 (extra ends go on from `ends`).
-  "hammer"  1 when the agent has the last stone of this end, else 0.
-  "score"   (2,) int64: the agent's and the opponent's points so far.
-
-Action (`action_space`), by `action`:
-  "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
-            point, a weight (a draw to the target, or a hit through it that runs
-            on a given distance) and the spin; see curling.actions. A random
-            sample lands most shots in play.
-  "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
-            at release in m/s and its turn; the spin is 1 (counter-clockwise)
-            when the third value is 0.5 or more, else 0. The box spans the
-            shots that matter (a draw to the tee is about (±0.085, -2.125));
-            any finite action is played as given.
-
-Reward, by `reward`: "end" (default), the agent's points minus the
-opponent's in each end that the step completed; "game", at the game's end
-+1 for a win, -1 for a loss, 0 for a draw. An episode is one game:
-`terminated` when it is over, `truncated` never.
+The options, the observation, the action and the reward are in
+help(CurlingEnv).
 """
 
 import numpy as np
@@ -85,6 +63,57 @@ SHEET_CORNER = (_physics.SHEET_WIDTH, _physics.FAR_BACK_LINE_Y + _physics.STONE_
 
 
 class CurlingEnv(_Base):
+    """A game of curling against an opponent, one stone of the agent a step.
+
+    CurlingEnv(opponent="rules", ends=10, extra_ends=2, hammer="random",
+               spread=0.145, free_guard_zone=True, reward="end",
+               render_mode=None, action="call")
+
+    opponent     "rules" (the built player's rule set), a player program's command
+                 line (a string or a list of words, run as a child process over the
+                 protocol), a curling.player.Player object, or a curling.engine.Engine
+    ends, extra_ends   as the referee's --ends and --extra-ends
+    hammer       who has the hammer of the first end: "agent", "opponent" or "random"
+    spread, free_guard_zone   as the referee's --spread and --no-free-guard-zone
+    reward       "end" or "game" (below)
+    render_mode  None, "ansi" (the stones as text) or "rgb_array" (a picture)
+    action       "call" or "velocity" (below)
+
+    Observation, a dict (`observation_space`, a Dict):
+      "stones"  (16, 2) float32: x, y of each slot of the end, (0, 0) for no stone.
+                The side without the hammer owns the even slots, the hammer the odd ones.
+      "shot"    stones delivered so far in the end: the agent's stone goes in this slot
+                (16 once the game is over).
+      "end"     the end, from 0 (extra ends go on from `ends`).
+      "hammer"  1 when the agent has the last stone of this end, else 0.
+      "score"   (2,) int64: the agent's and the opponent's points so far.
+
+    Action (`action_space`), by `action`:
+      "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
+                point, a weight (a draw to the target, or a hit through it that runs
+                on a given distance) and the spin; see curling.actions. A random
+                sample lands most shots in play.
+      "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
+                at release in m/s and its turn; the spin is 1 (counter-clockwise)
+                when the third value is 0.5 or more, else 0. The box spans the
+                shots that matter (a draw to the tee is about (±0.085, -2.125));
+                any finite action is played as given.
+
+    Reward, by `reward`: "end" (default), the agent's points minus the
+    opponent's in each end that the step completed; "game", at the game's end
+    +1 for a win, -1 for a loss, 0 for a draw. An episode is one game:
+    `terminated` when it is over, `truncated` never.
+
+        >>> env = CurlingEnv(ends=2, hammer="opponent")   # the agent throws first
+        >>> obs, info = env.reset(seed=1)
+        >>> obs["stones"].shape, int(obs["shot"]), obs["score"].tolist()
+        ((16, 2), 0, [0, 0])
+        >>> tee_draw = [0.0, -0.56, -1.0, 0.0]            # x, y, weight, spin
+        >>> obs, reward, terminated, truncated, info = env.step(tee_draw)
+        >>> int(obs["shot"]), reward, terminated        # the opponent has replied
+        (2, 0.0, False)
+    """
+
     metadata = {"render_modes": ["ansi", "rgb_array"]}
 
     def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
@@ -171,6 +200,13 @@ class CurlingEnv(_Base):
         return self._observation(), self._info([], step_points)
 
     def step(self, action):
+        """Delivers the agent's stone (`action`, a call or a release vector as
+        `action` says), then the opponent's until the agent's next turn or
+        the game's end; returns (observation, reward, terminated, truncated,
+        info). info has "score" (agent, opponent), "end_points" (the ends
+        completed, as (agent, opponent) pairs), "free_guard_zone_restored"
+        (the five-rock rule put the agent's shot back) and, once the game is
+        over, "result" ("win", "loss" or "draw")."""
         if self._failure is not None:
             raise RuntimeError(f"the opponent failed ({self._failure}): call reset() to start "
                                "another game")
@@ -191,6 +227,8 @@ class CurlingEnv(_Base):
         return self._observation(), reward, self._over, False, info
 
     def render(self):
+        """The end as it lies: text for render_mode="ansi", an (h, w, 3)
+        image for "rgb_array", None without a render mode."""
         if self.render_mode == "rgb_array":
             from .svg import rgb_array
             return rgb_array(self._state, hammer="AB"[self._hammer])
@@ -206,6 +244,7 @@ class CurlingEnv(_Base):
         return "\n".join(lines) + "\n"
 
     def close(self):
+        """Ends the opponent's program, if it is one."""
         if hasattr(self.opponent, "close"):
             self.opponent.close()
 
@@ -245,11 +284,7 @@ class CurlingEnv(_Base):
             self.opponent.kill()
 
     def _start_opponent(self, seed):
-        if isinstance(self.opponent, ProgramPlayer):
-            self.opponent.seed = seed
-            self.opponent.start()
-        elif isinstance(getattr(self.opponent, "simulator", None), Simulator):
-            self.opponent.simulator.seed(seed)
+        start_opponent(self.opponent, seed)
 
     def _opponent_says(self, line):
         return self.opponent.handle(line)
@@ -396,6 +431,16 @@ def _opponent(opponent):
         return opponent
     raise TypeError('opponent must be "rules", a command line, or a Player, '
                     f"not {type(opponent).__name__}")
+
+
+def start_opponent(opponent, seed):
+    """Seeds an opponent for a new game: a program is started afresh with
+    `seed` as its CURLING_SIM_SEED, a Player's simulator is reseeded."""
+    if isinstance(opponent, ProgramPlayer):
+        opponent.seed = seed
+        opponent.start()
+    elif isinstance(getattr(opponent, "simulator", None), Simulator):
+        opponent.simulator.seed(seed)
 
 
 def _describe(opponent):

@@ -56,6 +56,7 @@ class EndRecord:
 
     @property
     def complete(self):
+        """Whether all 16 stones of the end are played and scored."""
         return self.points is not None
 
     def __repr__(self):
@@ -121,6 +122,7 @@ class Game:
 
     @property
     def over(self):
+        """Whether the game has ended (by the score, or as its record says)."""
         return self._over
 
     @property

@@ -7,14 +7,18 @@ import select
 import shlex
 import signal
 import subprocess
+import threading
 import time
+from collections import deque
 
 from .protocol import MAX_REPLY_BYTES, classify_reply, parse_bestshot
 
 # A reply is whole when its bytes form one and nothing more follows this soon.
 REPLY_SETTLE = 0.002
-# The referee's largest --shot-limit, in seconds.
+# The referee's largest --shot-limit and --startup-limit, in seconds.
 MOST_SHOT_LIMIT = 1e6
+# The lines of a program's standard error that a failure quotes, as the referee does.
+STDERR_TAIL_LINES = 6
 
 
 class PlayerError(RuntimeError):
@@ -24,21 +28,25 @@ class PlayerError(RuntimeError):
 class ProgramPlayer:
     """`command` is a command line (split as a shell splits it, run without
     one) or a list of words. `handle(line)` sends a command and returns the
-    reply to ISREADY and GO. The program's standard error goes to `stderr`
-    (a path; by default it is discarded). The program runs in a session of
-    its own, and ending it ends everything it started, as the referee does:
-    a wrapper script that runs the player without `exec` leaves nothing
-    behind."""
+    reply to ISREADY (within `startup_limit` seconds, by default the shot
+    limit) and GO (within `shot_limit`). The program's standard error goes to
+    `stderr` (a path); by default only its last lines are kept, to be quoted
+    when the program fails. The program runs in a session of its own, and
+    ending it ends everything it started, as the referee does: a wrapper
+    script that runs the player without `exec` leaves nothing behind."""
 
-    def __init__(self, command, seed=None, shot_limit=60.0, stderr=None):
+    def __init__(self, command, seed=None, shot_limit=60.0, stderr=None, startup_limit=None):
         self.process = None  # first, so that __del__ of a refused command has nothing to do
         self.words = shlex.split(command) if isinstance(command, str) else list(command)
         if not self.words:
             raise ValueError("a player program needs a command line")
         self.seed = seed
         self.shot_limit = check_shot_limit(shot_limit)
+        self.startup_limit = self.shot_limit if startup_limit is None else \
+            check_shot_limit(startup_limit, "startup_limit")
         self.stderr = stderr
         self.failure = None
+        self._tail = None  # the last lines of standard error, when not kept in a file
 
     def start(self):
         """Starts the program afresh (ending a running one)."""
@@ -47,7 +55,7 @@ class ProgramPlayer:
         env = dict(os.environ)
         if self.seed is not None:
             env["CURLING_SIM_SEED"] = str(self.seed)
-        err = open(self.stderr, "ab") if self.stderr else subprocess.DEVNULL
+        err = open(self.stderr, "ab") if self.stderr else subprocess.PIPE
         try:
             self.process = subprocess.Popen(self.words, stdin=subprocess.PIPE,
                                             stdout=subprocess.PIPE, stderr=err, env=env, bufsize=0,
@@ -57,6 +65,8 @@ class ProgramPlayer:
         finally:
             if self.stderr:
                 err.close()
+        if not self.stderr:
+            self._tail = _StderrTail(self.process.stderr)
 
     def handle(self, line):
         """After a failure the program is gone, and so is anything it might
@@ -78,21 +88,23 @@ class ProgramPlayer:
             self.process.stdin.write(line.rstrip("\n").encode() + b"\n")
             self.process.stdin.flush()
         except (BrokenPipeError, OSError):
-            raise PlayerError(f"{self.words[0]} ended (it could not be sent {word})") from None
+            raise PlayerError(f"{self.words[0]} ended (it could not be sent {word})"
+                              f"{self._last_words()}") from None
         if word == "ISREADY":
-            return self._reply("READYOK")
+            return self._reply("READYOK", self.startup_limit)
         if word == "GO":
-            reply = self._reply("BESTSHOT")
+            reply = self._reply("BESTSHOT", self.shot_limit)
             if parse_bestshot(reply) is None:
                 raise PlayerError(f"{self.words[0]} sent an illegal shot: {reply!r}")
             return reply
         return None
 
-    def _reply(self, expected):
-        """Reads the reply `expected` as the referee does; raises PlayerError
-        for an illegal one, a time limit passed, or the program gone."""
+    def _reply(self, expected, limit):
+        """Reads the reply `expected` as the referee does, within `limit`
+        seconds; raises PlayerError for an illegal one, a time limit passed,
+        or the program gone."""
         fd = self.process.stdout.fileno()
-        deadline = time.monotonic() + self.shot_limit
+        deadline = time.monotonic() + limit
         got = b""
         while True:
             text = got.decode("ascii", "replace")
@@ -104,7 +116,7 @@ class ProgramPlayer:
             wait = REPLY_SETTLE if state == "whole" else deadline - time.monotonic()
             if wait <= 0:
                 raise PlayerError(f"{self.words[0]} did not reply {expected} within "
-                                  f"{self.shot_limit} s (received {got!r})")
+                                  f"{limit} s (received {got!r})")
             ready, _, _ = select.select([fd], [], [], wait)
             chunk = os.read(fd, 4096) if ready else None
             if chunk:
@@ -113,7 +125,17 @@ class ProgramPlayer:
                 return text.rstrip("\r\n")
             elif chunk is not None:
                 raise PlayerError(f"{self.words[0]} ended while asked for {expected} "
-                                  f"(received {got!r})")
+                                  f"(received {got!r}){self._last_words()}")
+
+    def _last_words(self):
+        """The end of the program's standard error, for the message of a
+        program that ended: most often it says why."""
+        if self._tail is None:
+            return ""
+        lines = self._tail.lines(wait=0.5)
+        if not lines:
+            return "; it wrote nothing to standard error"
+        return "; the last lines of its standard error:\n  " + "\n  ".join(lines)
 
     def kill(self):
         """Ends the program and all it started at once and reaps it, dropping
@@ -128,6 +150,7 @@ class ProgramPlayer:
                 pipe.close()
             except OSError:
                 pass
+        self._close_tail()
 
     def close(self):
         """Closes the program's standard input and gives it 2 s to end; then
@@ -143,20 +166,58 @@ class ProgramPlayer:
         _kill_session(p)
         p.wait()
         p.stdout.close()
+        self._close_tail()
+
+    def _close_tail(self):
+        if self._tail is not None:
+            self._tail.close()
+            self._tail = None
 
     def __del__(self):
         if getattr(self, "process", None) is not None:
             self.close()
 
 
-def check_shot_limit(value):
+class _StderrTail:
+    """Reads a program's standard error on a thread of its own, so that a
+    chatty program never blocks on a full pipe, and keeps its last lines."""
+
+    def __init__(self, pipe):
+        self._pipe = pipe
+        self._lines = deque(maxlen=STDERR_TAIL_LINES)
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+
+    def _read(self):
+        try:
+            for raw in iter(self._pipe.readline, b""):
+                text = raw.decode("utf-8", "replace").rstrip("\r\n")
+                self._lines.append(text[:300])
+        except (OSError, ValueError):
+            pass  # the pipe was closed under the reader
+
+    def lines(self, wait):
+        """The lines kept, after waiting up to `wait` seconds for the pipe to
+        end (the program is gone, but its last write may still be on the way)."""
+        self._thread.join(wait)
+        return list(self._lines)
+
+    def close(self):
+        """Waits briefly for the reader (the program is ended, so the pipe is
+        at its end unless something it started still holds it), then closes."""
+        self._thread.join(0.5)
+        if not self._thread.is_alive():
+            self._pipe.close()
+
+
+def check_shot_limit(value, name="shot_limit"):
     """`value` as seconds for a reply, checked as the referee checks its
-    --shot-limit: a number above 0 and at most 1e6."""
+    --shot-limit and --startup-limit: a number above 0 and at most 1e6."""
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError(f"shot_limit must be a number of seconds, not {value!r}")
+        raise TypeError(f"{name} must be a number of seconds, not {value!r}")
     seconds = float(value)
     if not 0 < seconds <= MOST_SHOT_LIMIT:  # NaN fails this too
-        raise ValueError(f"shot_limit must be above 0 and at most {MOST_SHOT_LIMIT:g} seconds, "
+        raise ValueError(f"{name} must be above 0 and at most {MOST_SHOT_LIMIT:g} seconds, "
                          f"not {value!r}")
     return seconds
 

@@ -78,6 +78,7 @@ def position_command(state):
 
 
 def setstate_command(shot, end, ends, has_hammer):
+    """`SETSTATE shot end ends hammer`, the hammer as 1 or 0, as the referee sends it."""
     return f"SETSTATE {shot} {end} {ends} {1 if has_hammer else 0}"
 
 

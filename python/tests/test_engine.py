@@ -42,6 +42,20 @@ def test_two_engines_play_the_referees_game(tmp_path):
         [[s.extra["reply"] for s in e.shots] for e in recorded.ends]
 
 
+# Only the silent program waits out its limit; the others end on their own.
+@pytest.mark.parametrize("command,limit,words", [
+    (["/nonexistent/player"], 30, "cannot start /nonexistent/player: .*No such file"),
+    ([sys.executable, "-c", "import sys; sys.exit('no weights file here')"], 30,
+     "(?s)ended .*no weights file here"),
+    ([sys.executable, "-c", "import sys; sys.stdin.read()"], 0.3,
+     "did not reply READYOK within 0.3 s"),
+    ([sys.executable, "-c", "print('hello')"], 30, "not a READYOK reply"),
+], ids=["missing", "exits", "silent", "chatty"])
+def test_an_engine_that_cannot_start_fails_when_made(command, limit, words):
+    with pytest.raises(PlayerError, match=words):
+        Engine(command, startup_limit=limit)
+
+
 LATE = "import sys, time\nfor l in sys.stdin:\n    w = l.split()[0] if l.split() else ''\n" \
        "    if w == 'ISREADY': sys.stdout.write('READYOK'); sys.stdout.flush()\n" \
        "    if w == 'GO': time.sleep(5)\n"

@@ -4,6 +4,7 @@
 #include "referee/cli/messages.h"
 #include "referee/game/game_record_read.h"
 #include "referee/game/game_replay.h"
+#include "referee/match/record_merge.h"
 #include "referee/report/console_output.h"
 #include "referee/report/console_text.h"
 #include "referee/report/html_svg_files.h"
@@ -40,9 +41,11 @@ using GameKey = std::pair<int, int>;
 // its index + 1, a tournament's by its pairing and index + 1, a single
 // game's by its place among the games. A game recorded twice (an
 // interrupted game played again on --resume) is its last line. A last line
-// cut off mid-way is left out with a note; any other line that is not JSON,
-// and a record that mixes a tournament's games with others, is an error.
-bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& games,
+// cut off mid-way is left out with a note; any other line that is not JSON
+// or not a game record, and a record that mixes a tournament's or a match's
+// games with others, is an error. `indexed`: the games are a match's or a
+// tournament's.
+bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& games, bool& indexed,
                        std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -52,6 +55,7 @@ bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& g
     std::string text;
     int place = 0;
     std::optional<bool> tournament; // as its first game says
+    std::optional<bool> in_match;
     for (int number = 1;; ++number) {
         std::streamoff offset = in.tellg();
         if (!std::getline(in, text)) break;
@@ -65,6 +69,10 @@ bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& g
                 break;
             }
             error = where + "not a line of JSON";
+            return false;
+        }
+        if (!read_game_record(line, error)) {
+            error = where + error;
             return false;
         }
         ++place;
@@ -84,6 +92,12 @@ bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& g
             if (!whole("index", INT_MAX, key.second)) return false;
             ++key.second;
         }
+        if (in_match && *in_match != line.contains("index")) {
+            error = where + (*in_match ? "a game of no match in a match's record"
+                                       : "a match's game in a record of single games");
+            return false;
+        }
+        in_match = line.contains("index");
         bool in_tournament = line.contains("pairing");
         if (tournament && *tournament != in_tournament) {
             error = where + (in_tournament ? "a tournament's game in a record of other games"
@@ -102,7 +116,16 @@ bool read_record_lines(const std::string& path, std::map<GameKey, RecordLine>& g
         error = path + ": holds no game";
         return false;
     }
+    indexed = *in_match;
     return true;
+}
+
+// Why --report would refuse the match's or tournament's record at `path`,
+// or empty: what it reads, --draw reads through the same reader, so that a
+// line one command refuses, every command refuses.
+std::string refused_as_report(const std::string& path, bool tournament) {
+    return tournament ? merge_tournament_records({path}, std::nullopt).error
+                      : merge_match_records({path}, std::nullopt).error;
 }
 
 // "games 1 to 8", "games 1, 3 and 8", as far as it stays short: the
@@ -192,9 +215,17 @@ int run_draw_command(const MatchOptions& options) {
     const std::string& path = options.draw_path;
     std::map<GameKey, RecordLine> games;
     std::string error;
-    if (!read_record_lines(path, games, error)) {
+    bool indexed = false;
+    if (!read_record_lines(path, games, indexed, error)) {
         report_error("--draw " + error);
         return 2;
+    }
+    if (indexed) {
+        error = refused_as_report(path, games.begin()->first.first >= 0);
+        if (!error.empty()) {
+            report_error("--draw " + error);
+            return 2;
+        }
     }
     if (!choose_games(options, games)) return 2;
     PictureTargets targets = picture_targets(options);

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         referee::report_error("cannot install signal handlers");
         return 1;
     }
-    bool match = options.games > 1 || options.resume || options.shard.n > 1;
+    bool match = options.games > 1 || options.resume || options.shard.n > 1 ||
+                 !options.positions_path.empty();
     int status = options.tournament ? referee::run_tournament_command(options, interrupt_pipe[0])
                  : match            ? referee::run_match_command(options, interrupt_pipe[0])
                                     : referee::run_game_command(options, interrupt_pipe[0]);

@@ -107,13 +107,11 @@ std::string check_report(const std::vector<OptionEntry>& table, const GivenOptio
     for (size_t i = 0; i < table.size(); ++i) {
         const std::string& name = table[i].name;
         if (!given.given[i] || name == "--report" || name == "--games" || name == "--sprt" ||
-            name == "--quiet")
+            name == "--quiet" || name == "--html")
             continue;
-        std::string drawing = name == "--html" || name == "--svg"
-                                  ? "; pictures of recorded games: --draw RECORD"
-                                  : "";
+        std::string drawing = name == "--svg" ? "; pictures of recorded games: --draw RECORD" : "";
         return "--report plays no game: " + name +
-               " is not used (a report takes --games, --sprt and --quiet" + drawing + ")";
+               " is not used (a report takes --games, --sprt, --quiet and --html" + drawing + ")";
     }
     return {};
 }
@@ -146,6 +144,10 @@ std::string check_options(const std::vector<OptionEntry>& table, const GivenOpti
                    "whether the test has decided on the games so far";
         }
     }
+    if (has("--positions-play") && !has("--positions"))
+        return "--positions-play: says how games from --positions FILE are played";
+    if (tournament && has("--positions"))
+        return "--positions: for a match of two players (not done for tournaments)";
     if (tournament) {
         if (has("--report")) {
             return "--report knows a tournament's records by themselves: give it without "

@@ -74,7 +74,8 @@ std::string heading(const OptionEntry& entry) {
 std::string help_text(const std::vector<OptionEntry>& table) {
     std::string out = "Usage: curling-match [options] [name=NAME] PLAYER_A [name=NAME] PLAYER_B\n"
                       "       curling-match --tournament KIND [options] [name=NAME] PLAYER...\n"
-                      "       curling-match --report RECORD... [--games N] [--sprt ...]\n\n";
+                      "       curling-match --report RECORD... [--games N] [--sprt ...] [--html "
+                      "FILE]\n\n";
     wrap(out, DESCRIPTION, 0, 0);
     out += "\nExamples:\n";
     out += EXAMPLES;

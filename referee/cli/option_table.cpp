@@ -142,7 +142,9 @@ std::vector<OptionEntry> option_table(MatchOptions& out) {
          .help = "Write the game's replay page to FILE: one self-contained HTML page to step "
                  "through the game shot by shot and watch each shot move; with several games, "
                  "game k's page is FILE with -k before its extension (replay.html, "
-                 "replay-2.html, ...)",
+                 "replay-2.html, ...) and the match's report page, with its charts and a link "
+                 "to each game's page, is FILE with -report before its extension "
+                 "(replay-report.html); the folder is created if missing",
          .set = store(out.html_path)},
         {.name = "--svg",
          .value = "DIR",
@@ -196,9 +198,11 @@ std::vector<OptionEntry> option_table(MatchOptions& out) {
          .value = "RECORD...",
          .values = ONE_OR_MORE,
          .check = non_empty_path("file"),
-         .help = "Play nothing: merge the records of one match (its shards or resumed parts, in "
-                 "any order), say which games are missing, and print the match's table; with "
-                 "--sprt, the test on the games so far; --games gives the match's size",
+         .help =
+             "Play nothing: merge the records of one match (its shards or resumed parts, in "
+             "any order), say which games are missing, and print the match's table; with "
+             "--sprt, the test on the games so far; --games gives the match's size; with --html "
+             "FILE, the report page too, as a match with --html FILE writes it",
          .set = store(out.report_paths)},
         {.name = "--tournament",
          .value = "KIND",
@@ -252,6 +256,25 @@ std::vector<OptionEntry> option_table(MatchOptions& out) {
          .set =
              [&out](Values v) {
                  out.draw_pairing = static_cast<int>(whole_value(v[0]));
+                 return std::string();
+             }},
+        {.name = "--positions",
+         .value = "FILE",
+         .check = non_empty_path("file"),
+         .help = "Play the match from the start positions of FILE (JSON Lines, a position a "
+                 "line: end, score, hammer, shot and stones, as a record's \"start\" holds "
+                 "them), each as a pair of games with the sides swapped; --games defaults to two "
+                 "a position, and more go round the positions again",
+         .set = store(out.positions_path)},
+        {.name = "--positions-play",
+         .value = "end|game",
+         .check = one_of({"end", "game"}, false),
+         .fallback = out.positions_end_only ? "end" : "game",
+         .help = "With --positions: play the rest of the game from each position, or only the "
+                 "end it is in (the game over after it, a tie a draw)",
+         .set =
+             [&out](Values v) {
+                 out.positions_end_only = v[0] == "end";
                  return std::string();
              }},
     };

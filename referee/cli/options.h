@@ -43,6 +43,8 @@ struct MatchOptions {
     std::string draw_path;                    // --draw: a record whose pictures are drawn
     std::optional<int> draw_game;             // --game: the one game of it drawn
     std::optional<int> draw_pairing;          // --pairing: of a tournament's, the one drawn
+    std::string positions_path;               // --positions: the games start from these
+    bool positions_end_only = false;          // --positions-play end: only each position's end
 };
 
 struct ParsedOptions {

@@ -6,6 +6,7 @@
 #include "referee/game/player_link.h"
 #include "referee/game/reply_reader.h"
 #include "referee/game/shot_play.h"
+#include "referee/game/start_position.h"
 
 #include <algorithm>
 #include <charconv>
@@ -165,11 +166,12 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     FaultKind on_timeout =
         rules.shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
     std::vector<Step> steps[2];
-    steps[s] = {
-        {position_command(state), true, nullptr},
-        {setstate_command(shot_number, end.number, rules.ends, side == end.hammer), true, nullptr},
-        {time_command(g.budget_left[s], limit), true, nullptr},
-        {"GO\n", false, scan_bestshot}};
+    steps[s] = {{position_command(state), true, nullptr},
+                {setstate_command(shot_number, end.number, ends_to_play(rules, g.setup.start).ends,
+                                  side == end.hammer),
+                 true, nullptr},
+                {time_command(g.budget_left[s], limit), true, nullptr},
+                {"GO\n", false, scan_bestshot}};
     auto turn_start = Clock::now();
     auto deadline = turn_start + to_duration(limit);
     StepsOutcome out[2];
@@ -250,15 +252,19 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
 
 void play_ends(Game& g) {
     GameRecord& r = g.record;
-    Side hammer = r.rules.first_hammer;
-    for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total[0], r.total[1]);
-         ++e) {
+    const std::optional<StartPosition>& start = r.start;
+    EndsToPlay to_play = ends_to_play(r.rules, start);
+    Side hammer = start ? start->hammer : r.rules.first_hammer;
+    if (start) r.total = start->score;
+    for (int e = start ? start->end : 0;
+         !game_is_over(to_play.ends, to_play.extra_ends, e, r.total[0], r.total[1]); ++e) {
+        bool first = start && r.ends.empty();
         r.ends.push_back({});
         EndRecord& end = r.ends.back();
         end.number = e;
         end.hammer = hammer;
-        GameState state = empty_end_state(e);
-        for (int shot = 0; shot < 16; ++shot) {
+        GameState state = first ? start_state(*start) : empty_end_state(e);
+        for (int shot = state.shot_index; shot < 16; ++shot) {
             if (!play_delivery(g, state, end, shot)) return;
         }
         EndScore score = score_end(state, hammer);
@@ -268,7 +274,7 @@ void play_ends(Game& g) {
             r.total[s] += end.points[s];
         note(g, "end " + std::to_string(e) + " scored A " + std::to_string(score.a) + " B " +
                     std::to_string(score.b));
-        bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total[0], r.total[1]);
+        bool last = game_is_over(to_play.ends, to_play.extra_ends, e + 1, r.total[0], r.total[1]);
         if (!send_scores(g, end, last)) return;
         hammer = next_hammer(hammer, score.a, score.b);
     }
@@ -293,6 +299,7 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     for (Side side : {Side::A, Side::B})
         record.player_seeds[index_of(side)] = player_seed(seed, side);
     record.rules = setup.rules;
+    record.start = setup.start;
 
     GameLog log;
     log.cap = setup.log_cap;

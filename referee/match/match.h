@@ -10,6 +10,7 @@
 #include "referee/match/match_plan.h"
 #include "referee/match/match_record.h"
 #include "referee/match/match_results.h"
+#include "referee/match/position_suite.h"
 #include "referee/match/record_file.h"
 #include "referee/match/statistics.h"
 
@@ -36,12 +37,13 @@ struct MatchSetup {
     int concurrency = 1;
     uint64_t seed = 0; // of the match
     std::optional<SprtSettings> sprt;
-    std::vector<RecordedGame> recorded; // already played, from the record being resumed
-    const RecordFile* record = nullptr; // each game is appended as it is counted, unless null
-    MatchOutput* output = nullptr;      // told of every game and the progress, unless null
-    PairingTag tag;                     // in a tournament, the pairing this match is
-    RunAround around;                   // in a tournament, the pairings before and after
-    int interrupt_fd = -1;              // readable when the referee is interrupted
+    std::vector<RecordedGame> recorded;   // already played, from the record being resumed
+    const RecordFile* record = nullptr;   // each game is appended as it is counted, unless null
+    MatchOutput* output = nullptr;        // told of every game and the progress, unless null
+    PairingTag tag;                       // in a tournament, the pairing this match is
+    RunAround around;                     // in a tournament, the pairings before and after
+    std::vector<StartPosition> positions; // none: every game from the empty sheet
+    int interrupt_fd = -1;                // readable when the referee is interrupted
 };
 
 struct MatchSummary {

@@ -6,6 +6,7 @@
 #include "referee/game/game_record.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/match_results.h"
+#include "referee/match/position_suite.h"
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,9 @@ struct MatchIdentity {
     // reported, but never resumed or merged with a newer one.
     bool shared_seeds = false;
     std::string source{}; // where it was read from ("t.jsonl line 3"); empty from options
+    // From options, the start positions of the games (empty: the empty
+    // sheet); read from a record, unknown, and each game's its own.
+    std::optional<std::vector<StartPosition>> positions{};
 };
 
 struct RecordedGame {
@@ -73,14 +77,13 @@ struct MatchRecordRead {
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
 // players, match seed (a tournament's lines its seed, and each the match
-// seed drawn from it for its pairing), and at its index the game's seed and
-// rules, and the shard, and that its index lies within the match's size and
-// its result, totals and end scores agree and could be reached under its
-// rules. A game the referee was interrupted in is left out, to be played
-// again, and so is a last line with no line break that is not whole (the
-// referee stopped while writing it: `cut_at`); an index recorded twice, any
-// other line that is not a game record, or a game of another match is an
-// error, so that two matches are never mixed.
+// seed drawn from it for its pairing), and at its index the game's seed,
+// rules and start position (when the identity knows them), and the shard, and that its index lies
+// within the match's size and its result, totals and end scores agree and could be reached under
+// its rules. A game the referee was interrupted in is left out, to be played again, and so is a
+// last line with no line break that is not whole (the referee stopped while writing it: `cut_at`);
+// an index recorded twice, any other line that is not a game record, or a game of another match is
+// an error, so that two matches are never mixed.
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
 
 // The same for the record of a tournament, in one pass: `identities` holds

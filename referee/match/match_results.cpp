@@ -1,5 +1,7 @@
 #include "referee/match/match_results.h"
 
+#include <algorithm>
+
 namespace referee {
 
 namespace {
@@ -19,6 +21,19 @@ GameOutcome outcome_of(const GameRecord& r) {
     for (const Fault& f : r.faults)
         out.faults.emplace_back(f.side, f.kind);
     out.total = r.total;
+    for (const EndRecord& e : r.ends) {
+        if (e.complete) out.ends.push_back({e.hammer, e.points});
+        for (const ShotRecord& s : e.shots) {
+            double& longest = out.longest_reply[index_of(s.side)];
+            longest = std::max(longest, s.seconds);
+        }
+    }
+    out.time_used = r.time_used;
+    // A game from a start position scored only the ends it played.
+    if (r.start) {
+        for (int s = 0; s < 2; ++s)
+            out.total[s] -= r.start->score[s];
+    }
     return out;
 }
 

@@ -16,11 +16,22 @@
 
 namespace referee {
 
+// A complete end as the statistics of ends count it (play_statistics.h).
+struct EndPoints {
+    Side hammer = Side::B;
+    std::array<int, 2> points{}; // by side (index_of)
+};
+
 struct GameOutcome {
     Result result = Result::void_game;
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<std::pair<Side, FaultKind>> faults;
     std::array<int, 2> total{}; // points scored in ends, by side (index_of)
+    // What the statistics of ends and clocks count; the result is the
+    // above, so two records of one game are compared without them.
+    std::vector<EndPoints> ends;           // the complete ends, in order
+    std::array<double, 2> time_used{};     // seconds, by side
+    std::array<double, 2> longest_reply{}; // seconds, by side; 0 without a shot
 };
 
 GameOutcome outcome_of(const GameRecord& record);

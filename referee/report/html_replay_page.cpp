@@ -85,6 +85,7 @@ json colours_json() {
 nlohmann::ordered_json replay_page_data(const GameRecord& r) {
     json ends = json::array();
     std::array<int, 2> total{}; // after each end, by side
+    if (r.start) total = r.start->score;
     for (const EndRecord& e : r.ends) {
         json shots = json::array();
         for (const ShotRecord& s : e.shots) {
@@ -132,6 +133,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
         {"result_line", format_result_line(r)},
         {"faults", faults_json(r.faults)},
     };
+    if (r.start) out["start"] = start_position_json(*r.start, true);
     if (!r.error.empty()) out["error"] = r.error;
     return out;
 }

@@ -91,15 +91,18 @@ std::string format_elo_estimate(const EloEstimate& e) {
     return format_elo(e.elo) + ", 95% [" + format_elo(e.low) + ", " + format_elo(e.high) + "]";
 }
 
+std::array<std::string, 2> match_player_labels(const std::array<std::string, 2>& commands,
+                                               const std::array<std::string, 2>& names) {
+    std::array<std::string, 2> out;
+    for (int s = 0; s < 2; ++s)
+        out[s] = names[s].empty() ? commands[s] : names[s] + " (" + commands[s] + ")";
+    return out;
+}
+
 std::string format_match_players(const std::array<std::string, 2>& commands,
                                  const std::array<std::string, 2>& names) {
-    std::string out;
-    for (int s = 0; s < 2; ++s) {
-        std::string command = console_text(commands[s]);
-        out += (s == 0 ? "A: " : "B: ") +
-               (names[s].empty() ? command : console_text(names[s]) + " (" + command + ")") + "\n";
-    }
-    return out;
+    std::array<std::string, 2> labels = match_player_labels(commands, names);
+    return "A: " + console_text(labels[0]) + "\nB: " + console_text(labels[1]) + "\n";
 }
 
 std::string format_match_table(const MatchTally& t, int planned_games,

@@ -13,6 +13,12 @@
 
 namespace referee {
 
+// By side, each player as the tables and the report page name it: its
+// command after its name when the match has names ("me (./mine)"), else its
+// command; as given, not made safe for a terminal.
+std::array<std::string, 2> match_player_labels(const std::array<std::string, 2>& commands,
+                                               const std::array<std::string, 2>& names);
+
 // "A: me (./mine)\nB: ./theirs\n": which player was which side, above the
 // table, each command after its name when the match has names (`names` both
 // empty when not); shown safe for a terminal.

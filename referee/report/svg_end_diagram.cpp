@@ -165,7 +165,8 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     const double top = view_top - HEADER, height = bottom - top;
     const double px_per_metre = 120;
 
-    std::array<int, 2> total{}; // by side
+    std::array<int, 2> total{}; // by side, from the score the game started with
+    if (r.start) total = r.start->score;
     for (size_t e = 0; e <= end_index; ++e) {
         for (int side = 0; side < 2; ++side)
             total[side] += r.ends[e].points[side];
