@@ -1,8 +1,8 @@
 // curling-match --tournament and what is done with its record: every
 // pairing drawn again as it was laid out, pictures that cannot be written
 // failing the run, copies of one player rated alike, edited records and a
-// match's record refused by --report, and names that cannot upset the
-// terminal.
+// match's record refused by --report, names that cannot upset the
+// terminal, and the progress lines.
 #include "referee_test_support.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +206,23 @@ TEST(RefereeTournament, NamesCannotUpsetTheTerminal) {
     EXPECT_NE(r.out.find("red\\x1b[31m vs two\\nlines: Game 1 of 2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Pairing 1 of 1: A red\\x1b[31m, B two\\nlines"), std::string::npos)
         << r.out;
+}
+
+// Off a terminal, the progress lines of a tournament name the pairing and
+// its players, and time the whole tournament: every line, the later
+// pairings' included, says what the tournament has left.
+TEST(RefereeTournament, ProgressLinesNameThePairingAndTimeTheWholeTournament) {
+    MatchRun r = round_robin({"one", "two", "three"}, {"--games", "4", "--interval", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::regex progress(R"(Progress: Pairing (\d) of 3, \d/4 games, (\w+) [0-9.]+ - (\w+) )"
+                        R"([0-9.]+(, Elo [^\n]*?)?(, tournament \d+:\d\d left)?\n)");
+    int lines = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), progress), end; it != end; ++it) {
+        ++lines;
+        EXPECT_NE((*it)[2], (*it)[3]) << it->str();
+        EXPECT_TRUE((*it)[5].matched) << it->str();
+    }
+    EXPECT_EQ(lines, 9) << r.out; // games 1-3 of each pairing; the table follows the 4th
 }
 
 #ifdef PLAYER_EXE

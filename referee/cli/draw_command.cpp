@@ -8,6 +8,7 @@
 #include "referee/report/console_output.h"
 #include "referee/report/console_text.h"
 #include "referee/report/html_svg_files.h"
+#include "referee/report/picture_names.h"
 #include "referee/report/scoreboard.h"
 
 #include <cerrno>
@@ -192,15 +193,20 @@ bool choose_games(const MatchOptions& options, std::map<GameKey, RecordLine>& ga
     return true;
 }
 
-// A tournament's line also names its players, as its pictures show them.
-void name_tournament_players(const json& line, GameRecord& record) {
-    if (!line.is_object() || !line.contains("names")) return;
-    const json& names = line["names"];
-    if (!names.is_object()) return;
-    for (int s = 0; s < 2; ++s) {
-        auto it = names.find(s == 0 ? "A" : "B");
-        if (it != names.end() && it->is_string()) record.players[s] = it->get<std::string>();
+// The players as the line's pictures show them: by the names a
+// tournament's line, or a named match's, gives them, else by the short
+// form of their commands.
+void name_players(const json& line, GameRecord& record) {
+    std::array<std::string, 2> given;
+    const json* names = line.is_object() && line.contains("names") ? &line["names"] : nullptr;
+    if (names && names->is_object()) {
+        for (int s = 0; s < 2; ++s) {
+            auto it = names->find(s == 0 ? "A" : "B");
+            if (it != names->end() && it->is_string()) given[s] = it->get<std::string>();
+        }
     }
+    if (given[0].empty() || given[1].empty()) given = {};
+    record.players = picture_players(record.players, given);
 }
 
 } // namespace
@@ -248,7 +254,7 @@ int run_draw_command(const MatchOptions& options) {
             report_error("--draw " + where + error);
             return 2;
         }
-        name_tournament_players(line_json, *record);
+        name_players(line_json, *record);
         std::string game = "game " + std::to_string(number);
         if (pairing >= 0) game = "pairing " + std::to_string(pairing + 1) + ", " + game;
         ReplayCheck check = replay_traces(*record);

@@ -2,6 +2,7 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/cli/run_end.h"
 #include "referee/match/match.h"
 #include "referee/match/match_results.h"
 #include "referee/match/play_statistics.h"
@@ -36,6 +37,7 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     setup.shard = options.shard;
     setup.sprt = options.sprt;
     setup.interrupt_fd = interrupt_fd;
+    setup.tag.names = options.names; // a plain match's: in its record when given
     ConsoleOutput output(console_settings(options));
     setup.output = &output;
 
@@ -46,8 +48,8 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!open_command_record(options, "match", record)) return 2;
     std::optional<uint64_t> seed = options.seed;
     if (options.resume) {
-        MatchIdentity identity{options.players, options.rules, seed, options.shard,
-                               games,           true,          {}};
+        MatchIdentity identity{options.players, options.rules, seed,     options.shard,
+                               games,           true,          setup.tag};
         identity.positions = setup.positions;
         MatchRecordRead read = read_match_record(options.record_path, identity);
         if (!read.error.empty()) {
@@ -93,43 +95,31 @@ int run_match_command(const MatchOptions& options, int interrupt_fd) {
     if (!close_error.empty() && summary.error.empty()) summary.error = "--record " + close_error;
     MatchTally tally = tally_match(summary.games);
     int planned = shard_games(options.shard, games);
-    std::printf("A: %s\nB: %s\n", console_text(options.players[0]).c_str(),
-                console_text(options.players[1]).c_str());
+    std::printf("%s", format_match_players(options.players, options.names).c_str());
     std::printf("%s", format_match_table(tally, planned, summary.sprt).c_str());
     if (!options.quiet) std::printf("%s", format_play_table(tally_play(summary.games)).c_str());
     std::string page_error;
     if (!options.html_path.empty()) {
-        std::string heading = "Match of " + std::to_string(options.games) + " games, seed " +
-                              std::to_string(setup.seed);
-        MatchReportInput page{options.players, heading,      planned, options.rules.first_hammer,
-                              &summary.games,  summary.sprt, {}};
+        std::string heading =
+            "Match of " + std::to_string(games) + " games, seed " + std::to_string(setup.seed);
+        MatchReportInput page{match_player_labels(options.players, options.names),
+                              heading,
+                              planned,
+                              options.rules.first_hammer,
+                              &summary.games,
+                              summary.sprt,
+                              {}};
         std::string written;
         if (write_match_report(page, options.html_path, written, page_error)) {
             if (!options.quiet) std::printf("Report page: %s\n", written.c_str());
         }
     }
-    if (summary.interrupted) {
-        std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", tally.games,
-                    planned);
-    }
-    std::fflush(stdout);
-    if (!summary.error.empty()) {
-        report_error(summary.error + "; match stopped");
-        return 1;
-    }
-    if (!summary.log_error.empty())
-        report_error("--log " + summary.log_error + " (the results stand)");
-    if (std::string error = output.picture_error(); !error.empty()) {
-        report_error(error);
-        return 1;
-    }
-    if (!page_error.empty()) {
-        report_error(page_error);
-        return 1;
-    }
-    if (summary.interrupted || !summary.log_error.empty()) return 1;
-    bool none_scored = tally.games > 0 && tally.voids == tally.games;
-    return none_scored ? 1 : 0;
+    // The report page is a picture of the match: a failure to write it
+    // counts as a game's picture's, after one.
+    std::string picture_error = output.picture_error();
+    if (picture_error.empty()) picture_error = page_error;
+    return finish_run({"match", summary.interrupted, tally.games, tally.voids, planned,
+                       summary.error, summary.log_error, picture_error});
 }
 
 } // namespace referee

@@ -19,6 +19,9 @@ struct MatchOptions {
     // a shell splits words.
     std::array<std::string, 2> players;
     std::array<std::vector<std::string>, 2> words;
+    // By side, the names given with name=NAME before the players; when one
+    // side has one, the other is known by its command. Both empty: unnamed.
+    std::array<std::string, 2> names;
     GameRules rules;
     std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
     std::string record_path;      // JSON Lines file the game's record is appended to

@@ -119,8 +119,8 @@ int run_report_command(const MatchOptions& options) {
                     static_cast<unsigned long long>(*merged.identity.match_seed),
                     options.report_paths.size(), options.report_paths.size() == 1 ? "" : "s");
     }
-    std::printf("A: %s\nB: %s\n", console_text(merged.identity.players[0]).c_str(),
-                console_text(merged.identity.players[1]).c_str());
+    std::printf("%s",
+                format_match_players(merged.identity.players, merged.identity.tag.names).c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
     if (!options.quiet) std::printf("%s", format_play_table(tally_play(merged.games)).c_str());
     std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
@@ -131,13 +131,14 @@ int run_report_command(const MatchOptions& options) {
             heading = "Report of a match of " + std::to_string(merged.planned) + " games, seed " +
                       std::to_string(*merged.identity.match_seed);
         }
-        MatchReportInput page{merged.identity.players,
-                              heading,
-                              merged.planned,
-                              merged.identity.rules.first_hammer,
-                              &merged.games,
-                              test,
-                              {}};
+        MatchReportInput page{
+            match_player_labels(merged.identity.players, merged.identity.tag.names),
+            heading,
+            merged.planned,
+            merged.identity.rules.first_hammer,
+            &merged.games,
+            test,
+            {}};
         std::string written;
         if (write_match_report(page, options.html_path, written, error)) {
             if (!options.quiet) std::printf("Report page: %s\n", written.c_str());

@@ -2,6 +2,7 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/cli/run_end.h"
 #include "referee/match/tournament.h"
 #include "referee/report/console_output.h"
 #include "referee/report/console_text.h"
@@ -131,23 +132,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::printf("\n%s", format_tournament_tables(names, results).c_str());
     int planned = shard_games(options.shard, options.games) * static_cast<int>(pairings.size());
-    if (summary.interrupted) {
-        std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", counted,
-                    planned);
-    }
-    std::fflush(stdout);
-    if (!summary.error.empty()) {
-        report_error(summary.error + "; tournament stopped");
-        return 1;
-    }
-    if (!summary.log_error.empty())
-        report_error("--log " + summary.log_error + " (the results stand)");
-    if (std::string error = output.picture_error(); !error.empty()) {
-        report_error(error);
-        return 1;
-    }
-    if (summary.interrupted || !summary.log_error.empty()) return 1;
-    return counted > 0 && voids == counted ? 1 : 0;
+    return finish_run({"tournament", summary.interrupted, counted, voids, planned, summary.error,
+                       summary.log_error, output.picture_error()});
 }
 
 } // namespace referee

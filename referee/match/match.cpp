@@ -168,7 +168,12 @@ struct Coordinator {
         c.total = shard_games(setup.shard, setup.games);
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
-        c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto now = std::chrono::steady_clock::now();
+        c.seconds = std::chrono::duration<double>(now - start).count();
+        const RunAround& around = setup.around;
+        c.run_played = around.played_before + c.played;
+        c.run_to_play = around.played_before + c.to_play + around.to_play_after;
+        c.run_seconds = std::chrono::duration<double>(now - around.start.value_or(start)).count();
         setup.output->interval_report(c, setup.tag, summary.games, last);
     }
 };

@@ -94,6 +94,8 @@ std::string match_record_line(const GameRecord& record, int index, uint64_t matc
         line["pairings"] = tag.pairings;
         line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
         line["tournament_seed"] = tag.seed;
+    } else if (!tag.names[0].empty()) {
+        line["names"] = {{"A", tag.names[0]}, {"B", tag.names[1]}};
     }
     line["index"] = index;
     line["match_seed"] = match_seed;
@@ -179,12 +181,19 @@ MatchRecordRead read_match_record(const std::string& path,
                                 std::to_string(identity.tag.pairings);
                     return out;
                 }
-                json names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
-                if (line.at("names") != names) {
-                    out.error = where + "its names are " + record_json_text(line.at("names")) +
-                                ", not " + record_json_text(names);
-                    return out;
-                }
+            }
+            // A match's names, when it has them, are as much its own as a
+            // tournament pairing's.
+            json names;
+            if (tournament || !identity.tag.names[0].empty())
+                names = {{"A", identity.tag.names[0]}, {"B", identity.tag.names[1]}};
+            json recorded = line.contains("names") ? line.at("names") : json();
+            if (recorded != names) {
+                auto shown = [](const json& n) {
+                    return n.is_null() ? std::string("none") : record_json_text(n);
+                };
+                out.error = where + "its names are " + shown(recorded) + ", not " + shown(names);
+                return out;
             }
             int64_t index = record_whole(line.at("index"), 0, INT_MAX, "index");
             uint64_t match_seed = record_seed(line.at("match_seed"), "match_seed");
@@ -280,13 +289,17 @@ std::vector<MatchIdentity> record_identities(const std::string& path, std::strin
                     static_cast<int>(record_whole(line.at("pairing"), 0, INT_MAX, "pairing"));
                 id.tag.pairings = static_cast<int>(
                     record_whole(line.at("pairings"), 1, MAX_TOURNAMENT_PAIRINGS, "pairings"));
-                id.tag.names = {line.at("names").at("A").get<std::string>(),
-                                line.at("names").at("B").get<std::string>()};
                 if (id.tag.pairing >= id.tag.pairings) {
                     error = where + "pairing " + std::to_string(id.tag.pairing) + " of " +
                             std::to_string(id.tag.pairings) + " out of range";
                     return {};
                 }
+            }
+            // A tournament's lines name their players; a match's when it was
+            // given names.
+            if (id.tag.pairing >= 0 || line.contains("names")) {
+                const json& names = line.at("names");
+                id.tag.names = {names.at("A").get<std::string>(), names.at("B").get<std::string>()};
             }
             if (!pairings.insert(id.tag.pairing).second) continue; // a pairing seen before
             int64_t index = record_whole(line.at("index"), 0, INT_MAX, "index");

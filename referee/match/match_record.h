@@ -17,7 +17,8 @@
 namespace referee {
 
 // A game's place in a tournament: the pairing (from 0) whose match it
-// belongs to and the names of its players. A pairing of -1: a plain match.
+// belongs to and the names of its players. A pairing of -1: a plain match,
+// whose players have names only when they were given some.
 struct PairingTag {
     int pairing = -1;
     int pairings = 0;                 // of the tournament
@@ -26,7 +27,8 @@ struct PairingTag {
 };
 
 // The line of game `index` of the match on `match_seed`, with its line feed;
-// in a tournament with its pairing, names and the tournament's seed in front.
+// in a tournament with its pairing, names and the tournament's seed in front,
+// in a match with names given those names.
 // It holds the shots' traces when the record still does (see drop_traces).
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
                               const PairingTag& tag = {});

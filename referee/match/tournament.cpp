@@ -1,7 +1,10 @@
 #include "referee/match/tournament.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <numeric>
+#include <set>
 
 namespace referee {
 
@@ -92,7 +95,24 @@ std::string impossible_pairings(const std::vector<MatchIdentity>& pairings) {
 TournamentSummary run_tournament(const TournamentSetup& setup) {
     TournamentSummary out;
     out.pairings = tournament_pairings(setup.kind, static_cast<int>(setup.entrants.size()));
+    // What each pairing has to play in this run: its games in the shard,
+    // less those the record being resumed holds.
+    std::vector<int> to_play(out.pairings.size());
     for (size_t p = 0; p < out.pairings.size(); ++p) {
+        std::set<int> held;
+        if (p < setup.recorded.size()) {
+            for (const RecordedGame& g : setup.recorded[p])
+                if (g.index < setup.match.games && shard_holds(setup.match.shard, g.index))
+                    held.insert(g.index);
+        }
+        to_play[p] =
+            shard_games(setup.match.shard, setup.match.games) - static_cast<int>(held.size());
+    }
+    RunAround around;
+    around.start = std::chrono::steady_clock::now();
+    around.to_play_after = std::accumulate(to_play.begin(), to_play.end(), 0);
+    for (size_t p = 0; p < out.pairings.size(); ++p) {
+        around.to_play_after -= to_play[p];
         MatchSetup match = setup.match;
         for (int s = 0; s < 2; ++s) {
             const Entrant& e = setup.entrants[static_cast<size_t>(out.pairings[p][s])];
@@ -105,8 +125,10 @@ TournamentSummary run_tournament(const TournamentSetup& setup) {
         match.tag.seed = setup.match.seed;
         match.seed = pairing_match_seed(setup.match.seed, static_cast<int>(p));
         if (p < setup.recorded.size()) match.recorded = setup.recorded[p];
+        match.around = around;
         out.matches.push_back(run_match(match));
         const MatchSummary& m = out.matches.back();
+        around.played_before += m.played;
         if (out.log_error.empty()) out.log_error = m.log_error;
         if (!m.error.empty()) out.error = m.error;
         if (m.interrupted) out.interrupted = true;

@@ -44,7 +44,7 @@ std::string describe_fault(const Fault& f) {
 
 } // namespace
 
-std::string format_scoreboard(const GameRecord& r) {
+std::string format_scoreboard(const GameRecord& r, const std::array<std::string, 2>& names) {
     // A column an end, by its number: a game from a start position has none
     // for the ends before it.
     int first = r.ends.empty() ? 0 : r.ends.front().number;
@@ -71,7 +71,10 @@ std::string format_scoreboard(const GameRecord& r) {
         row += " | " + cell(std::to_string(r.total[index_of(side)]).c_str(), 5);
         out += row + "\n";
     }
-    out += "* hammer   A: " + r.players[0] + "   B: " + r.players[1] + "\n";
+    auto player = [&](int s) {
+        return names[s].empty() ? r.players[s] : names[s] + " (" + r.players[s] + ")";
+    };
+    out += "* hammer   A: " + player(0) + "   B: " + player(1) + "\n";
     return out;
 }
 

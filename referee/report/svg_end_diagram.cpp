@@ -76,14 +76,14 @@ std::string side_colour_name(Side s) {
     return s == Side::A ? "A (red)" : "B (yellow)";
 }
 
-// A long command keeps its end, where the program's name is, after an
-// ellipsis; the cut never falls inside a UTF-8 sequence.
+// A long name keeps its start (where a short command has its program's
+// name), then an ellipsis; the cut never falls inside a UTF-8 sequence.
 std::string fit_name(const std::string& name) {
     if (name.size() <= MAX_NAME_BYTES) return name;
-    size_t from = name.size() - (MAX_NAME_BYTES - 1);
-    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xc0) == 0x80)
-        ++from;
-    return "\u2026" + name.substr(from);
+    size_t to = MAX_NAME_BYTES - 1;
+    while (to > 0 && (static_cast<unsigned char>(name[to]) & 0xc0) == 0x80)
+        --to;
+    return name.substr(0, to) + "\u2026";
 }
 
 std::string side_name(const GameRecord& r, Side s) {

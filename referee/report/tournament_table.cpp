@@ -2,6 +2,7 @@
 
 #include "referee/match/ratings.h"
 #include "referee/report/console_text.h"
+#include "referee/report/formatted.h"
 #include "referee/report/match_table.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 namespace referee {
 
 namespace {
-
-template <typename... Args> std::string text(const char* format, Args... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
 
 // The longest a name is shown in the tables; longer ones are cut, and
 // named in full below them.
@@ -81,14 +76,14 @@ std::string format_tournament_tables(const std::vector<std::string>& names,
                       "scored)\n";
     out += std::string(width + 4, ' ');
     for (size_t j = 0; j < n; ++j)
-        out += text("%10zu", j + 1);
+        out += formatted("%10zu", j + 1);
     out += "\n";
     for (size_t i = 0; i < n; ++i) {
-        out += text("%2zu  ", i + 1) + column(shown[i], width);
+        out += formatted("%2zu  ", i + 1) + column(shown[i], width);
         for (size_t j = 0; j < n; ++j) {
             std::string cell =
-                i == j || games[i][j] < 0 ? "-" : text("%g/%d", points[i][j], games[i][j]);
-            out += text("%10s", cell.c_str());
+                i == j || games[i][j] < 0 ? "-" : formatted("%g/%d", points[i][j], games[i][j]);
+            out += formatted("%10s", cell.c_str());
         }
         out += "\n";
     }
@@ -115,16 +110,17 @@ std::string format_tournament_tables(const std::vector<std::string>& names,
         interval += ", ";
         interval += format_elo(rating.elo + rating.margin);
         interval += "]";
-        std::string score = played > 0 ? text("%.1f%%", 100.0 * scored / played) : "-";
-        out += text("%4zu  %3zu  ", r + 1, i + 1) + column(shown[i], width) +
-               text(" %8s  %-16s %6d %7.1f %6s\n", format_elo(rating.elo).c_str(), interval.c_str(),
-                    played, scored, score.c_str());
+        std::string score = played > 0 ? formatted("%.1f%%", 100.0 * scored / played) : "-";
+        out += formatted("%4zu  %3zu  ", r + 1, i + 1) + column(shown[i], width) +
+               formatted(" %8s  %-16s %6d %7.1f %6s\n", format_elo(rating.elo).c_str(),
+                         interval.c_str(), played, scored, score.c_str());
     }
-    out += text("(the ratings pull towards the mean by %g virtual draws a player against it)\n",
-                VIRTUAL_DRAWS);
+    out +=
+        formatted("(the ratings pull towards the mean by %g virtual draws a player against it)\n",
+                  VIRTUAL_DRAWS);
     std::string cut;
     for (size_t i = 0; i < n; ++i) {
-        if (characters(shown[i]) > NAME_WIDTH) cut += text("%2zu  ", i + 1) + shown[i] + "\n";
+        if (characters(shown[i]) > NAME_WIDTH) cut += formatted("%2zu  ", i + 1) + shown[i] + "\n";
     }
     if (!cut.empty()) out += "Names cut above, in full:\n" + cut;
     return out;

@@ -202,7 +202,11 @@ test('details, scoreboard and legend show the game, markup as plain text', async
     assert.match(details, score);
     const totals = await page.$$eval('#scoreboard td.total', (n) => n.map((c) => c.textContent));
     assert.deepEqual(totals, [ String(record.score.A), String(record.score.B) ]);
-    assert.ok((await page.textContent('#legend')).includes(markup));
+    // The legend names the player by the short form of its command, whose
+    // words lose a path's folders ("</b>" reads as one): the markup up to
+    // there, as text.
+    const shortened = markup.slice(0, markup.indexOf('"'));
+    assert.ok((await page.textContent('#legend')).includes(shortened));
     assert.equal(await page.$('#injected'), null);
     await page.screenshot({path : screenshotPath, fullPage : true});
     assert.ok(fs.statSync(screenshotPath).size > 10000);
