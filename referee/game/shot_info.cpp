@@ -68,15 +68,15 @@ bool plain_whole(std::string_view t, uint64_t& v) {
     return std::from_chars(t.data(), t.data() + t.size(), v).ec == std::errc();
 }
 
+// The words between single blanks; two blanks make an empty word.
 std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> out;
-    while (!line.empty()) {
-        size_t blank = line.find(' ');
-        out.push_back(line.substr(0, blank));
-        if (blank == std::string_view::npos) break;
-        line.remove_prefix(blank + 1);
+    for (size_t start = 0;;) {
+        size_t blank = line.find(' ', start);
+        out.push_back(line.substr(start, blank - start));
+        if (blank == std::string_view::npos) return out;
+        start = blank + 1;
     }
-    return out;
 }
 
 bool says_something(const ShotInfo& i) {
@@ -189,7 +189,8 @@ ShotInfo read_shot_info(const json& v) {
     auto whole = [&](const char* key) {
         const json& n = v.at(key);
         if (!n.is_number_integer()) bad(key);
-        return n.is_number_unsigned() ? n.get<uint64_t>() : uint64_t(-1); // negative: out of range
+        // A negative number is out of every range.
+        return n.is_number_unsigned() || n.get<int64_t>() >= 0 ? n.get<uint64_t>() : UINT64_MAX;
     };
     ShotInfo i;
     if (v.contains("kind")) {
