@@ -1,6 +1,7 @@
 #include "referee/match/play_statistics.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,17 @@ void count_clock(ClockUse& c, int index, double used, double longest) {
         c.longest_reply = longest, c.longest_game = index;
 }
 
+// Adds a game's info of a side to its match's.
+void count_said(InfoUse& u, const InfoSaid& game, int halves) {
+    u.said.shots += game.shots;
+    u.said.said += game.said;
+    u.said.wins += game.wins;
+    u.said.win_sum += game.win_sum;
+    u.said.works += game.works;
+    u.said.work_sum += game.work_sum;
+    if (game.wins > 0) ++u.games_with_win, u.halves_with_win += halves;
+}
+
 } // namespace
 
 PlayTally tally_play(const MatchGames& games) {
@@ -60,8 +72,11 @@ PlayTally tally_play(const MatchGames& games) {
         if (halves_for_a(game) < 0) continue;
         for (const EndPoints& end : game.ends)
             count_end(t, end);
-        for (int s = 0; s < 2; ++s)
+        for (int s = 0; s < 2; ++s) {
             count_clock(t.clock[s], index, game.time_used[s], game.longest_reply[s]);
+            count_said(t.info[s], game.info[s],
+                       s == 0 ? halves_for_a(game) : WIN_HALVES - halves_for_a(game));
+        }
     }
     return t;
 }
@@ -93,8 +108,12 @@ void read_play_details(const json& line, GameOutcome& out) {
             out.ends.push_back({hammer, {score.at("A").get<int>(), score.at("B").get<int>()}});
         }
         for (const json& shot : end.at("shots")) {
-            double& longest = out.longest_reply[index_of(side_of(shot.at("side")))];
+            Side side = side_of(shot.at("side"));
+            double& longest = out.longest_reply[index_of(side)];
             longest = std::max(longest, shot.at("seconds").get<double>());
+            std::optional<ShotInfo> info;
+            if (shot.contains("info")) info = read_shot_info(shot.at("info"));
+            count_info(out, side, info ? &*info : nullptr);
         }
     }
     const json& used = line.at("time_used");

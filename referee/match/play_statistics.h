@@ -37,11 +37,20 @@ struct ClockUse {
     int longest_game = -1;      // its index
 };
 
+// What a side said of its shots over the match, and its score in the games
+// it gave a win estimate in, to hold the estimates against.
+struct InfoUse {
+    InfoSaid said;
+    int games_with_win = 0;
+    int halves_with_win = 0; // its half points in those games
+};
+
 struct PlayTally {
     int ends = 0;                   // complete ends
     HammerEnds hammer[2];           // by side (index_of)
     EndHistogram scores[2][2] = {}; // [side][0: with the hammer, 1: without]
     ClockUse clock[2];
+    InfoUse info[2];
 };
 
 PlayTally tally_play(const MatchGames& games);
@@ -64,8 +73,8 @@ PlayRates play_rates(const PlayTally& tally, int side);
 
 // Reads what tally_play counts from a game's record line into `outcome`:
 // the complete ends with their hammer and score, the time used and the
-// longest reply of each side. For a line whose ends were already checked;
-// throws a json or std exception for a field missing or of the wrong kind.
+// longest reply of each side, and what each side said of its shots. For a line whose ends were
+// already checked; throws a json or std exception for a field missing or of the wrong kind.
 void read_play_details(const nlohmann::ordered_json& line, GameOutcome& outcome);
 
 } // namespace referee
