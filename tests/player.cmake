@@ -11,6 +11,7 @@ add_executable(player_tests
     test_takeout_chooser.cpp
     test_record_layout.cpp
     test_value_net.cpp
+    test_info_line.cpp
 )
 target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
 gtest_discover_tests(player_tests)

@@ -9,6 +9,7 @@ add_executable(referee_scripted_player referee_players/scripted_player.cpp)
 add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
+    test_referee_shot_info.cpp
     test_referee_command_words.cpp
     test_referee_game.cpp
     test_referee_svg_end_diagram.cpp

@@ -228,7 +228,9 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
     EXPECT_NE(sweep.out.find("20 pairs: H1 accepted"), std::string::npos) << sweep.out;
     EXPECT_NE(sweep.out.find("match stopped after 40 of 100 games"), std::string::npos);
     EXPECT_NE(sweep.out.find("Elo A-B: above +"), std::string::npos) << sweep.out;
-    EXPECT_EQ(sweep.out.find("inf"), std::string::npos) << sweep.out;
+    // Not in the players' lines, whose paths may hold any word.
+    const std::string figures = sweep.out.substr(sweep.out.find("Games: "));
+    EXPECT_EQ(figures.find("inf"), std::string::npos) << sweep.out;
 
     // Executable, but no program the system can run: it fails at its start.
     Files files;

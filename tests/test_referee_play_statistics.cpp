@@ -239,6 +239,53 @@ TEST(PlayStatistics, TextTableGivesTheCounts) {
     }
 }
 
+// What the players said of their shots: counted over the scored games, read
+// back alike from the record lines, and printed only when anyone said any.
+TEST(PlayStatistics, WhatThePlayersSaidIsHeldAgainstTheirScore) {
+    std::vector<GameRecord> records = sample_games();
+    EXPECT_EQ(format_play_table(tally_play(outcomes(records))).find("Info"), std::string::npos);
+    auto say = [&](int game, int shot, std::optional<double> win, std::optional<uint64_t> nodes) {
+        ShotInfo info;
+        info.kind = "draw";
+        info.win = win;
+        info.nodes = nodes;
+        records[static_cast<size_t>(game)].ends.back().shots[static_cast<size_t>(shot)].info = info;
+    };
+    // Shot 1 of each game's last end is A's: B leads off every one of them.
+    say(0, 1, 0.75, 100); // B won game 0
+    say(1, 1, 0.25, 300); // A won game 1
+    say(2, 1, {}, {});    // a call alone, in the game A lost by its fault
+    say(3, 1, 1.0, 1);    // a void game: not counted
+    const PlayTally t = tally_play(outcomes(records));
+    const InfoSaid& a = t.info[0].said;
+    // A's shots of the scored games: eight a complete end, and one in the
+    // unfinished end of the game lost by a fault.
+    EXPECT_EQ((std::array{a.shots, a.said, a.wins, a.works}), (std::array{65, 3, 2, 2}));
+    EXPECT_DOUBLE_EQ(a.win_sum, 1.0);
+    EXPECT_EQ(t.info[0].games_with_win, 2);
+    EXPECT_EQ(t.info[0].halves_with_win, 2);
+    EXPECT_EQ(t.info[1].said.said, 0);
+    const std::string table = format_play_table(t);
+    for (const char* line : {"A             4.6%      50.0%     50.0%            200\n",
+                             "B             0.0%          -         -              -\n"})
+        EXPECT_NE(table.find(line), std::string::npos) << line << "in\n" << table;
+
+    fs::path path = temp_path("info.jsonl");
+    {
+        std::ofstream out(path);
+        for (size_t i = 0; i < records.size(); ++i)
+            out << match_record_line(records[i], static_cast<int>(i), MATCH_SEED);
+    }
+    MatchIdentity id{{"a", "b"}, match_rules(), MATCH_SEED, {}, MAX_MATCH_GAMES, false, {}};
+    MatchRecordRead read = read_match_record(path.string(), id);
+    fs::remove(path);
+    ASSERT_EQ(read.error, "");
+    MatchGames games;
+    for (const RecordedGame& g : read.games)
+        games[g.index] = g.outcome;
+    EXPECT_EQ(format_play_table(tally_play(games)), table);
+}
+
 TEST(MatchCurve, PointsAndEloGameByGameEndAsTheTable) {
     MatchGames games = outcomes(sample_games());
     // A lone game past a gap: its pair is not complete.

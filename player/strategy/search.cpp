@@ -1,6 +1,7 @@
 #include "strategy/search.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/info_line.h"
 #include "strategy/search_rollout.h"
 #include "strategy/search_threads.h"
 #include "strategy/shot_decision.h"
@@ -191,6 +192,10 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
                       r.depth, r.visits, r.simulations,
                       r.seconds > 0.0 ? r.simulations / r.seconds : 0.0, r.threads, r.seconds);
         diagnostics.diagnostic(line);
+        if (player.send_info)
+            send_info_line(diagnostics, state,
+                           {shot_kind_name(r.best.kind), r.best.target, r.best.power}, r.win,
+                           r.simulations, r.seconds);
         const uint32_t failed = player.threads ? failed_search_threads(*player.threads) : 0;
         if (failed > player.failed_threads_told) {
             player.failed_threads_told = failed;
@@ -218,4 +223,8 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
                   static_cast<double>(r.best.power), r.win, r.candidates, r.samples, r.simulations,
                   r.seconds);
     diagnostics.diagnostic(line);
+    if (player.send_info)
+        send_info_line(diagnostics, state,
+                       {shot_kind_name(r.best.kind), r.best.target, r.best.power}, r.win,
+                       r.simulations, r.seconds);
 }

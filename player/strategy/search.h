@@ -52,6 +52,7 @@ struct SearchPlayer {
     // instance (search_threads.h); null: the caller's thread alone.
     SearchThreads* threads = nullptr;
     uint32_t failed_threads_told = 0; // threads without an instance, said so far
+    bool send_info = false;           // the server asked for INFO lines (SENDINFO) this game
 };
 
 // Forgets the game that went before (on ISREADY).
@@ -86,7 +87,8 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
                         const SearchLimits& limits);
 
 // Answers GO with the search: fills `out`, writes the one line on the shot
-// chosen to `diagnostics`, and charges the time to the game. Keeps within
+// chosen to `diagnostics` (and its INFO line to the server, when asked), and
+// charges the time to the game. Keeps within
 // the think time per shot and within a share of the game's time left (the
 // TIME line's, else --game-time less what this game used) for the shots
 // still to come; with --nodes the work is cut short when it would not fit.

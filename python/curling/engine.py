@@ -3,15 +3,19 @@
 shot on a position.
 
     from curling.engine import Engine
-    with Engine("build/bin/curling-player", seed=1) as engine:
-        shot = engine.play(state)                 # a Shot, as the program replied
+    with Engine("build/bin/curling-player-search", seed=1) as engine:
+        shot = engine.play(state, limit=0.5)      # a Shot, as the program replied
+        shot.info                                 # and what it said of it (an Info, or None)
+        engine.analyse(state, 0.5)                # the Info alone
         game.play(engine.play(game), engine.last_reply)  # a Game's position, the reply recorded
 
 An Engine starts its program when it is made: it says NEWGAME and waits
 for READYOK (within `startup_limit` seconds), so a program that cannot run
 or dies at once raises PlayerError there, with the end of what it wrote to
-standard error. `play` sends POSITION, SETSTATE and GO and reads BESTSHOT as
-the referee reads it (within `shot_limit` seconds); `new_game()` starts the
+standard error. `play` sends POSITION, SETSTATE (TIME with a `limit`) and
+GO and reads BESTSHOT as the referee reads it (within `shot_limit` seconds),
+with the INFO line a program may send before it (each game is begun with
+SENDINFO, which asks for them; see docs/protocol.md); `new_game()` starts the
 next game; `score(points)` tells it an end's result. A program that breaks
 the protocol raises PlayerError, is killed with all it started (it runs in
 a session of its own), and every later call raises until `restart()`. The
@@ -23,12 +27,26 @@ curling.program.ProgramPlayer, underneath, is the line-by-line form
 opponent.
 """
 
-from .game import Game
-from .program import PlayerError, ProgramPlayer
-from .protocol import parse_bestshot, position_command, score_command, setstate_command
-from .state import GameState
+import math
 
-__all__ = ["Engine", "PlayerError"]
+from .game import Game
+from .program import PlayerError, ProgramPlayer, check_shot_limit
+from .protocol import (Info, parse_bestshot, parse_info, position_command, score_command,
+                       setstate_command)
+from .state import GameState, Shot
+
+__all__ = ["Engine", "Info", "PlayResult", "PlayerError"]
+
+
+class PlayResult(Shot):
+    """The shot a program replied (a Shot: x, y, spin) with `info`, the Info
+    of the INFO line it sent before it, or None when it sent none or one that
+    does not read."""
+
+    def __new__(cls, shot, info=None):
+        self = super().__new__(cls, *shot)
+        self.info = info
+        return self
 
 
 class Engine:
@@ -44,7 +62,7 @@ class Engine:
 
         >>> with Engine("build/bin/curling-player", seed=1) as engine:
         ...     engine.play(GameState())
-        Shot(x=0.08209..., y=-2.05234..., spin=0)
+        PlayResult(x=0.08209..., y=-2.05234..., spin=0)
     """
 
     def __init__(self, command, seed=None, shot_limit=60.0, stderr=None, startup_limit=10.0):
@@ -52,6 +70,8 @@ class Engine:
                                      startup_limit=startup_limit)
         #: The text of the program's last BESTSHOT reply.
         self.last_reply = None
+        #: The Info of the program's last shot, or None.
+        self.last_info = None
         self._in_game = False
         self.restart()
 
@@ -61,28 +81,52 @@ class Engine:
         return list(self.program.words)
 
     def new_game(self):
-        """Starts a game: NEWGAME, then ISREADY answered by READYOK. A new
-        Engine is already in its first game; call this before each later one."""
+        """Starts a game: NEWGAME and SENDINFO, then ISREADY answered by
+        READYOK. A new Engine is already in its first game; call this before
+        each later one."""
         self._in_game = False
         self.program.handle("NEWGAME")
+        self.program.handle("SENDINFO")
         if self.program.handle("ISREADY") != "READYOK":
             raise PlayerError(f"{self.program.words[0]} did not reply READYOK")
         self._in_game = True
 
-    def play(self, position, ends=10, has_hammer=None):
-        """The program's shot (a Shot) on `position`: a GameState, or a Game
-        (its current end, its number of ends and who holds the hammer). For a
-        GameState, `ends` is the game's number of ends and `has_hammer`
-        whether the side to deliver holds the hammer (by default: the stones
-        delivered are odd, as when the hammer's side is to deliver). The
-        reply's text is kept in `last_reply`."""
+    def play(self, position, ends=10, has_hammer=None, limit=None):
+        """The program's shot on `position`, a PlayResult: the Shot with its
+        `info` (an Info, or None when the program said nothing of it).
+        `position` is a GameState, or a Game (its current end, its number of
+        ends and who holds the hammer). For a GameState, `ends` is the game's
+        number of ends and `has_hammer` whether the side to deliver holds the
+        hammer (by default: the stones delivered are odd, as when the
+        hammer's side is to deliver). `limit`, in seconds, is told to the
+        program as its time for the shot and for what is left of its game
+        (`TIME limit limit`); the reply is still awaited for `shot_limit`
+        seconds. The reply's text is kept in `last_reply`, its Info in
+        `last_info`.
+
+            >>> with Engine("build/bin/curling-player-search --nodes 2000") as engine:
+            ...     engine.play(GameState(), limit=1.0).info.kind
+            'draw'
+        """
         state, ends, has_hammer = _position_of(position, ends, has_hammer)
+        time_line = None if limit is None else _time_command(limit)
         if not self._in_game:
             self.new_game()  # after close(), the program is started again
         self.program.handle(position_command(state))
         self.program.handle(setstate_command(state.shot, state.end, ends, has_hammer))
+        if time_line:
+            self.program.handle(time_line)
         self.last_reply = self.program.handle("GO")
-        return parse_bestshot(self.last_reply)
+        line = self.program.last_info
+        self.last_info = parse_info(line) if line else None
+        return PlayResult(parse_bestshot(self.last_reply), self.last_info)
+
+    def analyse(self, position, limit=None, ends=10, has_hammer=None):
+        """What the program thinks of `position` (an Info), or None when it
+        says nothing: the `info` of `play(position, ends, has_hammer,
+        limit)`. The shot is asked for but not played: nothing changes on
+        `position`."""
+        return self.play(position, ends, has_hammer, limit=limit).info
 
     def score(self, points):
         """Tells the program its points in an end: positive when it scored,
@@ -116,6 +160,13 @@ class Engine:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def _time_command(limit):
+    """`TIME limit limit` for a shot of `limit` seconds, rounded down to the
+    millisecond as the referee rounds; the limit checked as shot_limit is."""
+    seconds = math.floor(check_shot_limit(limit, "limit") * 1000) / 1000
+    return f"TIME {seconds:.3f} {seconds:.3f}"
 
 
 def _position_of(position, ends, has_hammer):

@@ -272,7 +272,8 @@ def _shot_json(s):
             out[key] = value
     out["free_guard_zone_restored"] = s.restored
     out["stones"] = s.after.to_record()
-    # The referee writes a trace, when kept, after the stones.
-    if "trace" in out:
-        out["trace"] = out.pop("trace")
+    # The referee writes the player's info and a trace, when kept, after the stones.
+    for key in ("info", "trace"):
+        if key in out:
+            out[key] = out.pop(key)
     return out

@@ -11,7 +11,7 @@ import threading
 import time
 from collections import deque
 
-from .protocol import MAX_REPLY_BYTES, classify_reply, parse_bestshot
+from .protocol import MAX_INFO_LINE, MAX_REPLY_BYTES, classify_reply, parse_bestshot
 
 # A reply is whole when its bytes form one and nothing more follows this soon.
 REPLY_SETTLE = 0.002
@@ -47,6 +47,9 @@ class ProgramPlayer:
         self.stderr = stderr
         self.failure = None
         self._tail = None  # the last lines of standard error, when not kept in a file
+        #: The last INFO line before the last BESTSHOT, without its line
+        #: break ("" for one too long to read); None when none came.
+        self.last_info = None
 
     def start(self):
         """Starts the program afresh (ending a running one)."""
@@ -93,6 +96,7 @@ class ProgramPlayer:
         if word == "ISREADY":
             return self._reply("READYOK", self.startup_limit)
         if word == "GO":
+            self.last_info = None
             reply = self._reply("BESTSHOT", self.shot_limit)
             if parse_bestshot(reply) is None:
                 raise PlayerError(f"{self.words[0]} sent an illegal shot: {reply!r}")
@@ -106,9 +110,14 @@ class ProgramPlayer:
         fd = self.process.stdout.fileno()
         deadline = time.monotonic() + limit
         got = b""
+        skipping = False  # inside an INFO line too long to read
         while True:
+            if expected == "BESTSHOT":
+                got, skipping, maybe_info = self._take_info(got, skipping)
+            else:
+                maybe_info = False
             text = got.decode("ascii", "replace")
-            state = classify_reply(text, expected)
+            state = "prefix" if maybe_info else classify_reply(text, expected)
             if state == "illegal":
                 longer = f" (a reply has at most {MAX_REPLY_BYTES} bytes)" \
                     if len(got) > MAX_REPLY_BYTES else ""
@@ -126,6 +135,32 @@ class ProgramPlayer:
             elif chunk is not None:
                 raise PlayerError(f"{self.words[0]} ended while asked for {expected} "
                                   f"(received {got!r}){self._last_words()}")
+
+    def _take_info(self, got, skipping):
+        """Takes the whole INFO lines at the start of `got` (the last kept in
+        `last_info`), as the referee does before a BESTSHOT; skips one too
+        long to read to its end. Returns the bytes left, whether a long line
+        is still being skipped, and whether the bytes left may still be the
+        start of an INFO line."""
+        while True:
+            if skipping:
+                end = got.find(b"\n")
+                if end < 0:
+                    return b"", True, True
+                got, skipping, self.last_info = got[end + 1:], False, ""
+                continue
+            if not (got.startswith(b"INFO ") or got.startswith(b"INFO\r") or
+                    got.startswith(b"INFO\n")):
+                return got, False, b"INFO".startswith(got) and got != b""
+            end = got.find(b"\n")
+            if end < 0:
+                if len(got) < MAX_INFO_LINE:
+                    return got, False, True
+                skipping = True
+                continue
+            line = got[:end].decode("ascii", "replace")
+            self.last_info = line if end + 1 <= MAX_INFO_LINE else ""
+            got = got[end + 1:]
 
     def _last_words(self):
         """The end of the program's standard error, for the message of a

@@ -12,7 +12,7 @@ import pytest
 
 from conftest import BIN_DIR
 from curling import GameState, records
-from curling.engine import Engine, PlayerError
+from curling.engine import Engine, Info, PlayerError
 from curling.game import Game
 
 
@@ -107,3 +107,44 @@ def test_a_failed_program_is_ended_with_all_it_started(tmp_path):
     if left:
         os.kill(pid, signal.SIGKILL)
     assert not left, "the player behind the wrapper still runs"
+
+
+# Replies to GO with the INFO lines given as its argument (\n between them),
+# and with the TIME it was told as an INFO line of its own when it got one.
+TALKER = "import sys\ntold = None\nfor l in sys.stdin:\n    w = l.split()\n" \
+         "    if w and w[0] == 'ISREADY': sys.stdout.write('READYOK'); sys.stdout.flush()\n" \
+         "    if w and w[0] == 'TIME': told = w[2]\n" \
+         "    if w and w[0] == 'GO':\n" \
+         "        sys.stdout.write(sys.argv[1].replace('|', '\\n'))\n" \
+         "        if told: sys.stdout.write('INFO time ' + told + '\\n')\n" \
+         "        sys.stdout.write('BESTSHOT 0.05 -2.1 0\\n'); sys.stdout.flush(); told = None\n"
+
+
+@pytest.mark.parametrize("lines,info", [
+    ("INFO kind draw target 2.375 4.88 win 0.5|", Info(kind="draw", target=(2.375, 4.88), win=0.5)),
+    ("INFO kind draw|INFO kind guard spin 1 win 0.25|", Info(kind="guard", spin=1, win=0.25)),
+    ("INFO win 0.5 kind draw|", None),
+    ("INFO win 2|", None),
+    ("INFO kind draw time 0." + "0" * 300 + "|", None),
+    ("INFO kind guard|INFO|", None),
+    ("", None),
+], ids=["whole", "last-counts", "out-of-order", "wrong-number", "too-long", "empty-last", "none"])
+def test_the_info_before_a_shot_is_read_or_none(lines, info):
+    with Engine([sys.executable, "-c", TALKER, lines]) as engine:
+        result = engine.play(GameState())
+        assert tuple(result) == (pytest.approx(0.05), pytest.approx(-2.1), 0)
+        assert result.info == info and engine.last_info == info
+        # The limit is told as TIME, and analyse gives the info alone.
+        assert engine.analyse(GameState(), 1.25).time == 1.25
+
+
+def test_the_search_says_what_it_thinks_of_its_shot():
+    with Engine([str(BIN_DIR / "curling-player-search"), "--nodes", "3000"], seed=2) as engine:
+        state = GameState([(2.375, 4.88)] + [(0, 0)] * 15, shot=1)
+        info = engine.analyse(state, 600)
+        assert info.kind and 0 <= info.win <= 1 and info.nodes >= 3000
+        assert info.target is not None and info.spin in (0, 1) and info.time >= 0
+        result = engine.play(state, limit=600)
+        assert result.info.nodes >= 3000 and engine.last_info == result.info
+    with Engine(str(BIN_DIR / "curling-player")) as engine:
+        assert engine.play(GameState()).info is None

@@ -5,6 +5,7 @@
 
 #include "curling/curling_simulator.h"
 #include "referee/game/game_rules.h"
+#include "referee/game/shot_info.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,7 @@ struct ShotRecord {
     bool free_guard_zone_restored = false;
     std::array<StonePos, 16> stones{}; // after the shot
     std::vector<SimFrame> trace;       // the shot's motion, when the game keeps traces
+    std::optional<ShotInfo> info;      // what the player said of it, when it said so
 };
 
 struct EndRecord {

@@ -65,6 +65,7 @@ json shot_json(const ShotRecord& s) {
         {"free_guard_zone_restored", s.free_guard_zone_restored},
         {"stones", stones_json(s.stones.data())},
     };
+    if (s.info) out["info"] = shot_info_json(*s.info);
     if (!s.trace.empty()) {
         json frames = json::array();
         for (const SimFrame& f : s.trace) {

@@ -110,6 +110,7 @@ ShotRecord read_shot(const json& s, const EndRecord& end, int position) {
     shot.seconds = s.at("seconds").get<double>();
     shot.free_guard_zone_restored = s.at("free_guard_zone_restored").get<bool>();
     read_stones(s.at("stones"), shot.stones);
+    if (s.contains("info")) shot.info = read_shot_info(s.at("info"));
     return shot;
 }
 

@@ -118,14 +118,17 @@ void note(Game& g, const std::string& text) {
     log_note(*g.links.log, text);
 }
 
-// NEWGAME and ISREADY to both, then READYOK from both, each player on its
-// own: one that does not read or reply uses up only its own startup limit.
+// NEWGAME, SENDINFO and ISREADY to both, then READYOK from both, each
+// player on its own: one that does not read or reply uses up only its own
+// startup limit. SENDINFO asks for INFO lines before each BESTSHOT of the
+// game, an extension that players of the plain protocol ignore.
 bool start_game(Game& g) {
     double limit = g.setup.rules.startup_limit;
     auto deadline = Clock::now() + to_duration(limit);
-    std::vector<Step> steps[2] = {
-        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}},
-        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}}};
+    const std::vector<Step> opening = {{"NEWGAME\n", true, nullptr},
+                                       {"SENDINFO\n", true, nullptr},
+                                       {"ISREADY\n", false, scan_readyok}};
+    std::vector<Step> steps[2] = {opening, opening};
     // A game from a start position past the first end tells each player the
     // score so far as the protocol can: the whole lead as the first end's
     // SCORE, which a player keeps as it keeps any end's. A player that sums
@@ -146,7 +149,8 @@ bool start_game(Game& g) {
         if (out[s].result == WaitResult::cancelled) return false;
         auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::no_readyok, limit,
                           out[s].step == 0   ? "it to read NEWGAME"
-                          : out[s].step == 1 ? "READYOK"
+                          : out[s].step == 1 ? "it to read SENDINFO"
+                          : out[s].step == 2 ? "READYOK"
                                              : "it to read the score so far",
                           out[s].reply.bytes, READYOK_FORM, "ISREADY");
         if (f) faults.push_back(*f);
@@ -186,7 +190,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
                                   side == end.hammer),
                  true, nullptr},
                 {time_command(g.budget_left[s], limit), true, nullptr},
-                {"GO\n", false, scan_bestshot}};
+                {"GO\n", false, scan_bestshot, true}};
     auto turn_start = Clock::now();
     auto deadline = turn_start + to_duration(limit);
     StepsOutcome out[2];
@@ -229,6 +233,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     shot.reply = escape_bytes(o.reply.bytes);
     shot.vector = best.vector;
     shot.seconds = seconds;
+    if (o.info) shot.info = parse_info_line(*o.info);
     GameState before = state;
     play_shot(state, best.vector, rules.spread, g.rng, g.setup.keep_traces, shot);
     if (rules.free_guard_zone) shot.free_guard_zone_restored = apply_free_guard_zone(before, state);

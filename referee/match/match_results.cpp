@@ -26,6 +26,7 @@ GameOutcome outcome_of(const GameRecord& r) {
         for (const ShotRecord& s : e.shots) {
             double& longest = out.longest_reply[index_of(s.side)];
             longest = std::max(longest, s.seconds);
+            count_info(out, s.side, s.info ? &*s.info : nullptr);
         }
     }
     out.time_used = r.time_used;
@@ -35,6 +36,15 @@ GameOutcome outcome_of(const GameRecord& r) {
             out.total[s] -= r.start->score[s];
     }
     return out;
+}
+
+void count_info(GameOutcome& outcome, Side side, const ShotInfo* info) {
+    InfoSaid& said = outcome.info[index_of(side)];
+    ++said.shots;
+    if (!info) return;
+    ++said.said;
+    if (info->win) ++said.wins, said.win_sum += *info->win;
+    if (info->nodes) ++said.works, said.work_sum += static_cast<double>(*info->nodes);
 }
 
 int halves_for_a(const GameOutcome& game) {

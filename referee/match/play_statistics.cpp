@@ -41,6 +41,17 @@ void count_clock(ClockUse& c, int index, double used, double longest) {
         c.longest_reply = longest, c.longest_game = index;
 }
 
+// Adds a game's info of a side to its match's.
+void count_said(InfoUse& u, const InfoSaid& game, int halves) {
+    u.said.shots += game.shots;
+    u.said.said += game.said;
+    u.said.wins += game.wins;
+    u.said.win_sum += game.win_sum;
+    u.said.works += game.works;
+    u.said.work_sum += game.work_sum;
+    if (game.wins > 0) ++u.games_with_win, u.halves_with_win += halves;
+}
+
 } // namespace
 
 PlayTally tally_play(const MatchGames& games) {
@@ -49,8 +60,11 @@ PlayTally tally_play(const MatchGames& games) {
         if (halves_for_a(game) < 0) continue;
         for (const EndPoints& end : game.ends)
             count_end(t, end);
-        for (int s = 0; s < 2; ++s)
+        for (int s = 0; s < 2; ++s) {
             count_clock(t.clock[s], index, game.time_used[s], game.longest_reply[s]);
+            count_said(t.info[s], game.info[s],
+                       s == 0 ? halves_for_a(game) : WIN_HALVES - halves_for_a(game));
+        }
     }
     return t;
 }

@@ -36,11 +36,20 @@ struct ClockUse {
     int longest_game = -1;      // its index
 };
 
+// What a side said of its shots over the match, and its score in the games
+// it gave a win estimate in, to hold the estimates against.
+struct InfoUse {
+    InfoSaid said;
+    int games_with_win = 0;
+    int halves_with_win = 0; // its half points in those games
+};
+
 struct PlayTally {
     int ends = 0;                   // complete ends
     HammerEnds hammer[2];           // by side (index_of)
     EndHistogram scores[2][2] = {}; // [side][0: with the hammer, 1: without]
     ClockUse clock[2];
+    InfoUse info[2];
 };
 
 PlayTally tally_play(const MatchGames& games);

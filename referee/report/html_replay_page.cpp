@@ -106,6 +106,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
                 {"stones", stones_json(s.stones.data())},
                 {"lie", {{"A", lying.a}, {"B", lying.b}}},
             };
+            if (s.info) shot["info"] = shot_info_json(*s.info);
             if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
             shots.push_back(std::move(shot));
         }

@@ -76,6 +76,27 @@ std::string clock_lines(const PlayTally& t) {
     return out;
 }
 
+// What the players said of their shots, against how they scored; none when
+// neither said anything, so a match of plain players reads as it always has.
+std::string info_lines(const PlayTally& t) {
+    if (t.info[0].said.said == 0 && t.info[1].said.said == 0) return {};
+    std::string out = "Info    Shots said   Win said     Score   Nodes a shot\n";
+    for (int s = 0; s < 2; ++s) {
+        const InfoUse& u = t.info[s];
+        const InfoSaid& i = u.said;
+        std::string win = i.wins ? format_share(i.win_sum / i.wins) : "-";
+        std::string score =
+            u.games_with_win ? format_share(u.halves_with_win / (2.0 * u.games_with_win)) : "-";
+        std::string work = i.works ? text("%.0f", i.work_sum / i.works) : "-";
+        out += text("%c       %10s %10s %9s %14s\n", letter_of(s),
+                    format_share(share(i.said, i.shots)).c_str(), win.c_str(), score.c_str(),
+                    work.c_str());
+    }
+    return out + "(Info: what a player said of its own shots. Shots said: of its shots; Win "
+                 "said: its mean\n estimate of its win; Score: its score in the games it said "
+                 "one in, to hold it against)\n";
+}
+
 } // namespace
 
 std::string format_share(double share) {
@@ -106,7 +127,7 @@ std::string format_end_score(int points) {
 }
 
 std::string format_play_table(const PlayTally& t) {
-    return hammer_lines(t) + clock_lines(t);
+    return hammer_lines(t) + clock_lines(t) + info_lines(t);
 }
 
 } // namespace referee

@@ -1,6 +1,7 @@
 // The statistics of ends and clocks printed for people, after a match's
 // results table: each side's ends with the hammer and its rates, the end
-// scores with and without the hammer, and the time the players used. The
+// scores with and without the hammer, the time the players used, and what
+// they said of their shots when they did. The
 // report page shows the same numbers through the same formatting.
 #pragma once
 

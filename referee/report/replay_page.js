@@ -104,8 +104,8 @@ function drawSheet(svg, top, bottom, labels) {
     const pad = 0.12;
     svg.setAttribute('viewBox',
                      [ -pad, top - pad, sheet.width + 2 * pad, bottom - top + 2 * pad ].join(' '));
-    el('rect', {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom, fill : PAINT.ice},
-       svg);
+    el('rect',
+       {class : 'ice', x : 0, y : 0, width : sheet.width, height : bottom, fill : PAINT.ice}, svg);
     drawRings(svg, sheet.tee[1], 'ring');
     if (bottom > sheet.far_tee) drawRings(svg, sheet.far_tee, 'far-ring');
     const line = function(cls, y, w, name) {
@@ -144,7 +144,7 @@ function drawSheet(svg, top, bottom, labels) {
     }
     if (bottom > sheet.hack) {
         // The hack: two footholds either side of the centre line.
-        [ -0.23, 0.08 ].forEach(function(dx) {
+        [-0.23, 0.08].forEach(function(dx) {
             el('rect', {
                 class : 'hack',
                 x : across(sheet.tee[0]) + dx,
@@ -195,6 +195,138 @@ const views = [
     drawSheet(document.getElementById('house'), HOUSE_TOP, HOUSE_BOTTOM, true),
     drawSheet(document.getElementById('overview'), 0, SHEET_END, false),
 ];
+
+// Where the shot shown was aimed, when its player said so (its INFO): a
+// ring and cross at the target on the house view and, once the stone is at
+// rest, a dashed line from there to where it stopped.
+const aimMark = (function() {
+    const g = el('g', {class : 'aim', visibility : 'hidden'}, views[0].svg);
+    const style = {fill : 'none', stroke : '#222', 'stroke-width' : 0.02};
+    const gap =
+        el('line', Object.assign({class : 'aim-gap', 'stroke-dasharray' : '0.06 0.04'}, style), g);
+    const ring = el('circle', Object.assign({class : 'aim-ring', r : R}, style), g);
+    const cross = [ el('line', style, g), el('line', style, g) ];
+    return {g : g, gap : gap, ring : ring, cross : cross};
+})();
+
+function showAim(entry, atRest) {
+    const info = entry.shot.info;
+    if (!info || !info.target) {
+        aimMark.g.setAttribute('visibility', 'hidden');
+        return;
+    }
+    const x = across(info.target[0]), y = info.target[1];
+    aimMark.g.setAttribute('visibility', 'visible');
+    aimMark.g.setAttribute('data-x', info.target[0]);
+    aimMark.g.setAttribute('data-y', info.target[1]);
+    aimMark.ring.setAttribute('cx', x);
+    aimMark.ring.setAttribute('cy', y);
+    const arm = R * 1.4;
+    [[ arm, 0 ], [ 0, arm ]].forEach(function(d, i) {
+        const line = aimMark.cross[i];
+        line.setAttribute('x1', x - d[0]);
+        line.setAttribute('y1', y - d[1]);
+        line.setAttribute('x2', x + d[0]);
+        line.setAttribute('y2', y + d[1]);
+    });
+    const rest = entry.shot.stones[entry.shot.shot];
+    const gap = atRest && inPlay(rest);
+    aimMark.gap.setAttribute('visibility', gap ? 'visible' : 'hidden');
+    if (gap) {
+        aimMark.gap.setAttribute('x1', x);
+        aimMark.gap.setAttribute('y1', y);
+        aimMark.gap.setAttribute('x2', across(rest[0]));
+        aimMark.gap.setAttribute('y2', rest[1]);
+    }
+}
+
+// The call in a curler's words: the kind of shot, the stone it plays on or
+// where it is to stop, the turn and the weight.
+function callText(info) {
+    let text = info.kind || 'shot';
+    if (info.stone !== undefined) {
+        text += ' on stone ' + info.stone;
+    } else if (info.target) {
+        const dx = info.target[0] - sheet.tee[0], dy = info.target[1] - sheet.tee[1];
+        const d = Math.hypot(dx, dy);
+        text += ' to ' + (d < sheet.house_radius ? d.toFixed(2) + ' m from the tee'
+                          : dy > 0               ? (dy).toFixed(2) + ' m in front of the tee line'
+                                                 : (-dy).toFixed(2) + ' m behind the tee line');
+    }
+    if (info.spin !== undefined)
+        text += ', ' + (info.spin === 0 ? 'clockwise' : 'counter-clockwise');
+    if (info.weight !== undefined) {
+        text += ', ' + (info.weight > 0 ? 'weight ' + info.weight.toFixed(2) + ' m past the target'
+                                        : 'draw weight');
+    }
+    return text;
+}
+
+// Each side's own win estimate at each of its shots, over the whole game,
+// with the shot shown marked; hidden when no side said one.
+const winCurve = (function() {
+    const points = {A : [], B : []};
+    shots.forEach(function(entry, i) {
+        const info = entry.shot.info;
+        if (info && info.win !== undefined) points[entry.shot.side].push([ i, info.win ]);
+    });
+    if (!points.A.length && !points.B.length) return null;
+    const svg = document.getElementById('win-curve');
+    const W = 320, H = 130, left = 34, right = 6, top = 8, bottom = 18;
+    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    const x = function(i) {
+        return left + (shots.length > 1 ? i / (shots.length - 1) : 0.5) * (W - left - right);
+    };
+    const y = function(p) { return top + (1 - p) * (H - top - bottom); };
+    [0, 0.5, 1].forEach(function(p) {
+        el('line', {x1 : left, x2 : W - right, y1 : y(p), y2 : y(p), stroke : '#ccc'}, svg);
+        el('text', {x : left - 4, y : y(p) + 3, 'text-anchor' : 'end'}, svg).textContent =
+            (p * 100) + '%';
+    });
+    // The first shot of each end, numbered.
+    data.ends.forEach(function(end, e) {
+        const at = shots.findIndex(function(s) { return s.endIndex === e; });
+        if (at < 0) return;
+        el('line', {x1 : x(at), x2 : x(at), y1 : top, y2 : H - bottom, stroke : '#eee'}, svg);
+        el('text', {x : x(at) + 2, y : H - 5}, svg).textContent = String(end.end + 1);
+    });
+    const marker = el(
+        'line',
+        {class : 'win-now', y1 : top, y2 : H - bottom, stroke : '#888', 'stroke-dasharray' : '3 2'},
+        svg);
+    ['A', 'B'].forEach(function(side) {
+        if (!points[side].length) return;
+        el('polyline', {
+            class : 'win-line',
+            'data-side' : side,
+            points : points[side].map(function(p) { return x(p[0]) + ',' + y(p[1]); }).join(' '),
+            fill : 'none',
+            stroke : PAINT[side],
+            'stroke-width' : 2
+        },
+           svg);
+        points[side].forEach(function(p) {
+            const dot = el('circle', {
+                cx : x(p[0]),
+                cy : y(p[1]),
+                r : 2.5,
+                fill : PAINT[side],
+                stroke : PAINT.band,
+                'stroke-width' : 0.5
+            },
+                           svg);
+            dot.addEventListener('click', function() { show(p[0], false); });
+        });
+    });
+    document.getElementById('win-figure').hidden = false;
+    return {
+        sides : Object.keys(points).filter(function(s) { return points[s].length; }),
+        mark : function(i) {
+            marker.setAttribute('x1', x(i));
+            marker.setAttribute('x2', x(i));
+        }
+    };
+})();
 
 // Puts the stones of `end` at `positions`, the delivered one marked.
 function render(end, positions, delivered) {
@@ -276,6 +408,7 @@ function settle(index) {
     render(entry.end, entry.shot.stones.map(function(p) { return p.slice(); }), entry.shot.shot);
     const motion = entry.shot.motion;
     renderTrails(motion, motion ? motion.t.length - 1 : 0);
+    showAim(entry, true);
 }
 
 // Plays the shot at `index` from the stones before it to those after it,
@@ -371,6 +504,20 @@ function showDetails() {
         document.createTextNode(' ' + sideName(shot.side) + ': ' + data.players[shot.side]));
     row('Delivered by', who);
     row('Hammer', sideName(end.hammer));
+    const info = shot.info;
+    if (info) {
+        row('Call', callText(info)).className = 'call';
+        if (info.win !== undefined) {
+            row('Win estimate', (100 * info.win).toFixed(1) + '% for ' + shot.side + ', as ' +
+                                    shot.side + ' saw it');
+        }
+        if (info.nodes !== undefined || info.time !== undefined) {
+            row('Thought', [
+                info.nodes !== undefined ? info.nodes + ' nodes' : null,
+                info.time !== undefined ? info.time.toFixed(3) + ' s' : null
+            ].filter(Boolean).join(' in '));
+        }
+    }
     const reply = document.createElement('code');
     reply.textContent = shot.reply;
     row('Reply', reply);
@@ -378,9 +525,10 @@ function showDetails() {
     const speed = Math.hypot(v.x, v.y);
     row('Shot asked for', 'release speed ' + speed.toFixed(3) + ' m/s: ' + v.x +
                               ' m/s across (x), ' + v.y + ' m/s along the sheet (y)');
-    row('Spin', v.spin + (v.spin === 0
-                              ? ': clockwise, curls to the thrower\'s right (toward smaller x)'
-                              : ': counter-clockwise, curls to the thrower\'s left (toward larger x)'));
+    row('Spin',
+        v.spin + (v.spin === 0
+                      ? ': clockwise, curls to the thrower\'s right (toward smaller x)'
+                      : ': counter-clockwise, curls to the thrower\'s left (toward larger x)'));
     row('Time', shot.seconds.toFixed(3) + ' s');
     if (shot.free_guard_zone_restored) {
         row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +
@@ -453,9 +601,8 @@ function fillScoreboard() {
         cell.textContent = text;
     });
     const totals = resultKnown() ? data.score : scoreSoFar(shots[current]);
-    document.querySelectorAll('#scoreboard td.total').forEach(function(cell) {
-        cell.textContent = String(totals[cell.dataset.side]);
-    });
+    document.querySelectorAll('#scoreboard td.total')
+        .forEach(function(cell) { cell.textContent = String(totals[cell.dataset.side]); });
     const known = resultKnown();
     document.getElementById('result').hidden = !known;
     document.getElementById('faults').hidden = !known;
@@ -486,6 +633,8 @@ function show(index, moving, done) {
     stopAnimation();
     current = index;
     showDetails();
+    showAim(shots[index], false);
+    if (winCurve) winCurve.mark(index);
     fillScoreboard();
     markScoreboard();
     updateButtons();
@@ -656,6 +805,14 @@ window.replay = {
         box.dispatchEvent(new Event('change'));
     },
     shotCount : function() { return shots.length; },
+    // The aim marked for the shot shown ([x, y] in sheet metres, or null),
+    // and the sides the win curve draws.
+    aim : function() {
+        const g = aimMark.g;
+        if (g.getAttribute('visibility') !== 'visible') return null;
+        return [ Number(g.getAttribute('data-x')), Number(g.getAttribute('data-y')) ];
+    },
+    winSides : function() { return winCurve ? winCurve.sides : []; },
     // The stones in play as the sheet shows them now, in sheet metres.
     stones : function() {
         if (current < 0) return [];
