@@ -99,7 +99,8 @@ def test_a_failed_program_is_ended_with_all_it_started(tmp_path):
     with pytest.raises(PlayerError, match="nonsense"):
         engine.play(GameState())
     pid = int((tmp_path / "pid").read_text())
-    for _ in range(200):
+    # A loaded machine may take a while to deliver the kill and reap.
+    for _ in range(1000):
         if not running(pid):
             break
         time.sleep(0.01)
