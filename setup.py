@@ -1,19 +1,33 @@
 """Builds the compiled module curling._physics with the project's own CMake
 (the same sources and flags as `cmake --build build`) and hands it to
 setuptools; the package's .py files come from python/curling. Everything
-the build writes stays under build/pip/."""
+the build writes goes to a temporary folder, removed when it ends, so that
+the source tree is only read (it may be read-only)."""
 
+import atexit
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = pathlib.Path(__file__).resolve().parent
-WORK = ROOT / "build" / "pip"
+WORK = pathlib.Path(tempfile.mkdtemp(prefix="curling-pip-"))
+atexit.register(shutil.rmtree, WORK, ignore_errors=True)
+
+
+def project_version():
+    """The version in CMakeLists.txt's project(): the one place it is written."""
+    text = (ROOT / "CMakeLists.txt").read_text()
+    m = re.search(r"^project\(\s*curling\s+VERSION\s+([0-9.]+)", text, re.M)
+    if not m:
+        sys.exit("setup.py: no project(curling VERSION ...) line in CMakeLists.txt")
+    return m.group(1)
 
 
 class CMakeBuild(build_ext):
@@ -39,8 +53,8 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
-WORK.mkdir(parents=True, exist_ok=True)
 setup(
+    version=project_version(),
     packages=["curling"],
     package_dir={"": "python"},
     ext_modules=[Extension("curling._physics", sources=[])],

@@ -37,15 +37,14 @@ if(TARGET CurlingSimulator AND NOT WIN32)
     install(FILES ${PROJECT_BINARY_DIR}/CurlingSimulatorConfig.cmake
         ${PROJECT_BINARY_DIR}/CurlingSimulatorConfigVersion.cmake
         DESTINATION ${curling_cmake_dir})
-    # The prefix is the install's own, found at install time, so that
-    # `cmake --install --prefix P` writes P into the file.
-    install(CODE "
-        set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-        set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-        set(CMAKE_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
-        set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-        configure_file(\"${PROJECT_SOURCE_DIR}/cmake/curling-simulator.pc.in\"
-            \"${PROJECT_BINARY_DIR}/curling-simulator.pc\" @ONLY)")
+    # The pkg-config file finds the prefix from its own folder (pcfiledir),
+    # so it too works wherever the prefix is moved, and holds no path that
+    # pkg-config would have to quote. Made here, so installing writes
+    # nothing into the build tree.
+    file(RELATIVE_PATH curling_pc_up /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+    string(REGEX REPLACE "/$" "" curling_pc_up "${curling_pc_up}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/curling-simulator.pc.in
+        ${PROJECT_BINARY_DIR}/curling-simulator.pc @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/curling-simulator.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
@@ -56,6 +55,9 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/cluster-match DESTINATION ${CMAKE
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The start positions a match can be played from (curling-match --positions).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/referee/positions/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/curling/positions)
 
 # The Python package where Python looks for a prefix's packages: under
 # ~/.local, its user site (lib/python3.N/site-packages); elsewhere the same

@@ -9,7 +9,7 @@ import numpy as np
 
 from curling.vector_env import CurlingVectorEnv
 
-for opponent, n in ((None, 64), (None, 1024), ("rules", 1024)):
+for opponent, n in (("self", 64), ("self", 1024), ("rules", 1024)):
     env = CurlingVectorEnv(n, opponent=opponent)
     env.reset(seed=1)
     rng = np.random.default_rng(1)
@@ -20,5 +20,5 @@ for opponent, n in ((None, 64), (None, 1024), ("rules", 1024)):
         for a in calls:
             env.step(a)
         best = max(best, n * len(calls) / (time.perf_counter() - start))
-    against = "self-play" if opponent is None else "against the rule set"
+    against = "self-play" if opponent == "self" else "against the rule set"
     print(f"{n:5d} games, {against}: {best:8.0f} agent's shots per second")

@@ -11,6 +11,7 @@ add_executable(player_tests
     test_takeout_chooser.cpp
     test_record_layout.cpp
     test_value_net.cpp
+    test_info_line.cpp
 )
 target_link_libraries(player_tests PRIVATE player_core GTest::gtest_main)
 gtest_discover_tests(player_tests)
@@ -60,7 +61,8 @@ endif()
 # The search against the real simulator library: these programs live beside
 # it in the build's bin folder, where the player looks for it.
 add_executable(search_tests test_search_play.cpp test_search_rules.cpp test_search_options.cpp
-                            test_search_tree.cpp)
+                            test_search_tree.cpp test_search_vocabulary.cpp
+                            test_search_last_end.cpp)
 target_link_libraries(search_tests PRIVATE player_options GTest::gtest_main)
 set_target_properties(search_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURLING_OUTPUT_DIR})
 add_dependencies(search_tests CurlingSimulator)
@@ -106,4 +108,21 @@ target_link_libraries(search_thread_tests PRIVATE player_core GTest::gtest_main)
 target_compile_definitions(search_thread_tests PRIVATE
     THREAD_DOUBLE="$<TARGET_FILE:player_thread_double>")
 add_dependencies(search_thread_tests player_thread_double)
+# The built player's threads, run as a child process (POSIX only).
+if(NOT WIN32)
+    target_link_libraries(search_thread_tests PRIVATE test_child_process)
+    target_compile_definitions(search_thread_tests PRIVATE
+        PLAYER_SEARCH_EXE="$<TARGET_FILE:curling-player-search>")
+    add_dependencies(search_thread_tests curling-player-search CurlingSimulator)
+endif()
 gtest_discover_tests(search_thread_tests)
+# curling-selfplay-data's files, workers and command line, with the real
+# library beside it.
+if(NOT WIN32)
+    add_executable(selfplay_data_tests test_selfplay_data.cpp)
+    target_link_libraries(selfplay_data_tests PRIVATE selfplay_data_core GTest::gtest_main)
+    target_compile_definitions(selfplay_data_tests PRIVATE
+        SELFPLAY_EXE="$<TARGET_FILE:curling-selfplay-data>")
+    add_dependencies(selfplay_data_tests curling-selfplay-data CurlingSimulator)
+    gtest_discover_tests(selfplay_data_tests)
+endif()

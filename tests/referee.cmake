@@ -9,6 +9,7 @@ add_executable(referee_scripted_player referee_players/scripted_player.cpp)
 add_executable(referee_tests
     test_referee_rules.cpp
     test_referee_reply.cpp
+    test_referee_shot_info.cpp
     test_referee_command_words.cpp
     test_referee_game.cpp
     test_referee_svg_end_diagram.cpp
@@ -17,6 +18,7 @@ add_executable(referee_tests
     test_referee_options.cpp
     test_referee_scoreboard.cpp
     test_referee_statistics.cpp
+    test_referee_play_statistics.cpp
     test_referee_match_record.cpp
     test_referee_record_read.cpp
     test_referee_progress.cpp
@@ -32,12 +34,14 @@ add_dependencies(referee_tests referee_scripted_player)
 gtest_discover_tests(referee_tests)
 
 add_executable(referee_e2e_tests test_referee_e2e.cpp test_referee_match.cpp
-    test_referee_draw.cpp)
+    test_referee_draw.cpp test_referee_tournament.cpp test_referee_record_readers.cpp
+    test_referee_positions.cpp)
 target_link_libraries(referee_e2e_tests PRIVATE test_child_process GTest::gtest_main
                       nlohmann_json::nlohmann_json)
 target_compile_definitions(referee_e2e_tests PRIVATE
     MATCH_EXE="$<TARGET_FILE:curling-match>"
-    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>")
+    SCRIPTED_PLAYER="$<TARGET_FILE:referee_scripted_player>"
+    POSITIONS_SUITE="${PROJECT_SOURCE_DIR}/referee/positions/suite.jsonl")
 add_dependencies(referee_e2e_tests curling-match referee_scripted_player)
 if(TARGET curling-player)
     target_compile_definitions(referee_e2e_tests PRIVATE

@@ -124,7 +124,8 @@ TEST(RefereeDraw, BadRecordsAndOptionsAreRefused) {
              Case{{"--draw", f / "r.jsonl"}, "--draw: name what to draw"},
              Case{{"--game", "2", "--html", f / "p.html", "a", "b"},
                   "--game: names a game of --draw"},
-             Case{{"--draw", f / "r.jsonl", "--html", f / "no/such/folder/p.html"}, "--html"},
+             Case{{"--draw", f / "r.jsonl", "--html", f / "r.jsonl/p.html"},
+                  "--html " + f / "r.jsonl/p.html: " + f / "r.jsonl: not a folder"},
          }) {
         MatchRun r = run_match(c.args);
         EXPECT_EQ(r.status, 2) << c.args[0] << " " << r.err;

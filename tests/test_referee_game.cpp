@@ -3,6 +3,7 @@
 // every game no process of it may be left running.
 #include "record_clock.h"
 #include "referee/game/game_record_json.h"
+#include "referee/game/game_record_read.h"
 #include "referee/game/play_game.h"
 #include "referee_test_support.h"
 
@@ -231,6 +232,54 @@ TEST_F(RefereeGame, RepliesFollowedByOneLineBreakArePlayed) {
         ASSERT_EQ(r.ends.size(), 1u);
         EXPECT_EQ(r.ends[0].shots.size(), 16u);
     }
+}
+
+// The INFO extension: the last line before a reply is the shot's; a line
+// that does not read, comes after its reply or is too long is no
+// information; and either way the game is the game played without them.
+TEST_F(RefereeGame, InfoLinesAreKeptOrRecordedAbsentNeverAFault) {
+    auto played = [&](const std::string& mode) {
+        GameSetup s = setup(mode, "good", 1);
+        s.rules.extra_ends = 0;
+        s.rules.shot_limit = 5.0;
+        return play_game(s, 4);
+    };
+    const GameRecord plain = played("good");
+    ASSERT_EQ(plain.ended_by, EndedBy::score);
+    EXPECT_EQ(game_record_line(plain).find("\"info\""), std::string::npos);
+    const struct {
+        const char* mode;
+        bool kept;
+    } cases[] = {{"info", true},       {"info_many", true}, {"info_long", false},
+                 {"info_huge", false}, {"info_bad", false}, {"info_order", false},
+                 {"info_after", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const GameRecord r = played(c.mode);
+        ASSERT_EQ(r.ended_by, EndedBy::score) << game_record_line(r);
+        ASSERT_EQ(r.ends.size(), 1u);
+        ASSERT_EQ(r.ends[0].shots.size(), 16u);
+        EXPECT_EQ(r.total, plain.total);
+        for (const ShotRecord& shot : r.ends[0].shots) {
+            for (int i = 0; i < 16; ++i) {
+                const StonePos& was = plain.ends[0].shots[shot.number].stones[i];
+                EXPECT_TRUE(shot.stones[i].x == was.x && shot.stones[i].y == was.y) << shot.number;
+            }
+            EXPECT_EQ(shot.info.has_value(), c.kept && shot.side == Side::A) << shot.number;
+        }
+    }
+    // The last of the two lines, every part of it, and through the record.
+    const GameRecord r = played("info");
+    const ShotRecord& shot = r.ends[0].shots[4];
+    ASSERT_TRUE(shot.info);
+    EXPECT_EQ(shot.info->kind, "take-out");
+    EXPECT_EQ(*shot.info->stone, 3);
+    EXPECT_EQ(*shot.info->win, 0.625);
+    EXPECT_EQ(*shot.info->nodes, 12000u);
+    std::string error;
+    auto back = read_game_record(nlohmann::ordered_json::parse(game_record_line(r)), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(game_record_line(*back), game_record_line(r));
 }
 
 // Children that left the player's process group, one of them orphaned, all

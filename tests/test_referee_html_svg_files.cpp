@@ -43,16 +43,20 @@ TEST(PictureFiles, BadTargetsAreRefusedBeforeTheGame) {
     fs::path dir = temp_dir("targets");
     fs::create_directories(dir);
     std::string error;
-    EXPECT_FALSE(prepare_picture_targets({(dir / "missing" / "r.html").string(), ""}, error));
-    EXPECT_NE(error.find("--html"), std::string::npos) << error;
-    EXPECT_NE(error.find("missing: no such folder"), std::string::npos) << error;
-    error.clear();
+    // The page's folder is made when missing, as the diagrams' is.
+    EXPECT_TRUE(prepare_picture_targets({(dir / "missing" / "r.html").string(), ""}, error))
+        << error;
+    EXPECT_TRUE(fs::is_directory(dir / "missing"));
     EXPECT_FALSE(prepare_picture_targets({dir.string(), ""}, error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
     std::ofstream(dir / "file") << "x";
     error.clear();
     EXPECT_FALSE(prepare_picture_targets({"", (dir / "file").string()}, error));
     EXPECT_NE(error.find("--svg"), std::string::npos) << error;
+    EXPECT_NE(error.find("file: not a folder"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(prepare_picture_targets({(dir / "file" / "r.html").string(), ""}, error));
+    EXPECT_NE(error.find("--html"), std::string::npos) << error;
     EXPECT_NE(error.find("file: not a folder"), std::string::npos) << error;
     // A device is never renamed over.
     error.clear();

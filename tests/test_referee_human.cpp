@@ -1,8 +1,10 @@
 // A person's seat over its real server: requests without the token are
 // refused, the server listens on the loopback address only, and every bad
 // throw is answered with an error while the game goes on to its end, the
-// good throws in its record as they were sent. The seat's side is played by
-// this test as the page would; the other side is the scripted player.
+// good throws in its record as they were sent; a game from a start position
+// shows the page its stones and lead, and the program's calls. The seat's
+// side is played by this test as the page would; the other side is the
+// scripted player.
 #include "referee/game/play_game.h"
 #include "referee/human/human_seat.h"
 
@@ -245,6 +247,75 @@ TEST_F(HumanSeatServer, BadThrowsAreRefusedAndTheGameGoesOnToItsEnd) {
         EXPECT_EQ(s.vector.y, sent[k].y);
         EXPECT_EQ(s.vector.spin, 1);
         ++k;
+    }
+    EXPECT_FALSE(reader.wait_for("over").is_null());
+    close_human_seat(seat);
+    reader.thread.join();
+}
+
+// A game from a start position against a program that says its calls: the
+// seat, told SENDINFO and the lead as any player is, plays on; the page is
+// given the position's stones and score, each of the program's shots with
+// its call, and the ends' totals counted from the lead.
+TEST_F(HumanSeatServer, AStartPositionAndTheProgramsCallsReachThePage) {
+    EventReader reader;
+    reader.start(seat_port(seat), token_of(seat));
+    std::string page = reader.wait_for("hello").value("page", "");
+    ASSERT_FALSE(page.empty());
+
+    GameSetup setup;
+    setup.words[1] = {SCRIPTED_PLAYER, "info"};
+    setup.names = {"human", "scripted"};
+    setup.rules.ends = 2;
+    setup.rules.shot_limit = 2.0;
+    StartPosition start;
+    start.end = 1;
+    start.score = {0, 2};
+    start.hammer = Side::B;
+    start.shot = 4; // A's stone: the person throws first
+    start.stones[0] = {2.375f, 4.88f};
+    start.stones[1] = {2.0f, 5.5f};
+    start.stones[3] = {2.8f, 6.2f};
+    setup.start = start;
+    setup.seats[0] = seat_link(seat);
+    GameRecord record;
+    std::thread game([&] { record = play_game(setup, 7); });
+
+    httplib::Client client("127.0.0.1", seat_port(seat));
+    std::string token = token_of(seat);
+    json first = reader.wait_for("game");
+    ASSERT_TRUE(first.contains("start")) << first.dump();
+    EXPECT_EQ(first["start"]["shot"], 4);
+    EXPECT_EQ(first["start"]["score"], (json{{"A", 0}, {"B", 2}}));
+    EXPECT_EQ(first["start"]["stones"][3][1].get<double>(), 6.2);
+    for (int k = 0; k < 6; ++k) {
+        json turn = reader.wait_for("turn", k + 1);
+        ASSERT_FALSE(turn.is_null()) << "no turn " << k;
+        EXPECT_EQ(turn["end"], 1);
+        EXPECT_EQ(turn["shot"], 4 + 2 * k);
+        std::string body = R"({"page":")" + page + R"(","side":"A","end":1,"shot":)" +
+                           std::to_string(turn["shot"].get<int>()) +
+                           R"(,"x":0.04,"y":-2.1,"spin":0})";
+        auto res = client.Post("/api/shot?token=" + token, body, "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    }
+    game.join();
+    EXPECT_EQ(record.ended_by, EndedBy::score);
+    EXPECT_TRUE(record.faults.empty());
+    json end = reader.wait_for("end");
+    ASSERT_FALSE(end.is_null());
+    EXPECT_EQ(end["total"]["A"], end["score"]["A"]);
+    EXPECT_EQ(end["total"]["B"].get<int>(), 2 + end["score"]["B"].get<int>());
+    for (int k = 1; k <= 12; ++k) {
+        json shot = reader.wait_for("shot", k)["shot"];
+        ASSERT_FALSE(shot.is_null()) << "no shot " << k;
+        if (shot["side"] == "B") {
+            EXPECT_EQ(shot["info"].value("kind", ""), "take-out") << shot.dump();
+            EXPECT_EQ(shot["info"].value("win", 0.0), 0.625);
+        } else {
+            EXPECT_FALSE(shot.contains("info")) << "a person says no call";
+        }
     }
     EXPECT_FALSE(reader.wait_for("over").is_null());
     close_human_seat(seat);

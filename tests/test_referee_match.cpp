@@ -3,7 +3,8 @@
 // refused, the sequential test stopping a match, void games, every player
 // of every running game ended on an interrupt, shards merged by --report
 // into the match played in one run, a record's end repaired and a failed
-// write taken back, a locked record, and the limit on open files.
+// write taken back, a locked record, the limit on open files, and the
+// names given a match's players.
 #include "record_clock.h"
 #include "referee_test_support.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,18 @@ std::map<int, json> games_of(const fs::path& p) {
 }
 
 // The results table: stdout from its first line on.
+// The clocks' lines (a heading and a line a side) left out: they are the
+// one part that depends on the machine's timing.
 std::string table_of(const std::string& out) {
     size_t at = out.find("Games: ");
-    return at == std::string::npos ? "" : out.substr(at);
+    if (at == std::string::npos) return "";
+    std::string table = out.substr(at);
+    size_t clock = table.find("\nClock ");
+    if (clock == std::string::npos) return table;
+    size_t end = clock;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line)
+        end = table.find('\n', end + 1);
+    return table.erase(clock + 1, end == std::string::npos ? std::string::npos : end - clock);
 }
 
 // curling-match run by sh after `setup` (limits to set, signals to ignore),
@@ -217,7 +228,9 @@ TEST(RefereeMatch, FaultsAndVoidGamesAreCountedApart) {
     EXPECT_NE(sweep.out.find("20 pairs: H1 accepted"), std::string::npos) << sweep.out;
     EXPECT_NE(sweep.out.find("match stopped after 40 of 100 games"), std::string::npos);
     EXPECT_NE(sweep.out.find("Elo A-B: above +"), std::string::npos) << sweep.out;
-    EXPECT_EQ(sweep.out.find("inf"), std::string::npos) << sweep.out;
+    // Not in the players' lines, whose paths may hold any word.
+    const std::string figures = sweep.out.substr(sweep.out.find("Games: "));
+    EXPECT_EQ(figures.find("inf"), std::string::npos) << sweep.out;
 
     // Executable, but no program the system can run: it fails at its start.
     Files files;
@@ -321,6 +334,19 @@ TEST(RefereeMatch, ShardsMergedByReportAreTheMatchPlayedInOneRun) {
               table_of(one.out));
     EXPECT_EQ(table_of(run_match({"--report", whole.string(), shards[1].string()}).out),
               table_of(one.out));
+
+    // With --html, the report page too, in a folder made for it, its table
+    // the one printed.
+    fs::path pages = files.make("pages");
+    MatchRun drawn =
+        run_match({"--report", whole.string(), "--html", (pages / "new" / "m.html").string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    fs::path page = pages / "new" / "m-report.html";
+    EXPECT_NE(drawn.out.find("Report page: " + page.string() + "\n"), std::string::npos)
+        << drawn.out;
+    std::string elo = one.out.substr(one.out.find("Elo A-B: "));
+    elo = elo.substr(0, elo.find(" (A's score")); // the page writes ' as &apos;
+    EXPECT_NE(read_file(page).find(elo), std::string::npos) << elo;
 
     // One shard still to come: its games named, exit status 1.
     MatchRun partial =
@@ -559,22 +585,25 @@ TEST(RefereeMatch, TournamentPlaysEveryPairingAndResumes) {
     };
     MatchRun r = run_match(args("three"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed 4, hammer A: "), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("one vs three: Game 2 of 2, seed "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Crosstable"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 3  three "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Rank  Name"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rank    #  Name"), std::string::npos) << r.out;
     std::vector<std::string> lines = lines_of(record);
     ASSERT_EQ(lines.size(), 6u);
     const char* names[3][2] = {{"one", "two"}, {"one", "three"}, {"two", "three"}};
+    std::set<uint64_t> seeds; // of the pairings: each its own
     for (size_t i = 0; i < lines.size(); ++i) {
         json line = json::parse(lines[i]);
         EXPECT_EQ(line["pairing"], i / 2);
         EXPECT_EQ(line["index"], i % 2);
         EXPECT_EQ(line["names"]["A"], names[i / 2][0]);
         EXPECT_EQ(line["names"]["B"], names[i / 2][1]);
-        EXPECT_EQ(line["seed"], 4u);
+        EXPECT_EQ(line["tournament_seed"], 4u);
+        EXPECT_EQ(line["seed"], line["match_seed"]);
+        seeds.insert(line["match_seed"].get<uint64_t>());
     }
+    EXPECT_EQ(seeds.size(), 3u);
     std::map<int, json> played;
     for (size_t i = 0; i < lines.size(); ++i)
         played[static_cast<int>(i)] = without_clock_fields(json::parse(lines[i]));
@@ -670,4 +699,109 @@ TEST(RefereeMatch, TournamentShardsMergedByReport) {
     MatchRun with_test =
         run_match({"--report", first.string(), "--sprt", "0", "5", "0.05", "0.05"});
     EXPECT_EQ(with_test.status, 2);
+    MatchRun drawn = run_match({"--report", first.string(), "--html", first.string() + ".html"});
+    EXPECT_EQ(drawn.status, 2);
+    EXPECT_NE(drawn.err.find("--html draws the report page of a match of two players"),
+              std::string::npos)
+        << drawn.err;
+}
+
+// name= before a match's players, as in a tournament: the names stand in the
+// scoreboard, the record (in front, where a tournament's stand), the
+// pictures and the report, and a record of other names is not resumed.
+// Without names the record holds none, and the pictures show the program's
+// name first rather than the end of its path.
+TEST(RefereeMatch, NamesStandInTheScoreboardRecordPicturesAndReport) {
+    Files files;
+    fs::path game = files.make("named-game"), match = files.make("named-match");
+    fs::path pictures = files.make("named-pictures"), plain = files.make("plain-match");
+    const std::string player = scripted("good");
+    MatchRun one = run_match({"--ends", "1", "--seed", "5", "--record", game.string(), "--svg",
+                              pictures.string(), "name=me", player, "name=them", player});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("A: me (" + player + ")   B: them (" + player + ")"), std::string::npos)
+        << one.out;
+    std::vector<std::string> line = lines_of(game);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].rfind(R"({"names":{"A":"me","B":"them"},"index":0,)", 0), 0u) << line[0];
+    std::string diagram = read_file(pictures / "end-01.svg");
+    EXPECT_NE(diagram.find("A (red): me<"), std::string::npos) << diagram;
+    EXPECT_NE(diagram.find("B (yellow): them<"), std::string::npos);
+
+    std::vector<std::string> named = {"--games", "2",    "--ends",    "1",
+                                      "--seed",  "6",    "--record",  match.string(),
+                                      "name=me", player, "name=them", player};
+    ASSERT_EQ(run_match(named).status, 0);
+    MatchRun report = run_match({"--report", match.string()});
+    EXPECT_NE(report.out.find("A: me (" + player + ")\nB: them ("), std::string::npos)
+        << report.out;
+    named[10] = "name=you";
+    named.insert(named.begin(), "--resume");
+    MatchRun other = run_match(named);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find(R"(its names are {"A":"me","B":"them"}, not {"A":"me","B":"you"})"),
+              std::string::npos)
+        << other.err;
+    MatchRun unnamed = run_match({"--resume", "--games", "2", "--ends", "1", "--seed", "6",
+                                  "--record", match.string(), player, player});
+    EXPECT_NE(unnamed.err.find(", not none"), std::string::npos) << unnamed.err;
+
+    fs::remove_all(pictures);
+    ASSERT_EQ(run_match({"--games", "2", "--ends", "1", "--seed", "6", "--record", plain.string(),
+                         "--svg", pictures.string(), player, player})
+                  .status,
+              0);
+    for (const std::string& text : lines_of(plain))
+        EXPECT_EQ(json::parse(text).count("names"), 0u) << text;
+    std::string legend = read_file(pictures / "game-1" / "end-01.svg");
+    std::string program = fs::path(SCRIPTED_PLAYER).filename().string();
+    EXPECT_NE(legend.find("A (red): " + program + " good<"), std::string::npos) << legend;
+}
+
+// Names with the rest of a match: a named match from start positions
+// writes its report page under the names, and its record, names and starts
+// both, is read back by every reader: a report and its page, a drawing,
+// and a resume.
+TEST(RefereeMatch, NamedMatchFromPositionsHasItsPageAndIsReadBack) {
+    Files files;
+    fs::path dir = files.make("named-positions");
+    const std::string record = (dir / "m.jsonl").string(), player = scripted("good");
+    std::vector<std::string> args = {"--positions",      POSITIONS_SUITE,
+                                     "--positions-play", "end",
+                                     "--games",          "2",
+                                     "--seed",           "3",
+                                     "--record",         record,
+                                     "--html",           (dir / "m.html").string(),
+                                     "name=me",          player,
+                                     "name=them",        player};
+    MatchRun played = run_match(args);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string label = "me (" + player + ")";
+    EXPECT_NE(played.out.find("Report page: " + (dir / "m-report.html").string() + "\n"),
+              std::string::npos)
+        << played.out;
+    // The page writes the quotes of the command as &apos;.
+    std::string page = read_file(dir / "m-report.html");
+    EXPECT_NE(page.find("<title>Match report: me (&apos;"), std::string::npos) << page;
+    EXPECT_NE(page.find(" good) vs them (&apos;"), std::string::npos);
+    EXPECT_NE(page.find("</span>A: me (&apos;"), std::string::npos);
+    EXPECT_NE(page.find("Match of 2 games, seed 3"), std::string::npos);
+    std::vector<std::string> lines = lines_of(record);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& text : lines) {
+        json line = json::parse(text);
+        EXPECT_EQ(line["names"], json({{"A", "me"}, {"B", "them"}}));
+        EXPECT_TRUE(line.contains("start"));
+    }
+
+    MatchRun report = run_match({"--report", record, "--html", (dir / "r.html").string()});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("A: " + label + "\n"), std::string::npos) << report.out;
+    EXPECT_NE(read_file(dir / "r-report.html").find("</span>B: them (&apos;"), std::string::npos);
+    MatchRun drawn = run_match({"--draw", record, "--svg", (dir / "svg").string()});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    args.insert(args.begin(), "--resume");
+    MatchRun resumed = run_match(args);
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(lines_of(record), lines);
 }

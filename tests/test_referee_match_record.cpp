@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +43,12 @@ std::string line_of(int index, int margin = 1, const std::string& player_b = "b"
         end.number = e;
         end.complete = true;
         if (e < 2) end.points[e] = e == 0 ? 3 + margin : 3;
+        for (int shot = 0; shot < 16; ++shot) {
+            ShotRecord played;
+            played.number = shot;
+            played.side = side_to_deliver(end.hammer, shot);
+            end.shots.push_back(played);
+        }
         r.ends.push_back(end);
     }
     r.total = {3 + margin, 3};
@@ -130,15 +137,17 @@ TEST(MatchRecordReader, GamesOfAnotherMatchOrShardAreRefused) {
         {"other shard", line_of(0) + line_of(2), identity({1, 2}), "not one of shard 1 of 2"},
         {"no index", "{\"players\": {}}\n", identity(), "no index"},
         // Numbers a plain conversion would turn into undefined behaviour.
-        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(), "in range"},
-        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(), "in range"},
+        {"huge index", "{\"index\": 1e300, \"match_seed\": 40}\n", identity(),
+         "index is not a whole number from 0 to"},
+        {"negative seed", "{\"index\": 0, \"match_seed\": -1}\n", identity(),
+         "match_seed is not a seed"},
         {"huge score",
          [] {
              auto line = nlohmann::json::parse(line_of(0));
              line["score"]["A"] = 1e300;
              return line.dump() + "\n";
          }(),
-         identity(), "in range"},
+         identity(), "a score is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,14 +218,17 @@ TEST(MatchRecordReader, ImpossibleGamesAreRefusedWithTheirLine) {
         {"too many ends",
          edited_line(0,
                      [](json& l) {
-                         for (int e = 0; e < 3; ++e)
+                         for (int e = 2; e < 5; ++e) {
                              l["ends"].push_back(l["ends"][1]);
+                             l["ends"][e]["end"] = e;
+                         }
                      }),
          identity(), "5 ends, where its rules allow 4"},
         {"went on once decided",
          edited_line(0,
                      [](json& l) {
                          l["ends"].push_back(l["ends"][1]);
+                         l["ends"][2]["end"] = 2;
                          l["ends"][2]["score"]["B"] = 1;
                          l["score"]["B"] = 4;
                      }),
@@ -258,30 +270,40 @@ TEST(MatchRecordReader, ImpossibleGamesAreRefusedWithTheirLine) {
               "Missing: 999999 of 1000000 games: 1-999999\n");
 }
 
-// A tournament's record: each line read against its own pairing, in one
-// pass; a pairing or a size no tournament has, or other names, refused.
+// A tournament's record: each line read against its own pairing, on the
+// seeds drawn for it, in one pass; a pairing or a size no tournament has,
+// other names or seeds, refused; a record of old, every pairing on the
+// tournament's seed, read alone but never mixed with a newer one.
 TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     TempFiles files;
     using nlohmann::json;
-    auto tagged = [](int index, int pairing, const std::string& b_name = "n1") {
+    // Game `index` of `pairing`; `shared`: as an older referee wrote it.
+    // A gauntlet of n0, n1 and n2: pairing p is n0 against n(p+1).
+    auto tagged = [](int index, int pairing, std::string b_name = "", bool shared = false) {
+        if (b_name.empty()) b_name = "n" + std::to_string(pairing + 1);
+        uint64_t seed = shared ? MATCH_SEED : pairing_match_seed(MATCH_SEED, pairing);
         GameRecord r;
         r.players = {"a", "b"};
-        r.seed = match_game_seed(MATCH_SEED, index);
+        r.seed = match_game_seed(seed, index);
         r.rules = match_game_rules(match_rules(), index);
         r.ended_by = EndedBy::fault;
         r.result = Result::a_wins;
         r.faults = {{Side::B, FaultKind::illegal_reply, "", ""}};
-        PairingTag tag{pairing, 2, {"n0", b_name}};
-        return match_record_line(r, index, MATCH_SEED, tag);
+        PairingTag tag{pairing, 2, {"n0", b_name}, MATCH_SEED};
+        json line = json::parse(match_record_line(r, index, seed, tag));
+        if (shared) line.erase("tournament_seed");
+        return line.dump() + "\n";
     };
     std::string both = files.write(tagged(0, 0) + tagged(0, 1) + tagged(1, 1));
     std::string error;
     std::vector<MatchIdentity> ids = record_identities(both, error);
     ASSERT_EQ(ids.size(), 2u) << error;
     EXPECT_EQ(ids[1].tag.pairing, 1);
-    EXPECT_EQ(ids[1].tag.names[1], "n1");
+    EXPECT_EQ(ids[1].tag.names[1], "n2");
+    EXPECT_EQ(ids[1].match_seed, MATCH_SEED); // the tournament's
     MatchRecordRead read = read_match_record(both, ids);
     ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.match_seed, MATCH_SEED);
     ASSERT_EQ(read.games.size(), 3u);
     EXPECT_EQ(read.games[2].pairing, 1);
     EXPECT_EQ(read.games[2].index, 1);
@@ -300,14 +322,23 @@ TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     } cases[] = {
         {"other names", files.write(tagged(0, 0) + tagged(1, 0, "other")), "its names are"},
         {"pairing past the size", edited([](json& l) { l["pairing"] = 2; }), "out of range"},
-        {"huge size", edited([](json& l) { l["pairings"] = 2147483647; }), "out of range"},
+        {"huge size", edited([](json& l) { l["pairings"] = 2147483647; }),
+         "pairings is not a whole number"},
         {"no names", edited([](json& l) { l.erase("names"); }), "not a game record"},
+        {"pairing 0's seeds", edited([](json& l) { l["pairing"] = 0; }), "is not pairing 1's"},
+        {"another tournament's seed",
+         edited([](json& l) { l["tournament_seed"] = MATCH_SEED + 1; }), "is not pairing 2's"},
+        {"old and new lines", files.write(tagged(0, 1, "", true) + tagged(1, 1)),
+         "whose pairing has seeds of its own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<MatchIdentity> found = record_identities(c.path, error);
         std::string got = error;
-        if (!found.empty()) got = read_match_record(c.path, found).error;
+        std::vector<MatchIdentity> slots(2); // each pairing's identity in its place
+        for (const MatchIdentity& id : found)
+            slots[static_cast<size_t>(std::clamp(id.tag.pairing, 0, 1))] = id;
+        if (!found.empty()) got = read_match_record(c.path, slots).error;
         EXPECT_NE(got.find(c.error), std::string::npos) << got;
     }
     MergedTournament merged = merge_tournament_records({both}, 2);
@@ -316,6 +347,15 @@ TEST(MatchRecordReader, TournamentLinesAreReadByPairing) {
     EXPECT_EQ(merged.pairings[0].games.size(), 1u);
     EXPECT_EQ(merged.pairings[1].games.size(), 2u);
     EXPECT_NE(merge_match_records({both}, 2).error.find("a tournament's"), std::string::npos);
+
+    std::string old = files.write(tagged(0, 0, "", true) + tagged(0, 1, "", true));
+    MergedTournament read_old = merge_tournament_records({old}, 2);
+    EXPECT_EQ(read_old.error, "");
+    EXPECT_EQ(read_old.pairings[1].games.size(), 1u);
+    EXPECT_NE(merge_tournament_records({old, both}, 2).error.find("an older referee's"),
+              std::string::npos);
+    // Resumed as a tournament of today (its identities from the options).
+    EXPECT_NE(read_match_record(old, ids).error.find("cannot be resumed"), std::string::npos);
 }
 
 TEST(MatchRecordReader, IdentityComesFromTheFirstGame) {

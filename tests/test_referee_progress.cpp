@@ -1,5 +1,6 @@
 // The progress line of a running match: what it says as games come in, the
-// Elo as the table gives it (no interval on too few pairs), and the time left.
+// Elo as the table gives it (no interval on too few pairs), and the time left;
+// a tournament's, with its pairing, names and the time the whole run has left.
 #include "referee/report/progress_line.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,34 @@ TEST(MatchProgress, LineAsGamesComeIn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_progress(c.counts, c.tally), c.line) << c.name;
+}
+
+// A tournament's pairing: which one, the players by their names, and the
+// time left of the whole tournament, from its pace over every pairing so far
+// and the games all the pairings still have to play.
+TEST(MatchProgress, TournamentLineNamesThePairingAndTimesTheWholeTournament) {
+    PairingTag tag;
+    tag.pairing = 1;
+    tag.pairings = 3;
+    tag.names = {"one", "three"};
+    MatchTally one_game;
+    one_game.games = 1;
+    one_game.side[1].wins = 1;
+    one_game.side[0].losses = 1;
+    // Pairing 2 of 3, one game of 4 done; 5 played in 10 s this run, of 12.
+    ProgressCounts counts{1, 4, 1, 4, 2.0, 5, 12, 10.0};
+    EXPECT_EQ(format_progress(counts, one_game, tag),
+              "Pairing 2 of 3, 1/4 games, one 0.0 - three 1.0, tournament 0:14 left");
+    // The last game of the tournament to go: the pairing's own pace says
+    // nothing more.
+    counts = {3, 4, 3, 4, 6.0, 11, 12, 22.0};
+    std::string last = format_progress(counts, one_game, tag);
+    EXPECT_TRUE(last.ends_with("3/4 games, one 0.0 - three 1.0, tournament 0:02 left")) << last;
+    // Names stay short, and safe for the terminal the line is drawn on.
+    tag.names = {"a-very-long-player-name", "\x1b[2Jx"};
+    counts = {1, 4, 1, 4, 2.0, 12, 12, 10.0};
+    EXPECT_EQ(format_progress(counts, one_game, tag),
+              "Pairing 2 of 3, 1/4 games, a-very-long\u2026 0.0 - \\x1b[2Jx 1.0");
 }
 
 TEST(MatchProgress, Durations) {

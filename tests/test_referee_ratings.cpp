@@ -4,6 +4,7 @@
 // their results do and narrow as games come in.
 #include "referee/match/ratings.h"
 #include "referee/match/tournament.h"
+#include "referee/report/console_text.h"
 #include "referee/report/tournament_table.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,50 @@ TEST(Ratings, TablesNameThePlayers) {
         << tables;
     EXPECT_NE(tables.find(" 3  gamma       1/4         -         -\n"), std::string::npos)
         << tables;
-    EXPECT_NE(tables.find("   1  alpha "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\n   1    1  alpha "), std::string::npos) << tables;
     EXPECT_NE(tables.find("      8     6.0  75.0%"), std::string::npos) << tables;
+}
+
+// Names alike in their first 24 characters stay apart by their numbers in
+// both tables and are given in full below; a control character in a name
+// reaches the terminal as an escape, UTF-8 as it is.
+TEST(Ratings, CutAndUnprintableNamesStayDistinctAndSafe) {
+    MatchTally won;
+    won.side[0].wins = 2;
+    won.side[1].losses = 2;
+    std::string tables = format_tournament_tables(
+        {"search-think-0.25-threads-4", "search-think-0.25-threads-1", "red\x1b[31m\nÅsa"},
+        {{{0, 1}, won}, {{0, 2}, won}, {{1, 2}, won}});
+    EXPECT_EQ(tables.find('\x1b'), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("\nÅsa"), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 3  red\\x1b[31m\\nÅsa "), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 1  search-think-0.25-thread  "), std::string::npos) << tables;
+    EXPECT_NE(tables.find(" 2  search-think-0.25-thread  "), std::string::npos) << tables;
+    // Player 1 won both its games, player 2 one of two: ranked first and second.
+    EXPECT_NE(tables.find("\n   1    1  search-think-0.25-thread "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\n   2    2  search-think-0.25-thread "), std::string::npos) << tables;
+    EXPECT_NE(tables.find("in full:\n 1  search-think-0.25-threads-4\n"
+                          " 2  search-think-0.25-threads-1\n"),
+              std::string::npos)
+        << tables;
+}
+
+// What a terminal is given of a name: controls and bytes that are not UTF-8
+// as escapes, characters as they are.
+TEST(ConsoleText, EscapesWhatATerminalWouldObey) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain name-1", "plain name-1"},
+        {"tab\there\r\n", "tab\\there\\r\\n"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"Åsa \xe2\x82\xac", "Åsa \xe2\x82\xac"}, // UTF-8, the euro sign
+        {"\xc2\x9b"
+         "31m",
+         "\\u009b31m"},                                                 // C1: a terminal's CSI
+        {"\xff\xc3", "\\xff\\xc3"},                                     // no UTF-8, or cut short
+        {"\xed\xa0\x80\xe0\x80\xaf", "\\xed\\xa0\\x80\\xe0\\x80\\xaf"}, // surrogate, overlong
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(console_text(c.in), c.out) << c.in;
 }

@@ -21,10 +21,18 @@ json written(const GameRecord& r) {
     return json::parse(dumped(game_record_json(r)));
 }
 
+// The pictures' fixture as a game that could have been played: its third
+// end, cut off by the fault, one of its regular ends.
+GameRecord playable_fixture() {
+    GameRecord r = referee_test::fixture();
+    r.rules.ends = 3;
+    return r;
+}
+
 } // namespace
 
 TEST(RecordRead, GivesBackEveryFieldItWasWrittenWith) {
-    GameRecord r = referee_test::fixture();
+    GameRecord r = playable_fixture();
     r.seed = 18446744073709551615ull;
     r.player_seeds[0] = 12;
     r.ends[0].shots[4].vector = ShotVector{0.0625f, -2.125f, 1, {}};
@@ -42,7 +50,7 @@ TEST(RecordRead, GivesBackEveryFieldItWasWrittenWith) {
 }
 
 TEST(RecordRead, ALineOfAnotherMakeIsRefusedWithTheFieldNamed) {
-    const json good = written(referee_test::fixture());
+    const json good = written(playable_fixture());
     struct Case {
         const char* pointer;
         json value;

@@ -99,12 +99,12 @@ TEST(EndDiagram, TheHouseFillsThePictureWithTheCountingStonesAndTheHammerNamed) 
     }
 }
 
-// A long command would run off the picture: its legend keeps the end, where
-// the program's name is, and never cuts a character in two.
-TEST(EndDiagram, LongPlayerCommandsFitTheLegend) {
+// A long name would run off the picture: its legend keeps the start, where
+// a short command has the program's name, and never cuts a character in two
+// (the \u00e9 straddles the cut).
+TEST(EndDiagram, LongPlayerNamesFitTheLegend) {
     GameRecord r = fixture();
-    r.players[0] =
-        "/home/someone/projects/curling/experiments/2026-12/build/bin/\u00e9quipe-player";
+    r.players[0] = "equipe-player --weights=w.bin --\u00e9t\u00e9 200000";
     r.players[1] = "short";
     std::vector<std::string> texts;
     for (const Element& e : parse_xml(svg_end_diagram(r, 0)))
@@ -112,7 +112,7 @@ TEST(EndDiagram, LongPlayerCommandsFitTheLegend) {
     auto legend_a = std::find_if(texts.begin(), texts.end(),
                                  [](const std::string& t) { return t.rfind("A (red): ", 0) == 0; });
     ASSERT_NE(legend_a, texts.end());
-    EXPECT_EQ(*legend_a, "A (red): \u2026" + r.players[0].substr(r.players[0].size() - 33));
+    EXPECT_EQ(*legend_a, "A (red): " + r.players[0].substr(0, 32) + "\u2026");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "B (yellow): short"), texts.end());
 }
 

@@ -144,6 +144,65 @@ TEST(SearchE2E, RuleSetByNameIsTheRuleSetByDefault) {
     EXPECT_EQ(count(search.err, "search: "), 1);
 }
 
+// The wire as a server of the plain protocol sees it: without SENDINFO in
+// the game (a NEWGAME ends what was asked before it) the search's bytes are
+// those of no extension; asked, only its INFO line comes before each
+// BESTSHOT, and the shots are the same.
+TEST(SearchE2E, InfoLinesComeOnlyWhenAskedAndChangeNoShot) {
+    const std::string command = std::string("CURLING_SIM_SEED=5 ") + PLAYER_SEARCH_EXE;
+    const std::string turn = GAME.substr(GAME.find("POSITION"));
+    const std::string two_turns = turn + "TIME 500 1\n" + turn;
+    const struct {
+        std::string input;
+        int info_lines;
+    } cases[] = {
+        {"NEWGAME\nISREADY\n" + two_turns, 0},
+        {"SENDINFO\nNEWGAME\nISREADY\n" + two_turns, 0},
+        {"NEWGAME\nSENDINFOS\nINFO\nISREADY\n" + two_turns, 0},
+        {"NEWGAME\nSENDINFO\nISREADY\n" + two_turns, 2},
+        {"NEWGAME\nsendinfo extra words\nISREADY\n" + two_turns, 2},
+        {"NEWGAME\nISREADY\nSENDINFO\n" + two_turns, 2},
+    };
+    for (const char* search : {" --nodes 6000", " --search tree --threads 1 --nodes 6000"}) {
+        const std::string plain = run(command + search, cases[0].input).out;
+        ASSERT_EQ(plain.substr(0, 15), "READYOKBESTSHOT") << plain;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.input.substr(0, 40));
+            std::string out = run(command + search, c.input).out;
+            EXPECT_EQ(count(out, "INFO "), c.info_lines) << out;
+            // Each INFO line whole, right before a BESTSHOT, and nothing else added.
+            for (size_t at; (at = out.find("INFO ")) != std::string::npos;) {
+                const size_t end = out.find('\n', at);
+                ASSERT_NE(end, std::string::npos) << out;
+                const std::string line = out.substr(at, end - at);
+                for (const char* part :
+                     {"INFO kind ", " target ", " weight ", " spin ", " win ", " nodes ", " time "})
+                    EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+                EXPECT_EQ(out.compare(end + 1, 9, "BESTSHOT "), 0) << out;
+                out.erase(at, end + 1 - at);
+            }
+            EXPECT_EQ(out, plain);
+        }
+    }
+}
+
+// Through the referee: the search's calls are in the record, one per shot of
+// its side; the rule set says nothing.
+TEST(SearchE2E, TheRefereeKeepsTheSearchsCallsInTheRecord) {
+    char name[] = "/tmp/search-e2e-record-XXXXXX";
+    const fs::path dir = mkdtemp(name);
+    const fs::path record = dir / "game.jsonl";
+    const Outcome r =
+        run(std::string(REFEREE_EXE) + " --ends 1 --seed 3 --record " + record.string() + " \"" +
+                PLAYER_SEARCH_EXE + " --nodes 3000\" " + PLAYER_EXE,
+            "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string line = slurp(record);
+    fs::remove_all(dir);
+    EXPECT_EQ(count(line, "\"info\":{\"kind\":"), 8) << line;
+    EXPECT_EQ(count(line, "\"win\":"), 8) << line;
+}
+
 TEST(SearchE2E, BadOptionsEndWithStatusTwoAndHelpWithZero) {
     for (const char* args : {" --think abc", " --strategy serch", " --nodes"}) {
         const Outcome r = run(std::string(PLAYER_SEARCH_EXE) + args, GAME);

@@ -31,7 +31,7 @@ TEST(Options, NoneKeepsTheDefaultsAndUnknownOnesAreIgnored) {
         EXPECT_EQ(p.options.settings.nodes, 0u);
         EXPECT_EQ(p.options.settings.spread, 0.145f);
         EXPECT_EQ(p.options.settings.eval, SearchEval::rollout);
-        EXPECT_EQ(p.options.settings.kind, SearchKind::flat);
+        EXPECT_EQ(p.options.settings.kind, SearchKind::tree);
         EXPECT_EQ(p.options.settings.threads, 1u);
         EXPECT_EQ(p.options.settings.game_time, 600.0);
     }
@@ -94,6 +94,9 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
         EXPECT_FALSE(p.ok) << args[0];
         EXPECT_NE(p.error.find(std::string(args[0]).substr(0, 7)), std::string::npos) << p.error;
     }
+    // A value past the upper bound names the bound.
+    EXPECT_NE(parse({"--game-time", "1e7"}).error.find("at most 1e6"), std::string::npos);
+    EXPECT_NE(parse({"--think", "3601"}).error.find("at most 3600"), std::string::npos);
 }
 
 // Unknown arguments stay ignored, but one a few letters off an option gets a

@@ -35,6 +35,16 @@ TEST(SearchTree, LastStonesWithAPlainAnswer) {
     EXPECT_NE(r.best.power, 0.0f);
 }
 
+TEST(SearchTree, ALostGameStillPlaysForTheEndsPoints) {
+    seed_simulator(14);
+    // Nine down in the last end: no shot wins, so only the end's points
+    // tell the shots apart; the hit that stays scores.
+    const GameState state = position(15, 9, -9, {{14, 2.375f, 4.88f}});
+    const TreeSearchResult r = tree(state, 40000);
+    EXPECT_EQ(r.win, 0.0);
+    EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.6);
+}
+
 TEST(SearchTree, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     seed_simulator(33);
     const GameState state =

@@ -8,7 +8,9 @@ training data, and calibration (predicted against observed share of each
 result). The weights go to a C++ source for the player, the held-out test
 positions with the C++ code's exact outputs and PyTorch's to a header for the
 inference test. The same data, seed and thread count give the same files
-byte for byte.
+byte for byte. Each epoch's losses go to standard output with an estimate of
+the time left; within an epoch, progress goes to standard error (a line
+rewritten on a terminal, one every 10 s in a pipe).
 
   /usr/bin/python3 training/train_value_net.py DATA.npy... \\
       --weights player/strategy/value_net_weights.cpp --cases tests/value_net_cases.h
@@ -17,12 +19,12 @@ byte for byte.
 import argparse
 import os
 import sys
-import time
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import value_net as vn  # noqa: E402
+from progress import Progress  # noqa: E402
 
 
 def split_by_end(rows, held_out_share=10):
@@ -182,12 +184,12 @@ def main():
     yt = torch.from_numpy(q_train if soft is not None else y_train)
     xh = torch.from_numpy(x_held)
     loss_fn = torch.nn.CrossEntropyLoss()
-    start = time.time()
+    progress = Progress(args.epochs, -(-len(xt) // args.batch))
     for epoch in range(args.epochs):
         model.train()
         perm = torch.from_numpy(rng.permutation(len(xt)))
         total = 0.0
-        for k in range(0, len(perm), args.batch):
+        for n, k in enumerate(range(0, len(perm), args.batch), 1):
             b = perm[k:k + args.batch]
             opt.zero_grad()
             if soft is not None:
@@ -197,12 +199,13 @@ def main():
             loss.backward()
             opt.step()
             total += float(loss) * len(b)
+            progress.batch(epoch, n, total / min(k + args.batch, len(perm)))
         sched.step()
         model.eval()
         with torch.no_grad():
             p = torch.softmax(model(xh), dim=1).numpy().astype(np.float64)
-        print(f"epoch {epoch + 1}: train {total / len(perm):.4f}, held out {log_loss(p, y_held):.4f}"
-              f" ({time.time() - start:.0f} s)")
+        print(progress.epoch_line(epoch, f"train {total / len(perm):.4f}, "
+                                         f"held out {log_loss(p, y_held):.4f}"), flush=True)
 
     prior = per_shot_prior(rows[train_idx], y_all[train_idx])
     p_prior = prior[he[:, vn.COL_SHOT].astype(np.int64)]

@@ -3,18 +3,20 @@
 // with the rule set unless told otherwise, curling-player-search with the
 // search (PLAYER_SEARCH_BY_DEFAULT), for servers that pass no arguments.
 #include "app/options.h"
+#include "app/processors.h"
+#include "app/search_bench.h"
 #include "app/transport.h"
 #include "link/dispatcher.h"
 #include "model/game_state.h"
 #include "model/output.h"
 #include "sim/simulator_api.h"
+#include "strategy/search_params.h"
+#include "strategy/search_threads.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 #ifndef PLAYER_SEARCH_BY_DEFAULT
 #define PLAYER_SEARCH_BY_DEFAULT 0
@@ -40,23 +42,13 @@ StandardStreams streams; // the server link and the diagnostic stream
 SearchPlayer search;     // the search's state across a game's shots
 char message[1024];      // the receive buffer, reused for every read
 
-// One private instance of the library for every thread of the search but
-// the first, which uses the one loaded at start. Fewer threads, said on
-// standard error, when a copy cannot be made.
-void load_thread_copies(std::vector<std::string>& files) {
+// The tree's threads beside the first, which uses the library loaded at
+// start; each loads its own private instance in the background.
+SearchThreadsHandle start_threads() {
     uint32_t threads = search.settings.threads;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    for (uint32_t t = 1; t < threads; ++t) {
-        SimulatorApi copy;
-        std::string file;
-        if (!load_simulator_copy(simulator, t, copy, file)) {
-            streams.diagnostic("could not make a private copy of CurlingSimulator.dll; threads: ",
-                               std::to_string(t));
-            break;
-        }
-        search.thread_apis.push_back(copy);
-        files.push_back(file);
-    }
+    if (threads == 0) threads = usable_processors();
+    if (threads <= 1) return nullptr;
+    return start_search_threads(simulator, threads - 1, std::getenv("CURLING_SIM_SEED"));
 }
 
 } // namespace
@@ -84,21 +76,33 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    if (options.param_help) {
+        const std::string text = search_params_help();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     search.settings = options.settings;
     if (!load_simulator(simulator)) {
         streams.diagnostic("failed to load CurlingSimulator.dll", "");
         return 1;
     }
+    if (options.bench) {
+        bool ok = false;
+        run_search_bench(simulator, options.bench_nodes, ok);
+        if (!ok) streams.diagnostic("CurlingSimulator.dll has no SetSimulationSeed", "");
+        return ok ? 0 : 1;
+    }
     SearchPlayer* searcher = options.search ? &search : nullptr;
-    std::vector<std::string> copies;
-    if (searcher && search.settings.kind == SearchKind::tree) load_thread_copies(copies);
+    SearchThreadsHandle threads;
+    if (searcher && search.settings.kind == SearchKind::tree) threads = start_threads();
+    search.threads = threads.get();
     for (;;) {
         std::memset(message, 0, sizeof message);
         // One byte less than the buffer, so the text is always terminated.
         if (!read_message(message, sizeof message - 1)) break;
         handle_message(game_state, simulator, streams, message, searcher);
     }
-    for (size_t i = 0; i < copies.size(); ++i)
-        unload_simulator_copy(search.thread_apis[i], copies[i]);
+    search.threads = nullptr;
+    threads.reset();
     return 0;
 }

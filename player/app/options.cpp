@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "strategy/search_params.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,16 +37,14 @@ std::string unknown_option_note(std::string_view name) {
         name == "--version")
         return {};
     const std::string help = options_help("", true);
-    std::string best;
-    size_t best_distance = 0;
+    std::vector<std::string> listed;
     for (size_t at = help.find("\n  --"); at != std::string::npos;
          at = help.find("\n  --", at + 1)) {
         size_t from = at + 3;
-        std::string option = help.substr(from, help.find_first_of(" \n", from) - from);
-        size_t d = distance(name, option);
-        if (best.empty() || d < best_distance) best = option, best_distance = d;
+        listed.push_back(help.substr(from, help.find_first_of(" \n", from) - from));
     }
-    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    const std::string best = nearest_option(name, listed);
+    if (best.empty()) return {};
     return "ignoring unknown argument " + std::string(name) + " (did you mean " + best + "?)";
 }
 
@@ -65,6 +65,17 @@ bool read_count(std::string_view text, uint64_t& value) {
 
 } // namespace
 
+std::string nearest_option(std::string_view name, const std::vector<std::string>& options) {
+    std::string best;
+    size_t best_distance = 0;
+    for (const std::string& option : options) {
+        size_t d = distance(name, option);
+        if (best.empty() || d < best_distance) best = option, best_distance = d;
+    }
+    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
+    return best;
+}
+
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -78,6 +89,17 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             options.version = true;
             continue;
         }
+        if (i == 1 && arg == "bench") {
+            options.bench = true;
+            if (i + 1 < argc && read_count(argv[i + 1], options.bench_nodes)) {
+                if (options.bench_nodes == 0 || options.bench_nodes > 100000000) {
+                    error = "bench: the work per search is from 1 to 100000000 simulations";
+                    return false;
+                }
+                ++i;
+            }
+            continue;
+        }
         // --name VALUE or --name=VALUE, for the options that take one.
         std::string_view name = arg, value;
         bool has_value = false;
@@ -88,7 +110,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         }
         if (name != "--strategy" && name != "--think" && name != "--nodes" && name != "--spread" &&
             name != "--eval" && name != "--search" && name != "--threads" &&
-            name != "--game-time") {
+            name != "--game-time" && name != "--param") {
             if (std::string note = unknown_option_note(name); !note.empty())
                 options.notes.push_back(note);
             continue;
@@ -101,7 +123,19 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
             value = argv[++i];
         }
         const std::string shown = std::string(name) + " " + std::string(value);
-        if (name == "--strategy") {
+        if (name == "--param") {
+            if (value == "help") {
+                options.param_help = true;
+                continue;
+            }
+            const size_t eq = value.find('=');
+            if (eq == std::string_view::npos ||
+                !set_search_param(value.substr(0, eq), value.substr(eq + 1), error)) {
+                if (eq == std::string_view::npos) error = "a search parameter is NAME=VALUE";
+                error = shown + ": " + error;
+                return false;
+            }
+        } else if (name == "--strategy") {
             if (value == "rules")
                 options.search = false;
             else if (value == "search")
@@ -119,7 +153,7 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--think") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 3600.0) {
-                error = shown + ": the time to think is a number of seconds above 0";
+                error = shown + ": the time to think is a number of seconds above 0, at most 3600";
                 return false;
             }
             options.settings.think_seconds = seconds;
@@ -142,14 +176,16 @@ bool parse_options(int argc, const char* const* argv, PlayerOptions& options, st
         } else if (name == "--threads") {
             uint64_t threads;
             if (!read_count(value, threads) || threads > 1024) {
-                error = shown + ": the threads are a whole number from 0 (every core) to 1024";
+                error =
+                    shown +
+                    ": the threads are a whole number from 0 (one per usable processor) to 1024";
                 return false;
             }
             options.settings.threads = static_cast<uint32_t>(threads);
         } else if (name == "--game-time") {
             double seconds;
             if (!read_number(value, seconds) || !(seconds > 0.0) || seconds > 1e6) {
-                error = shown + ": the game's time is a number of seconds above 0";
+                error = shown + ": the game's time is a number of seconds above 0, at most 1e6";
                 return false;
             }
             options.settings.game_time = seconds;
@@ -181,17 +217,22 @@ std::string options_help(const char* program, bool search_by_default) {
             "                           most twice its share of the game's time left), so\n"
             "                           work that does not fit is cut short and no longer\n"
             "                           repeats exactly\n"
-            "  --search flat|tree       the search (default flat): flat weighs one shot's\n"
-            "                           candidates by play-outs, tree also searches the\n"
-            "                           replies over the end's remaining shots\n"
+            "  --search tree|flat       the search (default tree): tree also searches the\n"
+            "                           replies over the end's remaining shots, flat weighs\n"
+            "                           one shot's candidates by play-outs alone\n"
             "  --threads N              threads of the tree search, each with its own copy\n"
-            "                           of the library (default 1; 0: one per core)\n"
+            "                           of the library (default 1; 0: one per processor\n"
+            "                           the process may run on)\n"
             "  --game-time SECONDS      the game's time for all of its shots when the server\n"
             "                           sends no TIME line (default 600)\n"
             "  --spread METRES          the delivery error the search assumes (default 0.145)\n"
-            "  --eval rollout|net       how the flat search values a position: by play-outs\n"
-            "                           of the end, or by the value network (default\n"
-            "                           rollout; the tree always plays out)\n"
+            "  --eval rollout|net       how the search values a position: by play-outs of\n"
+            "                           the end, or by the value network (default rollout)\n"
+            "  --param NAME=VALUE       sets one of the search's tunable numbers, for trials\n"
+            "                           (--param help lists them with their ranges)\n"
+            "  bench [N]                as the first argument: searches a fixed set of\n"
+            "                           positions at N simulations each (default 20000)\n"
+            "                           and prints the replies and their signature\n"
             "  --help                   this text (as the first argument)\n"
             "  --version                the version (as the first argument)\n"
             "Other arguments are ignored; one a few letters off an option is named on\n"

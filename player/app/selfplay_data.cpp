@@ -5,6 +5,10 @@
 // each with its own copy of the library loaded (the library serialises its
 // callers behind one lock, so threads would gain nothing).
 #include "app/options.h"
+#include "app/selfplay_npy.h"
+#include "app/selfplay_output.h"
+#include "app/selfplay_progress.h"
+#include "app/selfplay_workers.h"
 #include "model/output.h"
 #include "sim/simulator_api.h"
 #include "strategy/end_rules.h"
@@ -13,16 +17,16 @@
 #include "strategy/win_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,53 +73,99 @@ struct DataOptions {
     uint64_t playouts = 64;
 };
 
-bool read_count(const char* text, uint64_t& value) {
-    const char* end = text + std::strlen(text);
-    auto r = std::from_chars(text, end, value);
-    return r.ec == std::errc{} && r.ptr == end;
+// The whole of `text` as a count; a sign, a fraction or trailing letters
+// are refused rather than read in part.
+bool read_count(std::string_view text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, value);
+    return !text.empty() && r.ec == std::errc{} && r.ptr == end;
 }
 
-bool read_share(const char* text, double& value) {
-    const char* end = text + std::strlen(text);
-    auto r = std::from_chars(text, end, value);
-    return r.ec == std::errc{} && r.ptr == end && value >= 0.0 && value <= 1.0;
+// The whole of `text` as a share from 0 to 1.
+bool read_share(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, value);
+    return !text.empty() && r.ec == std::errc{} && r.ptr == end && value >= 0.0 && value <= 1.0;
 }
 
-// This program's own options; the search's (--nodes, --spread, --eval) are
-// read by parse_options from the same line.
-bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& error) {
+// This program's own options, the search's that it passes on, and those of
+// the player that do nothing here: every shot is the search's, its work set
+// by --nodes, on one thread in each worker.
+const std::vector<std::string> OWN_OPTIONS = {"--games", "--jobs",        "--seed",    "--explore",
+                                              "--out",   "--playouts-of", "--playouts"};
+const std::vector<std::string> SEARCH_OPTIONS = {"--nodes", "--spread", "--eval", "--search",
+                                                 "--game-time"};
+const std::vector<std::string> IDLE_OPTIONS = {"--threads", "--think", "--strategy"};
+
+// Reads the command line: this program's options into `o`, the search's
+// through the player's own reading into `options`. Unlike the player, which
+// a server may start with arguments of its own, this program refuses any
+// argument it does not know, naming the option meant when one is near, so
+// that a mistyped option does not quietly run the defaults.
+bool parse_data_options(int argc, char** argv, DataOptions& o, PlayerOptions& options,
+                        std::string& error) {
+    std::vector<const char*> search_args{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a != "--games" && a != "--jobs" && a != "--seed" && a != "--explore" && a != "--out" &&
-            a != "--playouts-of" && a != "--playouts")
-            continue;
-        if (i + 1 >= argc) {
-            error = std::string(a) + " needs a value";
+        const std::string_view arg = argv[i];
+        std::string_view name = arg, value;
+        const size_t eq = arg.find('=');
+        const bool has_value = arg.starts_with("--") && eq != std::string_view::npos;
+        if (has_value) name = arg.substr(0, eq), value = arg.substr(eq + 1);
+        const std::string key(name);
+        const auto known = [&](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), key) != list.end();
+        };
+        if (known(IDLE_OPTIONS)) {
+            const char* why = key == "--threads"
+                                  ? "each of the --jobs processes plays on one thread"
+                              : key == "--think" ? "the work per shot is --nodes (default 10000)"
+                                                 : "every shot is the search's";
+            error = key + " has no effect here: " + why;
             return false;
         }
-        const char* v = argv[++i];
+        if (!known(OWN_OPTIONS) && !known(SEARCH_OPTIONS)) {
+            std::vector<std::string> all = OWN_OPTIONS;
+            all.insert(all.end(), SEARCH_OPTIONS.begin(), SEARCH_OPTIONS.end());
+            const std::string meant = nearest_option(name, all);
+            error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                    std::string(arg) + (meant.empty() ? "" : " (did you mean " + meant + "?)") +
+                    "; --help lists the options";
+            return false;
+        }
+        const int first = i;
+        if (!has_value) {
+            if (i + 1 >= argc) {
+                error = key + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (known(SEARCH_OPTIONS)) {
+            search_args.insert(search_args.end(), argv + first, argv + i + 1);
+            continue;
+        }
         bool ok = true;
-        if (a == "--games")
-            ok = read_count(v, o.games) && o.games > 0;
-        else if (a == "--jobs")
-            ok = read_count(v, o.jobs) && o.jobs > 0 && o.jobs <= 256;
-        else if (a == "--seed")
-            ok = read_count(v, o.seed);
-        else if (a == "--explore")
-            ok = read_share(v, o.explore);
-        else if (a == "--playouts")
-            ok = read_count(v, o.playouts) && o.playouts > 0 && o.playouts <= 100000;
-        else if (a == "--playouts-of")
-            o.playouts_of = v;
+        if (key == "--games")
+            ok = read_count(value, o.games) && o.games > 0;
+        else if (key == "--jobs")
+            ok = read_count(value, o.jobs) && o.jobs > 0 && o.jobs <= 256;
+        else if (key == "--seed")
+            ok = read_count(value, o.seed);
+        else if (key == "--explore")
+            ok = read_share(value, o.explore);
+        else if (key == "--playouts")
+            ok = read_count(value, o.playouts) && o.playouts > 0 && o.playouts <= 100000;
+        else if (key == "--playouts-of")
+            o.playouts_of = value;
         else
-            o.out = v;
+            o.out = value;
         if (!ok) {
-            const char* want = a == "--explore"    ? "a share from 0 to 1"
-                               : a == "--jobs"     ? "a whole number from 1 to 256"
-                               : a == "--playouts" ? "a whole number from 1 to 100000"
-                               : a == "--seed"     ? "a whole number"
-                                                   : "a whole number above 0";
-            error = std::string(a) + " " + v + ": " + want;
+            const char* want = key == "--explore"    ? "a share from 0 to 1"
+                               : key == "--jobs"     ? "a whole number from 1 to 256"
+                               : key == "--playouts" ? "a whole number from 1 to 100000"
+                               : key == "--seed"     ? "a whole number"
+                                                     : "a whole number above 0";
+            error = key + " " + std::string(value) + ": " + want;
             return false;
         }
     }
@@ -123,15 +173,16 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, std::string& erro
         error = "--out FILE.npy is required";
         return false;
     }
-    return true;
+    return parse_options(static_cast<int>(search_args.size()), search_args.data(), options, error);
 }
 
 // One game of 10 regular ends (and up to the extra ends a tie allows),
 // both sides played by the search, a share `explore` of the shots chosen by
 // the play-out policy so that the positions spread wider than the search's
-// own line. Appends one record per shot.
+// own line. Appends one record per shot, counting each in `done`.
 void play_game(const SimulatorApi& api, const PlayerOptions& options, double explore,
-               SearchRng& rng, std::vector<SelfPlayRecord>& records, uint64_t& sims) {
+               SearchRng& rng, std::vector<SelfPlayRecord>& records, uint64_t& sims,
+               std::atomic<uint64_t>& done) {
     constexpr int32_t ENDS = 10;
     Silent silent;
     SearchPlayer player[2];
@@ -160,6 +211,7 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
             else
                 search_shot(api, state, player[team], vec, silent);
             play_shot(api, state, vec, options.settings.spread, sims);
+            done.fetch_add(1, std::memory_order_relaxed);
         }
         const int32_t points = end_points(state, 1); // the hammer's
         for (size_t i = first; i < records.size(); ++i)
@@ -175,25 +227,26 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
 }
 
 // Loads the library in a worker, with the simulator's seed set first.
-bool load_worker_simulator(const DataOptions& o, uint64_t index, SimulatorApi& api) {
+bool load_worker_simulator(const DataOptions& o, uint64_t index, SimulatorApi& api,
+                           std::string& error) {
     const std::string sim_seed = std::to_string(o.seed * 1000003ull + index);
     setenv("CURLING_SIM_SEED", sim_seed.c_str(), 1);
     if (load_simulator(api)) return true;
-    std::fprintf(stderr, "failed to load CurlingSimulator.dll\n");
+    error = "failed to load CurlingSimulator.dll";
     return false;
 }
 
 // A self-play worker: its share of the games, one record per shot.
 bool play_games(const DataOptions& o, const PlayerOptions& options, uint64_t index,
-                std::vector<float>& out) {
+                std::atomic<uint64_t>& done, std::vector<float>& out, std::string& error) {
     SimulatorApi api;
-    if (!load_worker_simulator(o, index, api)) return false;
+    if (!load_worker_simulator(o, index, api, error)) return false;
     const uint64_t games = o.games / o.jobs + (index < o.games % o.jobs ? 1 : 0);
     SearchRng rng{o.seed * 0x9E3779B97F4A7C15ull + index};
     std::vector<SelfPlayRecord> records;
     uint64_t sims = 0;
     for (uint64_t g = 0; g < games; ++g)
-        play_game(api, options, o.explore, rng, records, sims);
+        play_game(api, options, o.explore, rng, records, sims, done);
     const float* f = reinterpret_cast<const float*>(records.data());
     out.assign(f, f + records.size() * SELF_PLAY_COLUMNS);
     return true;
@@ -202,9 +255,10 @@ bool play_games(const DataOptions& o, const PlayerOptions& options, uint64_t ind
 // A play-out worker: for its share of `rows`, the hammer's points in each of
 // o.playouts play-outs of the end by the search's play-out policy.
 bool play_outs(const DataOptions& o, const PlayerOptions& options, uint64_t index,
-               const std::vector<float>& rows, std::vector<float>& out) {
+               const std::vector<float>& rows, std::atomic<uint64_t>& done, std::vector<float>& out,
+               std::string& error) {
     SimulatorApi api;
-    if (!load_worker_simulator(o, index, api)) return false;
+    if (!load_worker_simulator(o, index, api, error)) return false;
     const uint64_t n = rows.size() / SELF_PLAY_COLUMNS;
     const uint64_t first = n * index / o.jobs, last = n * (index + 1) / o.jobs;
     SearchRng rng{o.seed * 0x9E3779B97F4A7C15ull + index};
@@ -221,176 +275,127 @@ bool play_outs(const DataOptions& o, const PlayerOptions& options, uint64_t inde
             play_out_end(api, s, options.settings.spread, rng, sims);
             out.push_back(static_cast<float>(end_points(s, 1)));
         }
+        done.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
 }
 
-// The .npy header of a float32 array of `rows` x `columns`, padded so that
-// the data starts on a 64-byte boundary.
-std::string npy_header(uint64_t rows, uint64_t columns) {
-    std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" +
-                       std::to_string(rows) + ", " + std::to_string(columns) + "), }";
-    const size_t unpadded = 10 + dict.size() + 1;
-    dict.append((64 - unpadded % 64) % 64, ' ');
-    dict += '\n';
-    std::string h = "\x93NUMPY";
-    h += '\x01';
-    h += '\x00';
-    h += static_cast<char>(dict.size() & 0xff);
-    h += static_cast<char>(dict.size() >> 8);
-    return h + dict;
-}
-
-// The rows of a .npy file this program wrote (float32, SELF_PLAY_COLUMNS
-// wide), or false with `error` set.
+// The rows to value by play-outs: a file this program wrote, whole, every
+// row's shot number one the end can go on from.
 bool read_rows(const std::string& path, std::vector<float>& rows, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::vector<char> bytes;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    const std::string wide = ", " + std::to_string(SELF_PLAY_COLUMNS) + "), }";
-    if (bytes.size() < 10 || std::memcmp(bytes.data(), "\x93NUMPY\x01\x00", 8) != 0) {
-        error = path + ": not a .npy file of version 1";
-        return false;
-    }
-    const size_t header = 10 + static_cast<unsigned char>(bytes[8]) +
-                          256 * static_cast<size_t>(static_cast<unsigned char>(bytes[9]));
-    const std::string dict(bytes.data() + 10, std::min(bytes.size(), header) - 10);
-    if (header > bytes.size() || dict.find("'descr': '<f4'") == std::string::npos ||
-        dict.find("'fortran_order': False") == std::string::npos ||
-        dict.find(wide) == std::string::npos ||
-        (bytes.size() - header) % (SELF_PLAY_COLUMNS * sizeof(float)) != 0) {
-        error = path + ": not rows of curling-selfplay-data (float32, " +
-                std::to_string(SELF_PLAY_COLUMNS) + " columns)";
-        return false;
-    }
-    rows.resize((bytes.size() - header) / sizeof(float));
-    std::memcpy(rows.data(), bytes.data() + header, rows.size() * sizeof(float));
+    if (!read_npy_rows(path, SELF_PLAY_COLUMNS, rows, error)) return false;
     for (size_t r = 0; r < rows.size(); r += SELF_PLAY_COLUMNS) {
         const float shot = rows[r + 32];
         if (!(shot >= 0.0f && shot <= 15.0f) ||
             shot != static_cast<float>(static_cast<int>(shot))) {
-            error = path + ": a row whose shot number is not 0 to 15";
+            error = path + ": row " + std::to_string(r / SELF_PLAY_COLUMNS) +
+                    " has a shot number that is not 0 to 15";
             return false;
         }
     }
     return true;
 }
 
-// Runs `work` in o.jobs worker processes, each writing its floats to a part
-// file, and joins the parts in order into one .npy of `columns` columns.
-template <typename Work>
-bool run_workers(const DataOptions& o, uint64_t columns, Work work, uint64_t& rows_out) {
-    std::vector<std::string> parts;
-    std::vector<pid_t> children;
-    bool ok = true;
-    for (uint64_t k = 0; k < o.jobs && ok; ++k) {
-        parts.push_back(o.out + ".part" + std::to_string(k));
-        const pid_t pid = fork();
-        if (pid < 0) {
-            std::perror("fork");
-            ok = false;
-            break;
-        }
-        if (pid == 0) {
-            std::vector<float> out;
-            if (!work(k, out)) _exit(1);
-            std::FILE* f = std::fopen(parts.back().c_str(), "wb");
-            if (!f) _exit(1);
-            const bool written =
-                std::fwrite(out.data(), sizeof(float), out.size(), f) == out.size();
-            _exit(std::fclose(f) == 0 && written ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
-    }
-    std::vector<char> data;
-    for (const std::string& p : parts) {
-        std::FILE* f = ok ? std::fopen(p.c_str(), "rb") : nullptr;
-        if (f) {
-            char buffer[1 << 16];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                data.insert(data.end(), buffer, buffer + n);
-            std::fclose(f);
-        } else {
-            ok = false;
-        }
-        std::remove(p.c_str());
-    }
-    if (!ok) return false;
-    rows_out = data.size() / (columns * sizeof(float));
-    std::FILE* f = std::fopen(o.out.c_str(), "wb");
-    if (!f) return false;
-    const std::string header = npy_header(rows_out, columns);
-    ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    ok = ok && std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+const char* const HELP =
+    "Usage: curling-selfplay-data --out FILE.npy [--games N] [--jobs J] [--seed S]\n"
+    "                             [--explore P] [--nodes N] [--spread M]\n"
+    "                             [--eval rollout|net] [--search flat|tree]\n"
+    "                             [--game-time SECONDS]\n"
+    "       curling-selfplay-data --out FILE.npy --playouts-of ROWS.npy [--playouts K]\n"
+    "                             [--jobs J] [--seed S] [--spread M]\n"
+    "Plays N games of 10 ends of the search against itself (--nodes simulations a\n"
+    "shot, default 10000; a share P of the shots, default 0.15, by the play-out policy)\n"
+    "in J processes and writes one float32 row per shot: the 16 stones' x y\n"
+    "(0 0 when not in play), the shot number, 1 when the side to deliver has the\n"
+    "hammer, the hammer's lead before the end, the end, and the hammer's points\n"
+    "in the end.\n"
+    "With --playouts-of ROWS.npy [--playouts K] (default 64) it plays K play-outs\n"
+    "of the end from each row's position with the search's play-out policy\n"
+    "instead and writes the hammer's points in each, one row per position.\n"
+    "The output is written as FILE.npy.tmp, from the workers' FILE.npy.partK, and\n"
+    "renamed to FILE.npy only when whole. Progress goes to standard error: the\n"
+    "positions so far (of about 160 a game), their rate and the time left.\n";
+
+// Ends a run that did not complete: its message, and no file that looks
+// like data.
+int fail_run(const OutputFiles& files, const std::string& why) {
+    remove_run_files(files, true);
+    std::fprintf(stderr, "curling-selfplay-data: %s; %s not written\n", why.c_str(),
+                 files.out.c_str());
+    return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::printf(
-            "Usage: curling-selfplay-data --out FILE.npy [--games N] [--jobs J] [--seed S]\n"
-            "                             [--explore P] [--nodes N] [--spread M]\n"
-            "                             [--eval rollout|net]\n"
-            "       curling-selfplay-data --out FILE.npy --playouts-of ROWS.npy [--playouts K]\n"
-            "                             [--jobs J] [--seed S] [--spread M]\n"
-            "Plays N games of 10 ends of the search against itself (--nodes simulations a\n"
-            "shot, default 10000; a share P of the shots, default 0.15, by the play-out policy)\n"
-            "in J processes and writes one float32 row per shot: the 16 stones' x y\n"
-            "(0 0 when not in play), the shot number, 1 when the side to deliver has the\n"
-            "hammer, the hammer's lead before the end, the end, and the hammer's points\n"
-            "in the end.\n"
-            "With --playouts-of ROWS.npy [--playouts K] (default 64) it plays K play-outs\n"
-            "of the end from each row's position with the search's play-out policy\n"
-            "instead and writes the hammer's points in each, one row per position.\n");
-        return 0;
-    }
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(HELP, stdout);
+            return 0;
+        }
     DataOptions o;
     PlayerOptions options;
     std::string error;
-    if (!parse_data_options(argc, argv, o, error) || !parse_options(argc, argv, options, error)) {
+    if (!parse_data_options(argc, argv, o, options, error)) {
         std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
         return 2;
     }
     if (options.settings.nodes == 0) options.settings.nodes = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    uint64_t rows = 0;
-    bool ok;
-    if (!o.playouts_of.empty()) {
-        std::vector<float> in;
-        if (!read_rows(o.playouts_of, in, error)) {
-            std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
-            return 2;
-        }
-        ok = run_workers(
-            o, o.playouts,
-            [&](uint64_t k, std::vector<float>& out) { return play_outs(o, options, k, in, out); },
-            rows);
-    } else {
-        ok = run_workers(
-            o, SELF_PLAY_COLUMNS,
-            [&](uint64_t k, std::vector<float>& out) { return play_games(o, options, k, out); },
-            rows);
+    std::vector<float> in;
+    if (!o.playouts_of.empty() && !read_rows(o.playouts_of, in, error)) {
+        std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
+        return 2;
     }
-    if (!ok) {
-        std::fprintf(stderr, "curling-selfplay-data: a worker failed; %s not written\n",
-                     o.out.c_str());
+    // A write past the file-size limit then fails, and is reported, rather
+    // than ending the program with its files half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    install_stop_handlers();
+    OutputFiles files;
+    if (!prepare_output(o.out, o.jobs, files, error)) {
+        std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
+        return 2;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    ProgressPrinter progress = stderr_progress_printer();
+    RunOutcome run;
+    uint64_t columns;
+    if (!o.playouts_of.empty()) {
+        columns = o.playouts;
+        run = run_workers(
+            files, in.size() / SELF_PLAY_COLUMNS,
+            [&](uint64_t k, std::atomic<uint64_t>& done, std::vector<float>& out, std::string& e) {
+                return play_outs(o, options, k, in, done, out, e);
+            },
+            progress);
+    } else {
+        columns = SELF_PLAY_COLUMNS;
+        // 16 shots an end, 10 ends a game; extra ends come on top.
+        run = run_workers(
+            files, o.games * 160,
+            [&](uint64_t k, std::atomic<uint64_t>& done, std::vector<float>& out, std::string& e) {
+                return play_games(o, options, k, done, out, e);
+            },
+            progress);
+    }
+    clear_selfplay_progress(progress);
+    if (run.end == RunEnd::stopped || stop_signal()) {
+        const int signal = stop_signal();
+        fail_run(files,
+                 "stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
+        die_by_signal(signal);
+    }
+    if (run.end == RunEnd::failed) {
+        for (const std::string& line : run.errors)
+            std::fprintf(stderr, "curling-selfplay-data: %s\n", line.c_str());
+        return fail_run(files, run.errors.size() > 1 ? "workers failed" : "a worker failed");
+    }
+    uint64_t rows = 0;
+    if (!join_parts(files, columns, rows, error)) {
+        std::fprintf(stderr, "curling-selfplay-data: %s\n", error.c_str());
         return 1;
     }
+    remove_run_files(files, true);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (o.playouts_of.empty())

@@ -91,7 +91,11 @@ bool handle_line(GameState& state, const SimulatorApi& api, Output& out, const c
                  SearchPlayer* search) {
     char cmd[TOKEN_SIZE];
     get_token(cmd, TOKEN_SIZE, line, 0);
-    if (same_word(cmd, "NEWGAME")) return true;
+    if (same_word(cmd, "NEWGAME")) {
+        // What a server asked of the last game does not hold for this one.
+        if (search) search->send_info = false;
+        return true;
+    }
     if (same_word(cmd, "ISREADY")) {
         reset_game_state(state);
         if (search) new_search_game(*search);
@@ -105,8 +109,10 @@ bool handle_line(GameState& state, const SimulatorApi& api, Output& out, const c
         return true;
     }
     if (same_word(cmd, "SCORE")) return set_score(state, line);
-    // Only the search keeps time; to the rule set TIME is an unknown word.
+    // Only the search keeps time and says what it thinks; to the rule set
+    // TIME and SENDINFO are unknown words.
     if (same_word(cmd, "TIME") && search) set_time(*search, line);
+    if (same_word(cmd, "SENDINFO") && search) search->send_info = true;
     return true;
 }
 

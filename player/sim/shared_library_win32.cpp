@@ -3,6 +3,9 @@
 #include <string.h>
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // The folder of the running executable with a trailing backslash, in `dir`;
@@ -17,6 +20,30 @@ bool executable_folder(char* dir, DWORD size) {
     if (!slash) return false;
     slash[1] = '\0';
     return true;
+}
+
+// The process id in a folder name of make_private_folder, or 0 when the
+// name has another shape.
+unsigned long owner_of(const char* name) {
+    const size_t prefix = strlen(PRIVATE_FOLDER_PREFIX);
+    if (strncmp(name, PRIVATE_FOLDER_PREFIX, prefix) != 0) return 0;
+    const char* p = name + prefix;
+    unsigned long long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid <= 0xffffffffull)
+        pid = pid * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == digits || *p != '-' || p[1] == '\0' || pid == 0 || pid > 0xffffffffull) return 0;
+    return static_cast<unsigned long>(pid);
+}
+
+// Whether the process `pid` has ended. One that cannot be opened for want
+// of rights is taken to be running.
+bool process_ended(unsigned long pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
 }
 
 } // namespace
@@ -80,3 +107,34 @@ bool make_private_folder(char* path, unsigned size) {
     }
     return false;
 }
+
+void remove_stale_private_folders() {
+    char tmp[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof tmp, tmp);
+    if (n == 0 || n >= sizeof tmp) return;
+    char pattern[MAX_PATH + 32];
+    wsprintfA(pattern, "%s%s*", tmp, PRIVATE_FOLDER_PREFIX);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const unsigned long self = GetCurrentProcessId();
+    do {
+        // Only a real folder (never a link someone put there).
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const unsigned long owner = owner_of(found.cFileName);
+        if (owner == 0 || owner == self || !process_ended(owner)) continue;
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(tmp) / found.cFileName, ec);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+void* load_library_in_memory(const char*, int& memory_file) {
+    // A loaded module must keep its file; the copy goes to a private folder.
+    memory_file = -1;
+    return nullptr;
+}
+
+void close_memory_file(int) {}

@@ -21,6 +21,7 @@ bool bind(SimulatorApi& api) {
     api.CreateShot = entry_point<CreateShotFn>(api.handle, "CreateShot");
     api.CreateHitShot = entry_point<CreateHitShotFn>(api.handle, "CreateHitShot");
     api.GetScore = entry_point<GetScoreFn>(api.handle, "GetScore");
+    api.SetSimulationSeed = entry_point<SetSimulationSeedFn>(api.handle, "SetSimulationSeed");
     return api.Simulation && api.CreateShot && api.CreateHitShot;
 }
 
@@ -40,12 +41,16 @@ bool load_simulator_at(const char* path, SimulatorApi& api) {
     return api.handle && bind(api);
 }
 
-bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorApi& copy,
-                         std::string& file) {
-    copy = SimulatorApi{};
-    file.clear();
+bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorCopy& copy) {
+    copy = SimulatorCopy{};
     char source[4096];
     if (!library_file(loaded.handle, source, sizeof source)) return false;
+    copy.api.handle = load_library_in_memory(source, copy.memory_file);
+    if (copy.api.handle) {
+        if (bind(copy.api)) return true;
+        unload_simulator_copy(copy);
+        return false;
+    }
     char folder[4096];
     if (!make_private_folder(folder, sizeof folder)) return false;
     std::error_code ec;
@@ -57,24 +62,26 @@ bool load_simulator_copy(const SimulatorApi& loaded, unsigned index, SimulatorAp
         fs::remove(folder, ec);
         return false;
     }
-    file = target.string();
-    copy.handle = load_library_file(file.c_str());
-    if (!copy.handle || !bind(copy)) {
-        unload_simulator_copy(copy, file);
+    copy.file = target.string();
+    copy.api.handle = load_library_file(copy.file.c_str());
+    if (!copy.api.handle || !bind(copy.api)) {
+        unload_simulator_copy(copy);
         return false;
     }
     // Where the system lets a loaded file go (POSIX), nothing is left even
-    // if the process is killed; elsewhere the unload removes it.
+    // if the process is killed from here on; elsewhere the unload removes it.
     if (fs::remove(target, ec)) {
         fs::remove(folder, ec);
-        file.clear();
+        copy.file.clear();
     }
     return true;
 }
 
-void unload_simulator_copy(SimulatorApi& copy, const std::string& file) {
-    unload_library(copy.handle);
-    copy = SimulatorApi{};
+void unload_simulator_copy(SimulatorCopy& copy) {
+    unload_library(copy.api.handle);
+    close_memory_file(copy.memory_file);
+    const std::string file = copy.file;
+    copy = SimulatorCopy{};
     if (file.empty()) return;
     // The copy, then the private folder it was made in.
     std::error_code ec;

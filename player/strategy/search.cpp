@@ -1,6 +1,7 @@
 #include "strategy/search.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/info_line.h"
 #include "strategy/search_rollout.h"
 #include "strategy/search_threads.h"
 #include "strategy/shot_decision.h"
@@ -173,22 +174,37 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
 
     char line[384];
     if (set.kind == SearchKind::tree) {
-        std::vector<const SimulatorApi*> apis{&api};
-        for (const SimulatorApi& t : player.thread_apis)
-            apis.push_back(&t);
-        const TreeSearchResult r = run_tree_search(apis, state, set.nodes, seconds, set.spread);
+        // One deadline for every thread, from the start of this GO.
+        const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(seconds));
+        const TreeSearchResult r =
+            run_tree_search(player.threads, api, state, set.nodes, deadline, set.spread, set.eval);
         out = r.best.vec;
         player.game_seconds += seconds_since(start);
         std::snprintf(line, sizeof line,
                       "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, points %+.2f, %" PRIu32
                       " candidates, tree %" PRIu32 " nodes depth %" PRIu32 ", %" PRIu64
-                      " descents, %" PRIu64 " simulations, %.0f simulations/s, %zu threads, %.3f s",
+                      " descents, %" PRIu64 " simulations, %.0f simulations/s, %" PRIu32
+                      " threads, %.3f s",
                       shot_kind_name(r.best.kind), static_cast<unsigned>(r.best.target.spin),
                       static_cast<double>(r.best.target.x), static_cast<double>(r.best.target.y),
                       static_cast<double>(r.best.power), r.win, r.points, r.candidates, r.nodes,
                       r.depth, r.visits, r.simulations,
-                      r.seconds > 0.0 ? r.simulations / r.seconds : 0.0, apis.size(), r.seconds);
+                      r.seconds > 0.0 ? r.simulations / r.seconds : 0.0, r.threads, r.seconds);
         diagnostics.diagnostic(line);
+        if (player.send_info)
+            send_info_line(diagnostics, state,
+                           {shot_kind_name(r.best.kind), r.best.target, r.best.power}, r.win,
+                           r.simulations, r.seconds);
+        const uint32_t failed = player.threads ? failed_search_threads(*player.threads) : 0;
+        if (failed > player.failed_threads_told) {
+            player.failed_threads_told = failed;
+            std::snprintf(line, sizeof line,
+                          "could not make a private copy of CurlingSimulator.dll for %" PRIu32
+                          " threads; the search goes on without them",
+                          failed);
+            diagnostics.diagnostic(line);
+        }
         return;
     }
 
@@ -207,4 +223,8 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
                   static_cast<double>(r.best.power), r.win, r.candidates, r.samples, r.simulations,
                   r.seconds);
     diagnostics.diagnostic(line);
+    if (player.send_info)
+        send_info_line(diagnostics, state,
+                       {shot_kind_name(r.best.kind), r.best.target, r.best.power}, r.win,
+                       r.simulations, r.seconds);
 }

@@ -19,6 +19,8 @@
 // candidates, or the tree over the end's remaining shots.
 enum class SearchKind : uint8_t { flat, tree };
 
+struct SearchThreads;
+
 // How the search values the position after a sampled outcome: by playing
 // the end out, or by the value network's end-result distribution.
 enum class SearchEval { rollout, net };
@@ -32,8 +34,8 @@ struct SearchSettings {
     uint64_t nodes = 0; // 0: think by time
     float spread = 0.145f;
     SearchEval eval = SearchEval::rollout;
-    SearchKind kind = SearchKind::flat;
-    uint32_t threads = 1;     // 0: one per core
+    SearchKind kind = SearchKind::tree;
+    uint32_t threads = 1;     // 0: one per processor the process may use
     double game_time = 600.0; // seconds for all of a game's shots
 };
 
@@ -46,9 +48,11 @@ struct SearchPlayer {
     // until one comes. Used by the next GO only.
     double told_left = -1.0;
     double told_shot = -1.0;
-    // The library instances of the tree's threads beyond the first, each
-    // used by one thread only (sim/simulator_api.h).
-    std::vector<SimulatorApi> thread_apis;
+    // The tree's threads beyond the caller's, each with its own library
+    // instance (search_threads.h); null: the caller's thread alone.
+    SearchThreads* threads = nullptr;
+    uint32_t failed_threads_told = 0; // threads without an instance, said so far
+    bool send_info = false;           // the server asked for INFO lines (SENDINFO) this game
 };
 
 // Forgets the game that went before (on ISREADY).
@@ -83,7 +87,8 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
                         const SearchLimits& limits);
 
 // Answers GO with the search: fills `out`, writes the one line on the shot
-// chosen to `diagnostics`, and charges the time to the game. Keeps within
+// chosen to `diagnostics` (and its INFO line to the server, when asked), and
+// charges the time to the game. Keeps within
 // the think time per shot and within a share of the game's time left (the
 // TIME line's, else --game-time less what this game used) for the shots
 // still to come; with --nodes the work is cut short when it would not fit.

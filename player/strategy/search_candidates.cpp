@@ -1,6 +1,7 @@
 #include "strategy/search_candidates.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/search_params.h"
 
 #include "curling/sheet.h"
 
@@ -88,8 +89,43 @@ void make_shot(const SimulatorApi& api, Candidate& c) {
     c.vec.spin = c.target.spin;
 }
 
+namespace {
+
+// The end's last stone: nothing follows it, so a sample costs one
+// simulation and many more shots can be weighed. Hits on every stone in
+// play across its face and the whole range of weights, and draws between
+// the grid's points.
+void add_last_stone_candidates(const SimulatorApi& api, const GameState& state,
+                               std::vector<Candidate>& out) {
+    for (int32_t i = 0; i < 15; ++i) {
+        if (!stone_in_play(state, i)) continue;
+        const StonePos& s = state.stones[i];
+        if (!(s.y < physics::HOG_LINE_Y) || !(s.y < TEE_YF + 4.0f)) continue;
+        const bool own = (i & 1) == (state.shot_index & 1);
+        for (float off : {-0.18f, -0.06f, 0.06f, 0.18f})
+            for (float power : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f})
+                add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::take_out,
+                                         s.x + off, s.y, power);
+        for (float power : {1.5f, 2.0f, 6.0f, 12.0f})
+            add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::take_out, s.x, s.y,
+                                     power);
+    }
+    for (int32_t iy = -4; iy < 4; ++iy) {
+        for (int32_t ix = -4; ix < 4; ++ix) {
+            const float x = TEE_XF + 0.4f * static_cast<float>(ix) + 0.2f;
+            const float y = TEE_YF + 0.4f * static_cast<float>(iy) + 0.2f;
+            if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
+            add_candidate_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
+        }
+    }
+}
+
+} // namespace
+
 void generate_candidates(const SimulatorApi& api, const GameState& state,
                          std::vector<Candidate>& out) {
+    if (state.shot_index == 15 && search_params().last_stone_candidates)
+        add_last_stone_candidates(api, state, out);
     // Draws over the house on a 0.4 m grid, and guards across the zone.
     for (int32_t iy = -4; iy <= 4; ++iy) {
         for (int32_t ix = -4; ix <= 4; ++ix) {
@@ -129,6 +165,14 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
             add_candidate_both_spins(api, out, own ? ShotKind::raise : ShotKind::hit_and_roll,
                                      s.x + off, s.y, 3.0f);
         }
+        // The firm take-out: the further a hit would travel past its target,
+        // the less the delivery error moves it sideways at the target, so a
+        // firm hit removes a stone far more surely than one thrown to stop
+        // near it. Off centre it rolls the shooter out, or away from cover.
+        const SearchParams& p = search_params();
+        const ShotKind firm = own ? ShotKind::raise : house ? ShotKind::take_out : ShotKind::peel;
+        for (float off : {0.0f, -p.firm_offset, p.firm_offset})
+            add_candidate_both_spins(api, out, firm, s.x + off, s.y, p.firm_power);
         // A raise of a stone short of the tee onto the button.
         float x, y;
         if (s.y > TEE_YF + 0.3f && contact_point(s, TEE_XF, TEE_YF, x, y)) {
@@ -166,7 +210,9 @@ void append_variants(const SimulatorApi& api, const Candidate& c, float step,
     variant(step, 0.0f, c.power);
     if (c.power > 0.0f) {
         variant(0.0f, 0.0f, c.power * 0.75f);
-        variant(0.0f, 0.0f, c.power * 1.33f);
+        // Past about 25 m a firm hit gains nothing in line and only scatters
+        // the stones further.
+        if (c.power * 1.33f <= 25.0f) variant(0.0f, 0.0f, c.power * 1.33f);
     } else {
         variant(0.0f, -step, 0.0f);
         variant(0.0f, step, 0.0f);

@@ -1,11 +1,14 @@
 #include "strategy/search_leaf.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/value_net.h"
 
 #include <cstring>
 
 LeafValue value_leaf(const LeafContext& context, const GameState& state, SearchRng& rng,
                      uint64_t& simulations) {
+    if (context.eval == SearchEval::net && state.shot_index < 16)
+        return LeafValue{value_net_outlook_value(state, context.root, context.root_parity), 0.0};
     GameState s;
     std::memcpy(&s, &state, sizeof s);
     play_out_end(*context.api, s, context.spread, rng, simulations);

@@ -16,6 +16,7 @@ struct LeafContext {
     GameOutlook root;    // the outlook of the side to deliver at the root
     int32_t root_parity; // its stones' parity
     float spread;        // the delivery error assumed
+    SearchEval eval = SearchEval::rollout;
 };
 
 // A leaf's value for the root side: its probability of winning the game and
@@ -27,6 +28,8 @@ struct LeafValue {
 
 // The value of `state` for the root side: exact when the end is over, else
 // the end played out by the quick policy of search_rollout.h and its result
-// valued by the win table. Counts its simulations in `simulations`.
+// valued by the win table, or with --eval net the value network's end-result
+// distribution so valued (its points then 0). Counts its simulations in
+// `simulations`.
 LeafValue value_leaf(const LeafContext& context, const GameState& state, SearchRng& rng,
                      uint64_t& simulations);

@@ -1,6 +1,7 @@
 #include "strategy/search_policy.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/search_params.h"
 
 #include "curling/sheet.h"
 
@@ -89,10 +90,11 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
                   std::vector<Candidate>& out) {
     const Head h = read_head(state);
     const int32_t s = state.shot_index;
+    const float firm = search_params().firm_power;
     const bool keep_clean = !outlook.hammer && outlook.diff > 0;
     if (h.shot >= 0 && !h.shot_is_own) {
         const StonePos& t = state.stones[h.shot];
-        add_candidate_both_spins(api, out, ShotKind::take_out, t.x, t.y, 4.0f);
+        add_candidate_both_spins(api, out, ShotKind::take_out, t.x, t.y, firm);
         add_candidate_both_spins(api, out, ShotKind::hit_and_stay, t.x, t.y, 1.5f);
         add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
         add_candidate_both_spins(api, out, ShotKind::freeze, t.x, t.y + 2.0f * R + 0.02f, 0.0f);
@@ -105,13 +107,13 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& t = state.stones[h.shot];
         if (keep_clean && h.their_count > 0) {
             const StonePos& o = state.stones[h.theirs[0]];
-            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
+            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, firm);
         }
         if (s < 14 && guard_in_front(state, t) < 0 && !keep_clean)
             add_candidate(api, out, ShotKind::guard, t.x, TEE_YF + 3.0f, spin_toward(t.x), 0.0f);
         if (h.their_count > 0 && !keep_clean) {
             const StonePos& o = state.stones[h.theirs[0]];
-            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, 4.0f);
+            add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, firm);
         }
         const float side = t.x < TEE_XF ? 0.6f : -0.6f;
         add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF + side, TEE_YF + 0.3f, 0.0f);
@@ -134,7 +136,7 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         if (!keep_clean) push_come_around(api, out, p);
         if ((g & 1) == h.own_parity) continue;
         if (!guard_is_protected(state, g))
-            add_candidate_both_spins(api, out, ShotKind::peel, p.x, p.y, 8.0f);
+            add_candidate_both_spins(api, out, ShotKind::peel, p.x, p.y, firm);
         // A tick moves the guard aside without removing it: fair under the
         // free guard zone.
         const float off = p.x < TEE_XF ? 0.16f : -0.16f;

@@ -1,6 +1,7 @@
 #include "strategy/search_rollout.h"
 
 #include "strategy/end_rules.h"
+#include "strategy/search_params.h"
 
 #include "curling/rng.h"
 #include "curling/rules.h"
@@ -50,6 +51,19 @@ int32_t nearest_in_house(const GameState& state, int32_t side) {
     return found;
 }
 
+// The end's last stone: a draw to the button beats an opponent's shot stone
+// lying further than the draw's error from the tee, and adds a point to one
+// of the side's own; a stone of theirs nearer is hit to stay.
+ShotVector last_stone(const SimulatorApi& api, const GameState& state, int32_t shot_stone,
+                      uint8_t spin) {
+    const int32_t own = state.shot_index & 1;
+    if (shot_stone >= 0 && (shot_stone & 1) != own) {
+        const StonePos& s = state.stones[shot_stone];
+        if (physics::dist2_to_tee(s.x, s.y) < 0.45 * 0.45) return hit(api, s, 0.0f, 5.0f, spin);
+    }
+    return draw(api, TEE_XF, TEE_YF, spin);
+}
+
 } // namespace
 
 // The splitmix64 sequence: the mixer of the state, then the state's step.
@@ -82,13 +96,20 @@ ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchR
     const float r = rng.uniform();
     const uint8_t spin = static_cast<uint8_t>(rng.next() & 1);
     const float jx = rng.uniform() - 0.5f, jy = rng.uniform() - 0.5f;
+    const SearchParams& p = search_params();
+    if (p.rollout_last_stone && state.shot_index == 15)
+        return last_stone(api, state, shot_stone, spin);
+    // Hits as firm as the search's own: a play-out whose opponent misses a
+    // third of its take-outs makes open draws look safe.
+    const float power = p.rollout_hit_power + p.rollout_hit_jitter * jy;
     if (shot_stone >= 0 && (shot_stone & 1) != own) {
-        if (r < 0.75f) return hit(api, state.stones[shot_stone], 0.1f * jx, 4.5f + 4.0f * jy, spin);
+        if (r < p.rollout_hit_share)
+            return hit(api, state.stones[shot_stone], 0.1f * jx, power, spin);
         return draw(api, TEE_XF + 0.8f * jx, TEE_YF + 0.8f * jy, spin);
     }
     if (shot_stone >= 0) {
         const int32_t theirs = nearest_in_house(state, 1 - own);
-        if (theirs >= 0 && r < 0.35f) return hit(api, state.stones[theirs], 0.1f * jx, 4.0f, spin);
+        if (theirs >= 0 && r < 0.35f) return hit(api, state.stones[theirs], 0.1f * jx, power, spin);
         if (r < 0.65f && state.shot_index < 12)
             return draw(api, state.stones[shot_stone].x + 0.4f * jx, TEE_YF + 3.2f + 1.6f * jy,
                         spin);

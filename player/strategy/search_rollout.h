@@ -21,9 +21,10 @@ struct SearchRng {
 void play_shot(const SimulatorApi& api, GameState& state, const ShotVector& vec, float spread,
                uint64_t& simulations);
 
-// The policy's shot for the side about to deliver: a take-out of the
-// opponent's shot stone most of the time, else a draw into the house or a
-// guard, with some randomness so the play-outs spread over the likely replies.
+// The policy's shot for the side about to deliver: a firm take-out of the
+// opponent's shot stone (every time, at the parameters' defaults), else a
+// draw into the house or a guard, with some randomness so the play-outs
+// spread over the likely replies.
 ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchRng& rng);
 
 // Plays the end out from `state` to its sixteenth stone with the policy.

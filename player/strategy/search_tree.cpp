@@ -2,6 +2,7 @@
 
 #include "strategy/search.h"
 #include "strategy/search_leaf.h"
+#include "strategy/search_params.h"
 #include "strategy/search_policy.h"
 #include "strategy/search_rollout.h"
 
@@ -15,23 +16,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Positions are kept down to this many shots below the root (the replies to
-// the root's shots); past it the actions sample afresh each visit and play
-// out. Deeper trees measured weaker at match time controls: their few kept
-// outcomes per shot cost more than the replies searched gave.
-constexpr uint32_t MAX_DEPTH = 2;
 // Positions one tree keeps at most, so that a long think (up to the shot
-// limit) stays within about 200 MB a thread; past it every
-// visit samples afresh.
+// limit) stays within about 320 MB a thread: 1.3 to 2.4 KB a kept position,
+// the most late in an end, where the positions hold more calls (measured by
+// bench_tree_memory, some seconds of a thread's think to reach). Past it
+// every visit samples afresh.
 constexpr size_t MAX_NODES = size_t{1} << 17;
-// The exploration weight of the upper confidence bound on win probabilities.
-constexpr double EXPLORE = 0.2;
-// Outcomes kept per action grow as its visits to this power: most visits
-// sample a new delivery, since the delivery error is the end's main chance.
-constexpr double OUTCOME_WIDENING = 0.8;
-// Points count this much per point beside the win probability, so that
-// shots of equal chances are told apart by the end's expected points.
-constexpr double POINT_WEIGHT = 0.002;
+// The least spread of values the exploration assumes at a node, so that a
+// node whose first visits all agree still tries its other shots.
+constexpr double MIN_VALUE_SPREAD = 0.02;
 // Neighbours whose kernel weight is below this are not shared with.
 constexpr float KERNEL_FLOOR = 0.05f;
 // The root's refinements: at these visit counts the best shots get variants.
@@ -62,6 +55,10 @@ struct Node {
     uint32_t visits = 0;
     uint32_t depth = 0;
     bool expanded = false;
+    // The mover's utilities met here, for the spread the exploration is
+    // scaled to.
+    double value_sum = 0.0, value_squares = 0.0;
+    uint32_t valued = 0;
 };
 
 // How alike two shots' values are: a Gaussian kernel over the aim (target
@@ -81,7 +78,18 @@ float kernel(const Candidate& a, const Candidate& b) {
 }
 
 double utility(double win, double points) {
-    return win + POINT_WEIGHT * points;
+    return win + search_params().point_weight * points;
+}
+
+// The standard deviation of the utilities met at `nd`: a node whose shots
+// all win or all lose needs little exploring, one poised between the two
+// needs much.
+double value_spread(const Node& nd) {
+    if (nd.valued < 2) return 0.5;
+    const double n = static_cast<double>(nd.valued);
+    const double m = nd.value_sum / n;
+    const double var = std::max(0.0, nd.value_squares / n - m * m);
+    return std::max(MIN_VALUE_SPREAD, std::sqrt(var));
 }
 
 struct Tree {
@@ -142,12 +150,13 @@ struct Tree {
 
     uint32_t select(const Node& nd) const {
         const double log_n = std::log(static_cast<double>(nd.visits) + 1.0);
+        const double explore = search_params().tree_explore * value_spread(nd);
         uint32_t best = 0;
         double best_score = -1e300;
         for (uint32_t a = 0; a < nd.active; ++a) {
             const Action& x = nd.actions[a];
             if (x.kr_n < 1e-9) return a; // unseen and unshared: first in order
-            const double score = x.kr_sum / x.kr_n + EXPLORE * std::sqrt(log_n / x.kr_n);
+            const double score = x.kr_sum / x.kr_n + explore * std::sqrt(log_n / x.kr_n);
             if (score > best_score) best_score = score, best = a;
         }
         return best;
@@ -169,6 +178,9 @@ struct Tree {
             y.kr_n += nb.weight;
         }
         ++nd.visits;
+        nd.value_sum += u;
+        nd.value_squares += u * u;
+        ++nd.valued;
     }
 
     // Variants near the best root shots, added as actions of their own.
@@ -211,10 +223,11 @@ struct Tree {
             path.emplace_back(index, a);
             Node& nd = nodes[index];
             Action& x = nd.actions[a];
-            const bool keep =
-                nd.depth + 1 < MAX_DEPTH && nd.state.shot_index < 15 && nodes.size() < MAX_NODES;
+            const SearchParams& p = search_params();
+            const bool keep = nd.depth + 1 < static_cast<uint32_t>(p.tree_depth) &&
+                              nd.state.shot_index < 15 && nodes.size() < MAX_NODES;
             const size_t allowed = static_cast<size_t>(
-                std::ceil(std::pow(static_cast<double>(x.n) + 1.0, OUTCOME_WIDENING)));
+                std::ceil(std::pow(static_cast<double>(x.n) + 1.0, p.tree_outcome_widening)));
             if (!keep || x.outcomes.size() < allowed) {
                 GameState s;
                 std::memcpy(&s, &nd.state, sizeof s);
@@ -243,11 +256,10 @@ struct Tree {
 } // namespace
 
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      double seconds, float spread, uint64_t seed) {
-    const Clock::time_point start = Clock::now();
+                      Clock::time_point deadline, float spread, uint64_t seed, SearchEval eval) {
     const GameOutlook outlook = game_outlook(state);
     const int32_t parity = state.shot_index & 1;
-    Tree tree{api, LeafContext{&api, outlook, parity, spread}, SearchRng{seed}, 0, 0, {}};
+    Tree tree{api, LeafContext{&api, outlook, parity, spread, eval}, SearchRng{seed}, 0, 0, {}};
     tree.nodes.reserve(4096);
     tree.nodes.emplace_back();
     Node& root = tree.nodes[0];
@@ -270,9 +282,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
         if (nodes && tree.sims >= nodes) break;
         // The clock is read every few descents: each is some tens of
         // microseconds of simulation.
-        if ((iterations & 7) == 0 &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
-            break;
+        if ((iterations & 7) == 0 && Clock::now() >= deadline) break;
         tree.iterate(path, spread);
         ++iterations;
         if (refinements < std::size(REFINE_AT) && tree.nodes[0].visits >= REFINE_AT[refinements]) {
@@ -287,6 +297,7 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
     out.depth = tree.depth;
     for (const Action& x : tree.nodes[0].actions)
         out.root.push_back(RootAction{x.shot, x.sum, x.win_sum, x.points_sum, x.n});
+    out.tree = std::make_shared<std::vector<Node>>(std::move(tree.nodes));
     return out;
 }
 
@@ -297,6 +308,11 @@ size_t choose_root_action(const std::vector<RootAction>& actions) {
     // of the dense grid and fewest for the hits and the late refinements.
     size_t best = 0;
     double best_score = -1e300;
+    if (search_params().root_most_visited) {
+        for (size_t a = 1; a < actions.size(); ++a)
+            if (actions[a].visits > actions[best].visits) best = a;
+        return best;
+    }
     for (size_t a = 0; a < actions.size(); ++a) {
         if (actions[a].visits == 0) continue;
         double sum = 0.0, n = 0.0;

@@ -10,9 +10,12 @@
 
 #include "model/game_state.h"
 #include "sim/simulator_api.h"
+#include "strategy/search.h"
 #include "strategy/search_candidates.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What one root shot gathered, for the choice and for merging the trees of
@@ -30,13 +33,17 @@ struct TreeOutcome {
     uint64_t simulations;
     uint32_t nodes; // positions kept in the tree
     uint32_t depth; // the deepest kept position, in shots below the root
+    // The tree's kept positions, handed over so that their caller frees them
+    // when it suits it (freeing a tree at its cap takes some tens of ms).
+    std::shared_ptr<void> tree;
 };
 
 // Grows one tree from `state` (shot 0 to 15) until `nodes` simulations are
-// done (0: no bound) or `seconds` have passed, whichever comes first; `seed`
-// seeds the search's own choices.
+// done (0: no bound) or the clock reaches `deadline`, whichever comes first;
+// `seed` seeds the search's own choices.
 TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t nodes,
-                      double seconds, float spread, uint64_t seed);
+                      std::chrono::steady_clock::time_point deadline, float spread, uint64_t seed,
+                      SearchEval eval = SearchEval::rollout);
 
 // The root shot to play from the gathered actions (of one tree, or of
 // several merged): the best regressed value.

@@ -13,7 +13,7 @@ A call is four numbers, each in [-1, 1]:
   spin    0 or more: counter-clockwise (spin 1), below 0: clockwise (spin 0)
 
 Values outside the box are clipped to it. A uniform sample of the box lands
-about two shots in three in play on an empty sheet (see the README).
+about two shots in three in play on an empty sheet (see docs/python.md).
 """
 
 import numpy as np

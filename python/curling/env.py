@@ -9,30 +9,8 @@ opponent: the built player's rule set (the default), a player program run
 as a child process (any command line that speaks the protocol), or a
 curling.player.Player object.
 
-Observation, a dict (`observation_space`, a Dict):
-  "stones"  (16, 2) float32: x, y of each slot of the end, (0, 0) for no stone.
-            The side without the hammer owns the even slots, the hammer the odd ones.
-  "shot"    stones delivered so far in the end: the agent's stone goes in this slot
-            (16 once the game is over).
-  "end"     the end, from 0 (extra ends go on from `ends`).
-  "hammer"  1 when the agent has the last stone of this end, else 0.
-  "score"   (2,) int64: the agent's and the opponent's points so far.
-
-Action (`action_space`), by `action`:
-  "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
-            point, a weight (a draw to the target, or a hit through it that runs
-            on a given distance) and the spin; see curling.actions. A random
-            sample lands most shots in play.
-  "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
-            at release in m/s and its turn; the spin is 1 (counter-clockwise)
-            when the third value is 0.5 or more, else 0. The box spans the
-            shots that matter (a draw to the tee is about (±0.085, -2.125));
-            any finite action is played as given.
-
-Reward, by `reward`: "end" (default), the agent's points minus the
-opponent's in each end that the step completed; "game", at the game's end
-+1 for a win, -1 for a loss, 0 for a draw. An episode is one game:
-`terminated` when it is over, `truncated` never.
+The options, the observation, the action and the reward are in
+help(CurlingEnv).
 """
 
 import numpy as np
@@ -85,6 +63,57 @@ SHEET_CORNER = (_physics.SHEET_WIDTH, _physics.FAR_BACK_LINE_Y + _physics.STONE_
 
 
 class CurlingEnv(_Base):
+    """A game of curling against an opponent, one stone of the agent a step.
+
+    CurlingEnv(opponent="rules", ends=10, extra_ends=2, hammer="random",
+               spread=0.145, free_guard_zone=True, reward="end",
+               render_mode=None, action="call")
+
+    opponent     "rules" (the built player's rule set), a player program's command
+                 line (a string or a list of words, run as a child process over the
+                 protocol), a curling.player.Player object, or a curling.engine.Engine
+    ends, extra_ends   as the referee's --ends and --extra-ends
+    hammer       who has the hammer of the first end: "agent", "opponent" or "random"
+    spread, free_guard_zone   as the referee's --spread and --no-free-guard-zone
+    reward       "end" or "game" (below)
+    render_mode  None, "ansi" (the stones as text) or "rgb_array" (a picture)
+    action       "call" or "velocity" (below)
+
+    Observation, a dict (`observation_space`, a Dict):
+      "stones"  (16, 2) float32: x, y of each slot of the end, (0, 0) for no stone.
+                The side without the hammer owns the even slots, the hammer the odd ones.
+      "shot"    stones delivered so far in the end: the agent's stone goes in this slot
+                (16 once the game is over).
+      "end"     the end, from 0 (extra ends go on from `ends`).
+      "hammer"  1 when the agent has the last stone of this end, else 0.
+      "score"   (2,) int64: the agent's and the opponent's points so far.
+
+    Action (`action_space`), by `action`:
+      "call" (default), a Box [-1, 1]^4: the shot as a curler calls it, a target
+                point, a weight (a draw to the target, or a hit through it that runs
+                on a given distance) and the spin; see curling.actions. A random
+                sample lands most shots in play.
+      "velocity", a Box of shape (3,): x, y, spin of the shot, the stone's velocity
+                at release in m/s and its turn; the spin is 1 (counter-clockwise)
+                when the third value is 0.5 or more, else 0. The box spans the
+                shots that matter (a draw to the tee is about (±0.085, -2.125));
+                any finite action is played as given.
+
+    Reward, by `reward`: "end" (default), the agent's points minus the
+    opponent's in each end that the step completed; "game", at the game's end
+    +1 for a win, -1 for a loss, 0 for a draw. An episode is one game:
+    `terminated` when it is over, `truncated` never.
+
+        >>> env = CurlingEnv(ends=2, hammer="opponent")   # the agent throws first
+        >>> obs, info = env.reset(seed=1)
+        >>> obs["stones"].shape, int(obs["shot"]), obs["score"].tolist()
+        ((16, 2), 0, [0, 0])
+        >>> tee_draw = [0.0, -0.56, -1.0, 0.0]            # x, y, weight, spin
+        >>> obs, reward, terminated, truncated, info = env.step(tee_draw)
+        >>> int(obs["shot"]), reward, terminated        # the opponent has replied
+        (2, 0.0, False)
+    """
+
     metadata = {"render_modes": ["ansi", "rgb_array"]}
 
     def __init__(self, opponent="rules", ends=10, extra_ends=2, hammer="random",
@@ -133,11 +162,13 @@ class CurlingEnv(_Base):
         (agent's and opponent's points so far), and "stones" with "shot" (the
         end as it lies: (16, 2) slots as in the observation, and the stones
         delivered; the opponent plays first if the next stone is its) or
-        "state" (a GameState: stones, shot and end at once). Any other key
-        raises ValueError."""
+        "state" (a GameState: stones, shot and end at once). Any other key,
+        or a start no game by these rules reaches (a stone off the playing
+        area, a score the ends before cannot give, an end after the game is
+        decided), raises ValueError."""
         super().reset(seed=seed)
         self._failure = None
-        start = _start_options(options, self.hammer, self.ends + self.extra_ends)
+        start = _start_options(options, self.hammer, self.ends, self.extra_ends)
         try:
             return self._start_game(start)
         except BaseException as e:
@@ -169,6 +200,13 @@ class CurlingEnv(_Base):
         return self._observation(), self._info([], step_points)
 
     def step(self, action):
+        """Delivers the agent's stone (`action`, a call or a release vector as
+        `action` says), then the opponent's until the agent's next turn or
+        the game's end; returns (observation, reward, terminated, truncated,
+        info). info has "score" (agent, opponent), "end_points" (the ends
+        completed, as (agent, opponent) pairs), "free_guard_zone_restored"
+        (the five-rock rule put the agent's shot back) and, once the game is
+        over, "result" ("win", "loss" or "draw")."""
         if self._failure is not None:
             raise RuntimeError(f"the opponent failed ({self._failure}): call reset() to start "
                                "another game")
@@ -189,6 +227,8 @@ class CurlingEnv(_Base):
         return self._observation(), reward, self._over, False, info
 
     def render(self):
+        """The end as it lies: text for render_mode="ansi", an (h, w, 3)
+        image for "rgb_array", None without a render mode."""
         if self.render_mode == "rgb_array":
             from .svg import rgb_array
             return rgb_array(self._state, hammer="AB"[self._hammer])
@@ -204,6 +244,7 @@ class CurlingEnv(_Base):
         return "\n".join(lines) + "\n"
 
     def close(self):
+        """Ends the opponent's program, if it is one."""
         if hasattr(self.opponent, "close"):
             self.opponent.close()
 
@@ -243,11 +284,7 @@ class CurlingEnv(_Base):
             self.opponent.kill()
 
     def _start_opponent(self, seed):
-        if isinstance(self.opponent, ProgramPlayer):
-            self.opponent.seed = seed
-            self.opponent.start()
-        elif isinstance(getattr(self.opponent, "simulator", None), Simulator):
-            self.opponent.simulator.seed(seed)
+        start_opponent(self.opponent, seed)
 
     def _opponent_says(self, line):
         return self.opponent.handle(line)
@@ -326,9 +363,12 @@ class CurlingEnv(_Base):
 START_OPTIONS = ("hammer", "end", "score", "stones", "shot", "state")
 
 
-def _start_options(options, default_hammer, most_ends):
+def _start_options(options, default_hammer, ends, extra_ends):
     """The position a game starts from, checked: hammer, end, score and the
-    state of the end (None for an empty one)."""
+    state of the end (None for an empty one). Only what a game by these rules
+    can reach: stones in play or out of it at (0, 0), a score that the ends
+    before could give, and an end the game still plays."""
+    most_ends = ends + extra_ends
     options = {} if options is None else options
     if not isinstance(options, dict):
         raise TypeError(f"options must be a dict, not {type(options).__name__}")
@@ -356,19 +396,26 @@ def _start_options(options, default_hammer, most_ends):
         if state.stones[state.shot:].any():
             raise ValueError(f"stones in slots {state.shot}..15 are not delivered yet: they must "
                              "be (0, 0)")
+        for i, (x, y) in enumerate(state.stones[:state.shot].tolist()):
+            if (x, y) != (0.0, 0.0) and not _physics.in_play(x, y):
+                raise ValueError(f"the stone in slot {i} at ({x:g}, {y:g}) lies off the playing "
+                                 "area: a stone lies in play or out of it at (0, 0)")
         state.end = int(end)
     score = options.get("score", (0, 0))
     try:
         score = tuple(int(v) for v in score)
         valid = len(score) == 2 and min(score) >= 0 and all(
             float(v) == int(v) for v in options.get("score", (0, 0)))
-    except (TypeError, ValueError):
+    except (TypeError, ValueError, OverflowError):
         valid = False
     if not valid:
         raise ValueError(f"score must be two whole numbers 0 or more, not {options.get('score')!r}")
     if sum(score) > MAX_END_POINTS * end:
         raise ValueError(f"a score of {score} cannot be reached in {end} ends "
                          f"({MAX_END_POINTS} points an end at most)")
+    if end > 0 and rules.game_is_over(ends, extra_ends, end, score):
+        raise ValueError(f"end {end} is past the game: it is over at {score} after {end} ends "
+                         f"(an extra end follows {ends} ends only on a tie)")
     return {"hammer": hammer, "end": int(end), "score": score, "state": state}
 
 
@@ -384,6 +431,16 @@ def _opponent(opponent):
         return opponent
     raise TypeError('opponent must be "rules", a command line, or a Player, '
                     f"not {type(opponent).__name__}")
+
+
+def start_opponent(opponent, seed):
+    """Seeds an opponent for a new game: a program is started afresh with
+    `seed` as its CURLING_SIM_SEED, a Player's simulator is reseeded."""
+    if isinstance(opponent, ProgramPlayer):
+        opponent.seed = seed
+        opponent.start()
+    elif isinstance(getattr(opponent, "simulator", None), Simulator):
+        opponent.simulator.seed(seed)
 
 
 def _describe(opponent):

@@ -11,6 +11,7 @@ Sides are the referee's "A" and "B"; `first_hammer` says which has the last
 stone of the first end ("B" by default, as the referee's --hammer).
 """
 
+import numbers
 import os
 
 from . import rules
@@ -19,6 +20,7 @@ from .simulator import DEFAULT_SPREAD, Simulator, _check_seed, check_spread
 from .state import GameState, Shot
 
 SIDES = "AB"
+_FLOAT_MAX = 3.4028234663852886e38
 #: The referee's time limits, written in each record's rules.
 DEFAULT_LIMITS = {"startup_limit": 10.0, "shot_limit": 60.0, "time_budget": 600.0}
 
@@ -54,6 +56,7 @@ class EndRecord:
 
     @property
     def complete(self):
+        """Whether all 16 stones of the end are played and scored."""
         return self.points is not None
 
     def __repr__(self):
@@ -119,6 +122,7 @@ class Game:
 
     @property
     def over(self):
+        """Whether the game has ended (by the score, or as its record says)."""
         return self._over
 
     @property
@@ -214,8 +218,7 @@ class Game:
                 state = rules.empty_end(end.number)
                 for s in e["shots"]:
                     after = GameState(s["stones"], int(s["shot"]) + 1, end.number)
-                    v = s["vector"]
-                    vector = Shot(float(v["x"]), float(v["y"]), int(v["spin"]))
+                    vector = _vector_of(s["vector"])
                     extra = {"reply": s.get("reply") or bestshot_reply(vector), "seconds": 0.0}
                     extra.update((k, s[k]) for k in s
                                  if k not in ("shot", "side", "vector", "stones",
@@ -230,7 +233,7 @@ class Game:
                     end.points = {"A": int(e["score"]["A"]), "B": int(e["score"]["B"])}
                 game.ends.append(end)
                 game._state = state
-        except (KeyError, TypeError, IndexError) as err:
+        except (KeyError, TypeError, IndexError, OverflowError) as err:
             raise ValueError(f"not a game record: {type(err).__name__} {err}") from None
         if not game.ends:
             game.ends = [EndRecord(0, game.rules["first_hammer"])]
@@ -242,6 +245,19 @@ class Game:
         s = self.score
         return (f"Game({self.players['A']!r} {s['A']}, {self.players['B']!r} {s['B']}, "
                 f"end {self.ends[-1].number}, {'over' if self._over else 'in play'})")
+
+
+def _vector_of(v):
+    """A record's release vector, checked as the referee reads one: x and y
+    finite in single precision, the spin a whole 0 or 1."""
+    x, y, spin = v["x"], v["y"], v["spin"]
+    for name, value in (("x", x), ("y", y)):
+        if isinstance(value, bool) or not isinstance(value, numbers.Real) or \
+                not abs(value) <= _FLOAT_MAX:
+            raise ValueError(f"a vector's {name} is not a finite single: {value!r}")
+    if isinstance(spin, bool) or not isinstance(spin, numbers.Integral) or spin not in (0, 1):
+        raise ValueError(f"a spin is not a whole number from 0 to 1: {spin!r}")
+    return Shot(float(x), float(y), int(spin))
 
 
 def _shot_json(s):
@@ -256,7 +272,8 @@ def _shot_json(s):
             out[key] = value
     out["free_guard_zone_restored"] = s.restored
     out["stones"] = s.after.to_record()
-    # The referee writes a trace, when kept, after the stones.
-    if "trace" in out:
-        out["trace"] = out.pop("trace")
+    # The referee writes the player's info and a trace, when kept, after the stones.
+    for key in ("info", "trace"):
+        if key in out:
+            out[key] = out.pop(key)
     return out

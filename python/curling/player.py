@@ -29,7 +29,14 @@ class Player:
       ends        the number of regular ends in the game
       has_hammer  whether this player has the last stone of this end
       scores      this player's points in each end so far (negative: the other side scored)
+      time_left   seconds left of this player's game budget, from the referee's TIME line
+      shot_time   seconds this player has for this shot (the shot limit, or less when the
+                  budget has less left), from the same line
       simulator   a Simulator seeded from CURLING_SIM_SEED, so a seeded game replays
+
+    `time_left` and `shot_time` are None on a turn with no TIME line (a
+    server that does not send one): they never carry over from an earlier
+    turn. The turn's clock has already run from POSITION when TIME arrives.
     """
 
     def __init__(self):
@@ -38,6 +45,8 @@ class Player:
         self.ends = 0
         self.has_hammer = False
         self.scores = []
+        self.time_left = None
+        self.shot_time = None
 
     # What a player writes ---------------------------------------------------
 
@@ -63,9 +72,12 @@ class Player:
             self._clear()
             return "READYOK"
         elif word == "POSITION":
+            self.time_left = self.shot_time = None  # a new turn: its TIME, if any, follows
             self._position(args)
         elif word == "SETSTATE":
             self._setstate(args)
+        elif word == "TIME":
+            self._time(args)
         elif word == "GO":
             return bestshot_reply(self.go(self.state.copy()))
         elif word == "SCORE":
@@ -97,6 +109,8 @@ class Player:
         self.ends = 0
         self.has_hammer = False
         self.scores = []
+        self.time_left = None
+        self.shot_time = None
 
     def _position(self, args):
         values = [_float(a) for a in args[:32]]
@@ -113,6 +127,18 @@ class Player:
             return
         self.state.shot, self.state.end, self.ends = values[0], values[1], values[2]
         self.has_hammer = values[3] == 1
+
+
+    def _time(self, args):
+        """`TIME left shot`: two numbers of seconds, 0 or more; anything else
+        leaves the clock unknown (None) rather than guessed."""
+        values = [_float(a) for a in args[:2]]
+        if len(values) < 2 or None in values or min(values) < 0:
+            print(f"TIME ignored: needs two numbers of seconds, 0 or more, got {' '.join(args)!r}",
+                  file=sys.stderr)
+            self.time_left = self.shot_time = None
+            return
+        self.time_left, self.shot_time = values
 
 
 def _float(text):

@@ -11,10 +11,27 @@ is read by the referee, `curling-match --report` included.
 """
 
 import json
+import math
 
 from .game import Game
 
 _MASK = 2**64 - 1
+
+
+class _NumberOutOfRange(ValueError):
+    """A number in the JSON beyond the range of a double, which the referee's
+    reader refuses as it parses."""
+
+
+def _finite(text):
+    value = float(text)
+    if math.isinf(value):
+        raise _NumberOutOfRange(f"a number beyond the range of a double: {text}")
+    return value
+
+
+def _no_constant(name):
+    raise _NumberOutOfRange(f"{name} is not JSON")
 
 
 def read(path):
@@ -28,11 +45,15 @@ def read(path):
         if not text.strip():
             continue
         try:
-            record = json.loads(text)
+            record = json.loads(text, parse_float=_finite, parse_constant=_no_constant)
         except json.JSONDecodeError:
             if number == len(lines):  # written whole or cut off at its end
                 break
             raise ValueError(f"{path} line {number}: not a line of JSON") from None
+        except RecursionError:
+            raise ValueError(f"{path} line {number}: nested too deeply for a game record") from None
+        except ValueError as e:  # a number out of range, or an integer of too many digits
+            raise ValueError(f"{path} line {number}: not a line of JSON ({e})") from None
         if not isinstance(record, dict):
             raise ValueError(f"{path} line {number}: not a game record")
         try:

@@ -30,7 +30,12 @@ def _dist2(stones):
 
 
 class RuleSetPlayer(Player):
+    """The built player's rule set (see the module's documentation) as a
+    Player: CurlingEnv's default opponent, and a player of its own with
+    `RuleSetPlayer().run()`."""
+
     def go(self, state):
+        """The rule set's shot on `state`, a Shot."""
         stones = state.stones
         n = min(state.shot, 16)
         d2 = _dist2(stones)

@@ -3,21 +3,8 @@ position, the end's last stone by default. It has the reset/step interface
 of Gymnasium (a gymnasium.Env when Gymnasium is installed; import curling.env
 registers it as "curling/CurlingShot-v0").
 
-The agent is the side about to deliver. An episode starts from
-`reset(options={"state": GameState})` (or "stones" and "shot"), else from a
-position drawn by `positions`:
-  "last stone" (default): an end of 15 stones played by the built player's
-            rule set for both sides, the agent holding the hammer;
-  a list of GameStates, drawn from at random; or
-  a callable(numpy Generator) -> GameState.
-
-Observation: a dict of "stones" (16, 2) float32 and "shot" (the agent's
-slot); the agent owns the slots with the parity of "shot".
-Action: as curling.env's, a called shot ("call", curling.actions) or the
-release vector ("velocity").
-Reward: the end's score from the agent's side once the shot comes to rest
-(the points of the end if it was the end's last stone, else the score as the
-stones lie), with the five-rock rule applied. `terminated` after the one step.
+The options, the observation, the action and the reward are in
+help(CurlingShotEnv).
 """
 
 import numpy as np
@@ -32,6 +19,38 @@ ENV_ID = "curling/CurlingShot-v0"  # registered by curling.env
 
 
 class CurlingShotEnv(_Base):
+    """One delivery from a position, as an episode.
+
+    CurlingShotEnv(positions="last stone", spread=0.145, free_guard_zone=True,
+                   action="call")
+
+    The agent is the side about to deliver. An episode starts from
+    `reset(options={"state": GameState})` (or "stones" and "shot"), else from a
+    position drawn by `positions`:
+      "last stone" (default): an end of 15 stones played by the built player's
+                rule set for both sides, the agent holding the hammer;
+      a list of GameStates, drawn from at random; or
+      a callable(numpy Generator) -> GameState.
+
+    Observation: a dict of "stones" (16, 2) float32 and "shot" (the agent's
+    slot); the agent owns the slots with the parity of "shot".
+    Action: as curling.env's, a called shot ("call", curling.actions) or the
+    release vector ("velocity").
+    Reward: the end's score from the agent's side once the shot comes to rest
+    (the points of the end if it was the end's last stone, else the score as the
+    stones lie), with the five-rock rule applied. `terminated` after the one step.
+
+        >>> from curling import GameState
+        >>> env = CurlingShotEnv()
+        >>> guard = GameState([(2.375, 4.88)] + [(0, 0)] * 15, shot=1)   # theirs on the tee
+        >>> obs, info = env.reset(seed=1, options={"state": guard})
+        >>> int(obs["shot"])
+        1
+        >>> obs, reward, terminated, truncated, info = env.step([0.0, -0.56, 0.0, 0.0])
+        >>> terminated, reward in (-1.0, 0.0, 1.0)      # a hit through the tee
+        (True, True)
+    """
+
     metadata = {"render_modes": []}
 
     def __init__(self, positions="last stone", spread=DEFAULT_SPREAD, free_guard_zone=True,
@@ -86,6 +105,10 @@ class CurlingShotEnv(_Base):
         return self._observation(), {"state": state.copy()}
 
     def step(self, action):
+        """Plays the episode's shot (`action`, a call or a release vector as
+        `action` says) and returns (observation, reward, True, False, info):
+        the stones after it, the score from the agent's side, and info with
+        "state" (a GameState) and "free_guard_zone_restored"."""
         if self._state is None:
             raise RuntimeError("call reset() first: the shot of this episode is played")
         shot = actions.shot_of(action) if self.action_mode == "call" else _action_shot(action)

@@ -5,7 +5,7 @@ import os
 import numpy as np
 
 from . import _physics
-from .state import GameState, Shot
+from .state import GameState, Shot, _signed_for
 
 #: The referee's default random error of a delivery, in metres.
 DEFAULT_SPREAD = 0.145
@@ -137,14 +137,17 @@ class Simulator:
         return Shot(*_physics.create_hit_shot(x, y, spin, power))
 
     @staticmethod
-    def score(state):
-        """The end's score as the stones lie: +n for the even slots' side
-        (the side throwing first), -n for the odd slots' (the hammer)."""
+    def score(state, side=None):
+        """The end's score as the stones lie, as GameState.score has it: by
+        default +n when the side throwing first in the end (the even slots,
+        no hammer) scores and -n when the hammer does, the library's
+        convention; side="hammer" counts it for the hammer."""
         if not isinstance(state, GameState):
             raise TypeError(f"state must be a GameState, not {type(state).__name__}")
-        return _physics.score(state.stones, state.shot)
+        return _signed_for(_physics.score(state.stones, state.shot), side)
 
     @staticmethod
-    def score_batch(stones, shot_index):
-        """`score` of many states: (n, 16, 2) stones and one or n shot indices."""
-        return _physics.score_batch(stones, shot_index)
+    def score_batch(stones, shot_index, side=None):
+        """`score` of many states: (n, 16, 2) stones and one or n shot
+        indices; an (n,) array, signed as `score` with the same `side`."""
+        return _signed_for(_physics.score_batch(stones, shot_index), side)

@@ -6,6 +6,8 @@ import numpy as np
 
 
 class Space:
+    """What every space has: a shape, a dtype and its own random generator."""
+
     def __init__(self, shape=None, dtype=None, seed=None):
         self.shape = shape
         self.dtype = None if dtype is None else np.dtype(dtype)
@@ -15,11 +17,13 @@ class Space:
 
     @property
     def np_random(self):
+        """The space's generator, seeded from the operating system on first use."""
         if self._np_random is None:
             self.seed()
         return self._np_random
 
     def seed(self, seed=None):
+        """Restarts the generator from `seed`; returns [seed], as Gymnasium's spaces do."""
         self._np_random = np.random.default_rng(seed)
         return [seed]
 
@@ -38,11 +42,13 @@ class Box(Space):
         super().__init__(shape, dtype, seed)
 
     def sample(self):
+        """A uniform sample of the box."""
         if self.dtype.kind in "iu":
             return self.np_random.integers(self.low, self.high, endpoint=True).astype(self.dtype)
         return self.np_random.uniform(self.low, self.high).astype(self.dtype)
 
     def contains(self, x):
+        """Whether `x` has the box's shape, a dtype that casts to its own, and lies within it."""
         x = np.asarray(x)
         return (x.shape == self.shape and np.can_cast(x.dtype, self.dtype)
                 and bool(np.all(x >= self.low)) and bool(np.all(x <= self.high)))
@@ -61,9 +67,11 @@ class Discrete(Space):
         super().__init__((), np.int64, seed)
 
     def sample(self):
+        """A uniform sample of 0 to n - 1."""
         return np.int64(self.np_random.integers(self.n))
 
     def contains(self, x):
+        """Whether `x` is an integer (not a bool) from 0 to n - 1."""
         if isinstance(x, (int, np.integer)) and not isinstance(x, bool):
             return 0 <= int(x) < self.n
         return False
@@ -82,6 +90,7 @@ class Dict(Space):
             self.seed(seed)
 
     def seed(self, seed=None):
+        """Seeds this space and each of its spaces (from seeds spawned from `seed`)."""
         super().seed(seed)
         seeds = np.random.SeedSequence(seed).spawn(len(self.spaces))
         for space, s in zip(self.spaces.values(), seeds):
@@ -89,9 +98,11 @@ class Dict(Space):
         return [seed]
 
     def sample(self):
+        """A dict of a sample of each space."""
         return {k: space.sample() for k, space in self.spaces.items()}
 
     def contains(self, x):
+        """Whether `x` is a dict of the same keys, each value in its space."""
         return (isinstance(x, dict) and x.keys() == self.spaces.keys()
                 and all(space.contains(x[k]) for k, space in self.spaces.items()))
 

@@ -40,6 +40,16 @@ def _check_int(value, name, lo, hi):
     return int(value)
 
 
+SCORE_SIDES = (None, "first", "hammer")
+
+
+def _signed_for(score, side):
+    """A score counted for the side throwing first, turned to `side`'s view."""
+    if side not in SCORE_SIDES:
+        raise ValueError(f'side must be "first" or "hammer", not {side!r}')
+    return -score if side == "hammer" else score
+
+
 class GameState:
     """One end as the stones lie.
 
@@ -69,6 +79,7 @@ class GameState:
 
     @property
     def shot(self):
+        """Stones delivered so far in the end, 0 to 16: the slot of the next stone."""
         return self._shot
 
     @shot.setter
@@ -112,14 +123,29 @@ class GameState:
         return list(range(self._shot % 2, 16, 2))
 
     def opponent_slots(self):
+        """The slots of the other side (the parity of `shot` + 1)."""
         return list(range(1 - self._shot % 2, 16, 2))
 
-    def score(self):
-        """The end's score as the stones lie: +n for the side that throws
-        first in the end (even slots), -n for the hammer (odd slots)."""
-        return _physics.score(self._stones, self._shot)
+    def score(self, side=None):
+        """The end's score as the stones lie, n points for the side with the
+        stone nearest the tee, as a signed number.
+
+        With no `side` (or side="first"), it is counted for the side that
+        throws first in the end, the one without the hammer: +n when that
+        side scores, -n when the hammer does. The sign follows the slots,
+        not the sides' names, because a state knows only its slots: the even
+        ones (from slot 0, the end's first stone) count positive, as the
+        library's GetScore counts them. side="hammer" counts it for the
+        hammer instead: +n when the hammer scores.
+
+            >>> s = GameState([(2.375, 4.88)] + [(0, 0)] * 15, shot=1)
+            >>> s.score(), s.score(side="hammer")
+            (1, -1)
+        """
+        return _signed_for(_physics.score(self._stones, self._shot), side)
 
     def copy(self):
+        """A state of its own: the stones copied."""
         return GameState(self._stones, self._shot, self.end)
 
     __copy__ = copy

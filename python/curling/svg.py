@@ -8,7 +8,7 @@ lines, colours and marks for the stones that count.
 """
 
 import math
-from xml.sax.saxutils import escape
+import re
 
 import numpy as np
 
@@ -43,6 +43,19 @@ def _across(x):
     return _physics.SHEET_WIDTH - x
 
 
+# What XML 1.0 cannot hold: control characters but tab, line feed and
+# carriage return, lone surrogates, and U+FFFE and U+FFFF.
+_NOT_XML = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\ud800-\udfff\ufffe\uffff]")
+_ENTITIES = {"<": "&lt;", ">": "&gt;", "&": "&amp;", '"': "&quot;", "'": "&apos;"}
+
+
+def _xml_text(text):
+    """`text` as XML character data, as the referee's pictures write it: what
+    XML cannot hold becomes U+FFFD, and the markup characters entities."""
+    text = _NOT_XML.sub("\ufffd", text)
+    return re.sub("[<>&\"']", lambda m: _ENTITIES[m.group()], text)
+
+
 def _num(v):
     return f"{v:.4f}"
 
@@ -55,7 +68,7 @@ def _line(out, x1, y1, x2, y2, cls, width):
 def _text(out, x, y, size, body, cls, anchor="start"):
     a = f' text-anchor="{anchor}"' if anchor != "start" else ""
     out.append(f'<text class="{cls}" x="{_num(x)}" y="{_num(y)}" font-family="sans-serif" '
-               f'font-size="{_num(size)}" fill="#222"{a}>{escape(body)}</text>')
+               f'font-size="{_num(size)}" fill="#222"{a}>{_xml_text(body)}</text>')
 
 
 def _side_of(slot, hammer):
@@ -73,6 +86,9 @@ def position(state, hammer="B", players=None, title=None):
         raise TypeError(f"state must be a GameState, not {type(state).__name__}")
     if hammer not in ("A", "B"):
         raise ValueError(f'hammer must be "A" or "B", not {hammer!r}')
+    if title is not None and not isinstance(title, str):
+        raise TypeError(f"title must be a string, not {type(title).__name__}")
+    _check_players(players)
     stones = [(i, x, y) for i, (x, y) in enumerate(state.stones.tolist())
               if i < state.shot and _physics.in_play(x, y)]
     tee_x, tee_y, radius = _physics.TEE_X, _physics.TEE_Y, _physics.STONE_RADIUS
@@ -97,7 +113,7 @@ def position(state, hammer="B", players=None, title=None):
            f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{_num(left)} {_num(top)} '
            f'{_num(width)} {_num(height)}" width="{_num(width * PX_PER_METRE)}" '
            f'height="{_num(height * PX_PER_METRE)}">',
-           f"<title>{escape(title)}</title>",
+           f"<title>{_xml_text(title)}</title>",
            "<desc>The sheet seen from above, from the delivering end: the house at the top, "
            "stones travel up the picture, and a clockwise stone curls to the right. In metres, "
            f"a stone at sheet (x, y) is drawn at cx = {_num(_physics.SHEET_WIDTH)} - x, cy = y; "
@@ -155,6 +171,17 @@ def position(state, hammer="B", players=None, title=None):
         _text(out, 0.28, y, 0.2, f"ringed: {what} for {scorer}", "legend-counting")
     out.append("</svg>")
     return SVG("\n".join(out) + "\n")
+
+
+def _check_players(players):
+    if players is None:
+        return
+    if not hasattr(players, "keys") or not hasattr(players, "__getitem__"):
+        raise TypeError(f'players must be a dict {{"A": name, "B": name}}, not '
+                        f"{type(players).__name__}")
+    missing = [side for side in ("A", "B") if side not in players]
+    if missing:
+        raise ValueError(f'players must name both sides, "A" and "B": no {" or ".join(missing)}')
 
 
 def _fit(name, most=34):

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#ifndef CURLING_VERSION
+#define CURLING_VERSION "unknown"
+#endif
+
 namespace py = pybind11;
 
 namespace {
@@ -450,6 +454,8 @@ bool free_guard_zone_one(py::handle before_in, int shot_index, py::handle after_
 
 PYBIND11_MODULE(_physics, m) {
     m.doc() = "The curling simulator's C++ interface on NumPy arrays (use the curling package).";
+    // The project's version, from CMake's project(): the package reads it here.
+    m.attr("__version__") = CURLING_VERSION;
 
     py::class_<Simulator>(m, "Simulator")
         .def(py::init([](uint64_t seed) {

@@ -117,6 +117,12 @@ def test_batch_pairs_states_with_shots():
     one_shot = sim.simulate_batch(states, 1, draw, spread=0.0)
     np.testing.assert_array_equal(one_shot, many)
     assert list(sim.score_batch(many, 2)) == [sim.score(GameState(s, 2)) for s in many]
+    # Counted for the hammer, every score turns round; a blank end stays 0.
+    assert list(sim.score_batch(many, 2, side="hammer")) == \
+        [GameState(s, 2).score(side="hammer") for s in many] == \
+        [-v for v in sim.score_batch(many, 2)]
+    with pytest.raises(ValueError, match="hammer"):
+        sim.score(GameState(many[0], 2), side="B")
 
 
 def test_trace_ends_where_the_shot_ends():

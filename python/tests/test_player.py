@@ -147,3 +147,50 @@ def test_the_last_stone_search_example_learns():
     assert out.returncode == 0, out.stderr
     rounds = [float(line.split()[-1]) for line in out.stdout.splitlines() if line.startswith("round")]
     assert len(rounds) == 12 and rounds[-1] > rounds[0] + 1.0, out.stdout
+
+
+CLOCK_PLAYER = """
+    from curling.player import Player
+
+    class Clock(Player):
+        def go(self, state):
+            print("clock", self.time_left, self.shot_time)
+            return (0.0, -2.1, 0)
+
+    Clock().run()
+"""
+
+
+@pytest.mark.parametrize("time_line,seen", [
+    ("TIME 587.341 60.000", (587.341, 60.0)),
+    ("TIME 0.004 0.004", (0.004, 0.004)),
+    ("", (None, None)),                      # no TIME this turn: nothing carried over
+    ("TIME 5", (None, None)),
+    ("TIME nan 60", (None, None)),
+    ("TIME -1 60", (None, None)),
+    ("TIME 10 1e39", (None, None)),
+])
+def test_the_player_sees_its_clock_only_from_this_turns_time_line(time_line, seen):
+    from curling.player import Player
+    player = Player()
+    player.go = lambda state: (0.0, -2.1, 0)
+    position = "POSITION " + " ".join(["0"] * 32)
+    for line in ["NEWGAME", position, "SETSTATE 0 0 10 0", "TIME 100 50", "GO",
+                 position, "SETSTATE 2 0 10 0", time_line]:
+        player.handle(line)
+    assert (player.time_left, player.shot_time) == seen
+
+
+def test_the_player_reads_the_referees_time_lines(tmp_path):
+    out = subprocess.run([str(BIN_DIR / "curling-match"), "--seed", "2", "--ends", "1", "--quiet",
+                          "--time-budget", "300", "--shot-limit", "40", "--log", str(tmp_path),
+                          f"{PYTHON} -c '{textwrap.dedent(CLOCK_PLAYER)}'",
+                          str(BIN_DIR / "curling-player")],
+                         capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stdout + out.stderr
+    clocks = [line.split()[1:] for line in (tmp_path / "A.stderr").read_text().splitlines()
+              if line.startswith("clock")]
+    assert len(clocks) == 8
+    left = [float(c[0]) for c in clocks]
+    assert 299 < left[0] <= 300 and left == sorted(left, reverse=True)
+    assert all(float(c[1]) == 40.0 for c in clocks)

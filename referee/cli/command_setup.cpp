@@ -4,6 +4,7 @@
 #include "referee/cli/player_check.h"
 #include "referee/match/fd_limit.h"
 
+#include <algorithm>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,11 @@ GameSetup game_setup(const MatchOptions& options, int cancel_fd) {
         setup.keep_traces = true; // the seat's page animates them too
     }
     return setup;
+}
+
+int match_games(const MatchOptions& options, size_t positions) {
+    if (options.games_given || positions == 0) return options.games;
+    return static_cast<int>(std::min(2 * positions, static_cast<size_t>(MAX_MATCH_GAMES)));
 }
 
 PictureTargets picture_targets(const MatchOptions& options) {

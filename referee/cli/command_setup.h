@@ -23,6 +23,10 @@ bool players_can_run(const MatchOptions& options, std::string& error);
 // rules, the logs, and the traces kept when a replay page is to show them.
 GameSetup game_setup(const MatchOptions& options, int cancel_fd);
 
+// The games a match plays: --games, or else, from start positions, a pair
+// a position (`positions` of them; none: --games' default).
+int match_games(const MatchOptions& options, size_t positions);
+
 // Where the command's pictures go.
 PictureTargets picture_targets(const MatchOptions& options);
 

@@ -6,6 +6,7 @@
 #include "referee/match/match_record.h"
 #include "referee/match/record_file.h"
 #include "referee/report/html_svg_files.h"
+#include "referee/report/picture_names.h"
 #include "referee/report/scoreboard.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     GameRecord record = play_game(game_setup(options, interrupt_fd), seed);
 
     if (!options.quiet) {
-        std::printf("%s", format_scoreboard(record).c_str());
+        std::printf("%s", format_scoreboard(record, options.names).c_str());
         std::printf("Seed: %llu\n", static_cast<unsigned long long>(seed));
     }
     std::printf("%s", format_result_line(record).c_str());
@@ -52,10 +53,14 @@ int run_game_command(const MatchOptions& options, int interrupt_fd) {
     std::vector<std::string> written;
     std::string picture_error;
     if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
-        write_game_pictures(record, pictures, 1, 1, written, picture_error);
+        GameRecord shown = record;
+        shown.players = picture_players(record.players, options.names);
+        write_game_pictures(shown, pictures, 1, 1, written, picture_error);
     }
     drop_traces(record);
-    std::string record_line = match_record_line(record, 0, seed);
+    PairingTag names;
+    names.names = options.names;
+    std::string record_line = match_record_line(record, 0, seed, names);
     if (!picture_error.empty()) {
         report_error(picture_error);
         status = 1;

@@ -1,7 +1,9 @@
 #include "referee/cli/human_command.h"
 
+#include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
 #include "referee/human/human_seat.h"
+#include "referee/match/position_suite.h"
 
 #include <cstdio>
 
@@ -13,6 +15,15 @@ int run_with_human_seat(MatchOptions options, int interrupt_fd,
     settings.side = *options.human;
     settings.shot_time = options.human_time;
     settings.games = options.games;
+    if (!options.positions_path.empty() && !options.games_given) {
+        // The page counts the games as the match will; a file that cannot be
+        // read is the match's to report.
+        std::string unused;
+        settings.games =
+            match_games(options, read_position_suite(options.positions_path, options.rules,
+                                                     options.positions_end_only, unused)
+                                     .size());
+    }
     settings.port = options.human_port;
     settings.cancel_fd = interrupt_fd;
     HumanSeat seat;

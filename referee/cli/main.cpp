@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
         referee::report_error("cannot install signal handlers");
         return 1;
     }
-    bool match = options.games > 1 || options.resume || options.shard.n > 1;
+    bool match = options.games > 1 || options.resume || options.shard.n > 1 ||
+                 !options.positions_path.empty();
     auto play = [&](const referee::MatchOptions& o) {
         return o.tournament ? referee::run_tournament_command(o, interrupt_pipe[0])
                : match      ? referee::run_match_command(o, interrupt_pipe[0])

@@ -1,5 +1,7 @@
 #include "referee/cli/messages.h"
 
+#include "referee/report/console_text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,8 @@
 namespace referee {
 
 void report_error(const std::string& message) {
-    std::string line = "curling-match: " + message + "\n";
+    // Names, paths and replies from outside, shown safely on a terminal.
+    std::string line = "curling-match: " + console_text(message) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }

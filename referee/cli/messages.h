@@ -7,7 +7,8 @@
 
 namespace referee {
 
-// "curling-match: " + `message` and a line feed on standard error.
+// "curling-match: " + `message` and a line feed on standard error, control
+// characters in it shown as escapes (see console_text).
 void report_error(const std::string& message);
 
 // Flushes standard output; false with a message when anything written to it

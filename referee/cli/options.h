@@ -24,6 +24,9 @@ struct MatchOptions {
     // a shell splits words.
     std::array<std::string, 2> players;
     std::array<std::vector<std::string>, 2> words;
+    // By side, the names given with name=NAME before the players; when one
+    // side has one, the other is known by its command. Both empty: unnamed.
+    std::array<std::string, 2> names;
     GameRules rules;
     std::optional<uint64_t> seed; // none: a fresh one, printed so the game can be replayed
     std::string record_path;      // JSON Lines file the game's record is appended to
@@ -44,6 +47,9 @@ struct MatchOptions {
     std::vector<Entrant> entrants;            // of a tournament, in the order given
     std::string draw_path;                    // --draw: a record whose pictures are drawn
     std::optional<int> draw_game;             // --game: the one game of it drawn
+    std::optional<int> draw_pairing;          // --pairing: of a tournament's, the one drawn
+    std::string positions_path;               // --positions: the games start from these
+    bool positions_end_only = false;          // --positions-play end: only each position's end
     std::optional<Side> human;                // the side a person plays at the seat's page
     double human_time = 300.0;                // seconds a person has for each shot
     int human_port = 0;                       // the seat's port; 0: any free one

@@ -2,8 +2,13 @@
 
 #include "referee/cli/messages.h"
 #include "referee/match/match_results.h"
+#include "referee/match/play_statistics.h"
 #include "referee/match/record_merge.h"
+#include "referee/report/console_text.h"
+#include "referee/report/html_match_report.h"
+#include "referee/report/html_svg_files.h"
 #include "referee/report/match_table.h"
+#include "referee/report/play_table.h"
 #include "referee/report/tournament_table.h"
 
 #include <algorithm>
@@ -29,6 +34,11 @@ int report_tournament(const MatchOptions& options, std::optional<int> planned) {
     if (options.sprt) {
         report_error("--report: --sprt is for a match of two players, and these records are a "
                      "tournament's");
+        return 2;
+    }
+    if (!options.html_path.empty()) {
+        report_error("--report: --html draws the report page of a match of two players, and "
+                     "these records are a tournament's");
         return 2;
     }
     MergedTournament merged = merge_tournament_records(options.report_paths, planned);
@@ -68,8 +78,8 @@ int report_tournament(const MatchOptions& options, std::optional<int> planned) {
         results.push_back({{a, b}, tally});
         complete = complete && tally.games == m.planned;
         if (!options.quiet) {
-            std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, total, tag.names[0].c_str(),
-                        tag.names[1].c_str());
+            std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, total,
+                        console_text(tag.names[0]).c_str(), console_text(tag.names[1]).c_str());
             std::printf("%s", format_match_table(tally, m.planned, std::nullopt).c_str());
         }
         std::printf("%s", format_missing_games(m.games, m.planned).c_str());
@@ -85,6 +95,11 @@ int run_report_command(const MatchOptions& options) {
     std::optional<int> planned;
     if (options.games_given) planned = options.games;
     if (tournament_records(options.report_paths)) return report_tournament(options, planned);
+    std::string error;
+    if (!options.html_path.empty() && !prepare_picture_targets({options.html_path, ""}, error)) {
+        report_error(error);
+        return 2;
+    }
     MergedRecords merged = merge_match_records(options.report_paths, planned);
     if (!merged.error.empty()) {
         report_error("--report: " + merged.error);
@@ -104,11 +119,38 @@ int run_report_command(const MatchOptions& options) {
                     static_cast<unsigned long long>(*merged.identity.match_seed),
                     options.report_paths.size(), options.report_paths.size() == 1 ? "" : "s");
     }
-    std::printf("A: %s\nB: %s\n", merged.identity.players[0].c_str(),
-                merged.identity.players[1].c_str());
+    std::printf("%s",
+                format_match_players(merged.identity.players, merged.identity.tag.names).c_str());
     std::printf("%s", format_match_table(tally, merged.planned, test).c_str());
+    if (!options.quiet) std::printf("%s", format_play_table(tally_play(merged.games)).c_str());
     std::printf("%s", format_missing_games(merged.games, merged.planned).c_str());
+    int status = 0;
+    if (!options.html_path.empty()) {
+        std::string heading;
+        if (merged.identity.match_seed) {
+            heading = "Report of a match of " + std::to_string(merged.planned) + " games, seed " +
+                      std::to_string(*merged.identity.match_seed);
+        }
+        MatchReportInput page{
+            match_player_labels(merged.identity.players, merged.identity.tag.names),
+            heading,
+            merged.planned,
+            merged.identity.rules.first_hammer,
+            &merged.games,
+            test,
+            {}};
+        std::string written;
+        if (write_match_report(page, options.html_path, written, error)) {
+            if (!options.quiet) std::printf("Report page: %s\n", written.c_str());
+        } else {
+            status = 1;
+        }
+    }
     std::fflush(stdout);
+    if (status != 0) {
+        report_error(error);
+        return status;
+    }
     bool decided = test && test->state.decision != SprtDecision::undecided;
     return tally.games == merged.planned || decided ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 
 #include "referee/cli/command_setup.h"
 #include "referee/cli/messages.h"
+#include "referee/cli/run_end.h"
 #include "referee/match/tournament.h"
 #include "referee/report/console_output.h"
+#include "referee/report/console_text.h"
 #include "referee/report/match_table.h"
 #include "referee/report/tournament_table.h"
 
@@ -88,11 +90,9 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     match.output = &output;
     if (!options.quiet) {
         std::printf("Tournament (%s) of %zu players, %zu pairings of %d games each, seed %llu: "
-                    "games 1 and 2 of every pairing on seed %llu, 3 and 4 on %llu, ...\n",
+                    "each pairing on seeds of its own drawn from it (its record's match_seed)\n",
                     tournament_kind_name(setup.kind), setup.entrants.size(), pairings.size(),
-                    options.games, static_cast<unsigned long long>(match.seed),
-                    static_cast<unsigned long long>(match.seed),
-                    static_cast<unsigned long long>(match.seed + 1));
+                    options.games, static_cast<unsigned long long>(match.seed));
         if (options.shard.n > 1) {
             std::printf("Shard %d of %d: %d of the games of every pairing, pair %d and every %d "
                         "pairs on (--report on every shard's record gives the tournament's "
@@ -101,8 +101,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
                         options.shard.k, options.shard.n);
         }
         for (size_t i = 0; i < setup.entrants.size(); ++i) {
-            std::printf("%zu: %s (%s)\n", i + 1, setup.entrants[i].name.c_str(),
-                        setup.entrants[i].command.c_str());
+            std::printf("%zu: %s (%s)\n", i + 1, console_text(setup.entrants[i].name).c_str(),
+                        console_text(setup.entrants[i].command).c_str());
         }
         std::fflush(stdout);
     }
@@ -123,8 +123,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
         results.push_back({pairings[p], tally});
         if (!options.quiet) {
             std::printf("\nPairing %zu of %zu: A %s, B %s\n", p + 1, pairings.size(),
-                        names[static_cast<size_t>(pairings[p][0])].c_str(),
-                        names[static_cast<size_t>(pairings[p][1])].c_str());
+                        console_text(names[static_cast<size_t>(pairings[p][0])]).c_str(),
+                        console_text(names[static_cast<size_t>(pairings[p][1])]).c_str());
             std::printf("%s", format_match_table(tally, shard_games(options.shard, options.games),
                                                  std::nullopt)
                                   .c_str());
@@ -132,19 +132,8 @@ int run_tournament_command(const MatchOptions& options, int interrupt_fd) {
     }
     std::printf("\n%s", format_tournament_tables(names, results).c_str());
     int planned = shard_games(options.shard, options.games) * static_cast<int>(pairings.size());
-    if (summary.interrupted) {
-        std::printf("Interrupted: %d of %d games counted; --resume plays the rest\n", counted,
-                    planned);
-    }
-    std::fflush(stdout);
-    if (!summary.error.empty()) {
-        report_error(summary.error + "; tournament stopped");
-        return 1;
-    }
-    if (!summary.log_error.empty())
-        report_error("--log " + summary.log_error + " (the results stand)");
-    if (summary.interrupted || !summary.log_error.empty()) return 1;
-    return counted > 0 && voids == counted ? 1 : 0;
+    return finish_run({"tournament", summary.interrupted, counted, voids, planned, summary.error,
+                       summary.log_error, output.picture_error()});
 }
 
 } // namespace referee

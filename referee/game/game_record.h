@@ -5,9 +5,11 @@
 
 #include "curling/curling_simulator.h"
 #include "referee/game/game_rules.h"
+#include "referee/game/shot_info.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,14 @@ struct GameRules {
     double time_budget = 600.0;  // seconds per player and game
 };
 
+// The bounds of the rules: the referee plays by no others, so its records
+// hold no others either, and a record that does is not one of its games.
+inline constexpr int MAX_ENDS = 100; // regular ends, at least 1
+inline constexpr int MAX_EXTRA_ENDS = 100;
+inline constexpr float MAX_SPREAD = 10.0f;       // metres, at least 0
+inline constexpr double MAX_LIMIT_SECONDS = 1e6; // of each time limit, above 0
+inline constexpr int MAX_END_POINTS = 8;         // every stone of one side
+
 struct ShotRecord {
     int number = 0; // the shot of the end, 0..15
     Side side = Side::A;
@@ -34,6 +44,7 @@ struct ShotRecord {
     bool free_guard_zone_restored = false;
     std::array<StonePos, 16> stones{}; // after the shot
     std::vector<SimFrame> trace;       // the shot's motion, when the game keeps traces
+    std::optional<ShotInfo> info;      // what the player said of it, when it said so
 };
 
 struct EndRecord {
@@ -70,13 +81,29 @@ enum class EndedBy {
     interrupted, // void: the referee was stopped
 };
 
+// A position a game starts from instead of the empty first end: an end
+// part played, with the score before it. Its stones are by slot, as the
+// game state has them (the side without the hammer's in the even slots);
+// slots from `shot` on are not delivered yet and lie at 0 0.
+struct StartPosition {
+    int index = 0;              // in the file of positions it came from, from 0
+    std::string name;           // as the file names it, for people
+    bool end_only = false;      // the game is that end alone, not the rest of the game
+    int end = 0;                // counted from 0, as EndRecord::number
+    std::array<int, 2> score{}; // before the end, by side (index_of)
+    Side hammer = Side::B;
+    int shot = 0; // stones delivered, the next shot's number
+    std::array<StonePos, 16> stones{};
+};
+
 // The pairs of the two sides are indexed by side (index_of).
 struct GameRecord {
     std::array<std::string, 2> players; // the command lines as given
     uint64_t seed = 0;
     std::array<uint64_t, 2> player_seeds{}; // their CURLING_SIM_SEED
     GameRules rules;
-    std::vector<EndRecord> ends;
+    std::optional<StartPosition> start; // none: from the empty first end
+    std::vector<EndRecord> ends;        // from the start's end on, its first shot the start's
     std::array<int, 2> total{};
     std::array<double, 2> time_used{};
     Result result = Result::void_game;

@@ -24,6 +24,21 @@ nlohmann::ordered_json stones_json(const StonePos* stones) {
     return out;
 }
 
+nlohmann::ordered_json start_position_json(const StartPosition& start, bool in_record) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (in_record) {
+        out["position"] = start.index;
+        out["play"] = start.end_only ? "end" : "game";
+    }
+    out["name"] = start.name;
+    out["end"] = start.end;
+    out["score"] = by_side_json(start.score);
+    out["hammer"] = side_json(start.hammer);
+    out["shot"] = start.shot;
+    out["stones"] = stones_json(start.stones.data());
+    return out;
+}
+
 nlohmann::ordered_json faults_json(const std::vector<Fault>& faults) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const Fault& f : faults) {
@@ -50,6 +65,7 @@ json shot_json(const ShotRecord& s) {
         {"free_guard_zone_restored", s.free_guard_zone_restored},
         {"stones", stones_json(s.stones.data())},
     };
+    if (s.info) out["info"] = shot_info_json(*s.info);
     if (!s.trace.empty()) {
         json frames = json::array();
         for (const SimFrame& f : s.trace) {
@@ -137,13 +153,14 @@ nlohmann::ordered_json game_record_json(const GameRecord& r) {
           {"startup_limit", rules.startup_limit},
           {"shot_limit", rules.shot_limit},
           {"time_budget", rules.time_budget}}},
-        {"ends", std::move(ends)},
-        {"score", by_side_json(r.total)},
-        {"time_used", by_side_json(r.time_used)},
-        {"result", result_name(r.result)},
-        {"ended_by", ended_by_name(r.ended_by)},
-        {"faults", faults_json(r.faults)},
     };
+    if (r.start) out["start"] = start_position_json(*r.start, true);
+    out["ends"] = std::move(ends);
+    out["score"] = by_side_json(r.total);
+    out["time_used"] = by_side_json(r.time_used);
+    out["result"] = result_name(r.result);
+    out["ended_by"] = ended_by_name(r.ended_by);
+    out["faults"] = faults_json(r.faults);
     if (!r.error.empty()) out["error"] = r.error;
     return out;
 }

@@ -29,6 +29,12 @@ template <class T> nlohmann::ordered_json by_side_json(const std::array<T, 2>& v
 // Sixteen stone positions as [[x, y], ...].
 nlohmann::ordered_json stones_json(const StonePos* stones);
 
+// A start position as a line of a positions file holds it: its name, end,
+// score before it, hammer, shot and stones; with `in_record`, as a game's
+// record holds it, its index in the file and how much of the game is played
+// from it in front.
+nlohmann::ordered_json start_position_json(const StartPosition& start, bool in_record);
+
 // The faults of a game as the record lists them.
 nlohmann::ordered_json faults_json(const std::vector<Fault>& faults);
 

@@ -3,6 +3,7 @@
 #include "curling/rng.h"
 #include "referee/game/game_rules.h"
 #include "referee/game/shot_play.h"
+#include "referee/game/start_position.h"
 
 #include <algorithm>
 
@@ -15,7 +16,8 @@ ReplayCheck replay_traces(GameRecord& record) {
     physics::Rng rng{};
     physics::seed_rng(rng, record.seed);
     for (EndRecord& end : record.ends) {
-        GameState state = empty_end_state(end.number);
+        bool first = record.start && &end == &record.ends.front();
+        GameState state = first ? start_state(*record.start) : empty_end_state(end.number);
         for (ShotRecord& shot : end.shots) {
             GameState before = state;
             ShotRecord played;

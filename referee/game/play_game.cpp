@@ -6,6 +6,7 @@
 #include "referee/game/player_link.h"
 #include "referee/game/reply_reader.h"
 #include "referee/game/shot_play.h"
+#include "referee/game/start_position.h"
 
 #include <algorithm>
 #include <charconv>
@@ -134,22 +135,41 @@ void note(Game& g, const std::string& text) {
     log_note(*g.links.log, text);
 }
 
-// NEWGAME and ISREADY to both, then READYOK from both, each player on its
-// own: one that does not read or reply uses up only its own startup limit.
+// NEWGAME, SENDINFO and ISREADY to both, then READYOK from both, each
+// player on its own: one that does not read or reply uses up only its own
+// startup limit. SENDINFO asks for INFO lines before each BESTSHOT of the
+// game, an extension that players of the plain protocol ignore.
 bool start_game(Game& g) {
     double limit = g.setup.rules.startup_limit;
     auto deadline = Clock::now() + to_duration(limit);
-    const std::vector<Step> steps[2] = {
-        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}},
-        {{"NEWGAME\n", true, nullptr}, {"ISREADY\n", false, scan_readyok}}};
+    const std::vector<Step> opening = {{"NEWGAME\n", true, nullptr},
+                                       {"SENDINFO\n", true, nullptr},
+                                       {"ISREADY\n", false, scan_readyok}};
+    std::vector<Step> steps[2] = {opening, opening};
+    // A game from a start position past the first end tells each player the
+    // score so far as the protocol can: the whole lead as the first end's
+    // SCORE, which a player keeps as it keeps any end's. A player that sums
+    // its ends' scores then knows the lead it plays for.
+    const std::optional<StartPosition>& start = g.setup.start;
+    if (start && start->end > 0 && start->score[0] != start->score[1]) {
+        const int ends = ends_to_play(g.setup.rules, start).ends;
+        for (int s = 0; s < 2; ++s) {
+            steps[s].push_back({setstate_command(0, 0, ends, false), true, nullptr});
+            steps[s].push_back(
+                {score_command(start->score[s], start->score[1 - s]), true, nullptr});
+        }
+    }
     StepsOutcome out[2];
     run_steps(g.links, steps, {deadline, deadline}, out);
     std::vector<Fault> faults;
     for (int s = 0; s < 2; ++s) {
         if (out[s].result == WaitResult::cancelled) return false;
         auto f = fault_of(g, static_cast<Side>(s), out[s].result, FaultKind::no_readyok, limit,
-                          out[s].step == 0 ? "it to read NEWGAME" : "READYOK", out[s].reply.bytes,
-                          READYOK_FORM, "ISREADY");
+                          out[s].step == 0   ? "it to read NEWGAME"
+                          : out[s].step == 1 ? "it to read SENDINFO"
+                          : out[s].step == 2 ? "READYOK"
+                                             : "it to read the score so far",
+                          out[s].reply.bytes, READYOK_FORM, "ISREADY");
         if (f) faults.push_back(*f);
     }
     if (faults.empty()) return true;
@@ -183,11 +203,12 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     FaultKind on_timeout =
         shot_limit <= g.budget_left[s] ? FaultKind::shot_time_limit : FaultKind::time_budget;
     std::vector<Step> steps[2];
-    steps[s] = {
-        {position_command(state), true, nullptr},
-        {setstate_command(shot_number, end.number, rules.ends, side == end.hammer), true, nullptr},
-        {time_command(g.budget_left[s], limit), true, nullptr},
-        {"GO\n", false, scan_bestshot}};
+    steps[s] = {{position_command(state), true, nullptr},
+                {setstate_command(shot_number, end.number, ends_to_play(rules, g.setup.start).ends,
+                                  side == end.hammer),
+                 true, nullptr},
+                {time_command(g.budget_left[s], limit), true, nullptr},
+                {"GO\n", false, scan_bestshot, true}};
     auto turn_start = Clock::now();
     auto deadline = turn_start + to_duration(limit);
     StepsOutcome out[2];
@@ -230,6 +251,7 @@ bool play_delivery(Game& g, GameState& state, EndRecord& end, int shot_number) {
     shot.reply = escape_bytes(o.reply.bytes);
     shot.vector = best.vector;
     shot.seconds = seconds;
+    if (o.info) shot.info = parse_info_line(*o.info);
     GameState before = state;
     play_shot(state, best.vector, rules.spread, g.rng, g.setup.keep_traces, shot);
     if (rules.free_guard_zone) shot.free_guard_zone_restored = apply_free_guard_zone(before, state);
@@ -269,16 +291,20 @@ bool send_scores(Game& g, const EndRecord& end, bool last) {
 
 void play_ends(Game& g) {
     GameRecord& r = g.record;
-    Side hammer = r.rules.first_hammer;
+    const std::optional<StartPosition>& start = r.start;
+    EndsToPlay to_play = ends_to_play(r.rules, start);
+    Side hammer = start ? start->hammer : r.rules.first_hammer;
+    if (start) r.total = start->score;
     tell_seats(g, false);
-    for (int e = 0; !game_is_over(r.rules.ends, r.rules.extra_ends, e, r.total[0], r.total[1]);
-         ++e) {
+    for (int e = start ? start->end : 0;
+         !game_is_over(to_play.ends, to_play.extra_ends, e, r.total[0], r.total[1]); ++e) {
+        bool first = start && r.ends.empty();
         r.ends.push_back({});
         EndRecord& end = r.ends.back();
         end.number = e;
         end.hammer = hammer;
-        GameState state = empty_end_state(e);
-        for (int shot = 0; shot < 16; ++shot) {
+        GameState state = first ? start_state(*start) : empty_end_state(e);
+        for (int shot = state.shot_index; shot < 16; ++shot) {
             if (!play_delivery(g, state, end, shot)) return;
         }
         EndScore score = score_end(state, hammer);
@@ -289,7 +315,7 @@ void play_ends(Game& g) {
         tell_seats(g, false);
         note(g, "end " + std::to_string(e) + " scored A " + std::to_string(score.a) + " B " +
                     std::to_string(score.b));
-        bool last = game_is_over(r.rules.ends, r.rules.extra_ends, e + 1, r.total[0], r.total[1]);
+        bool last = game_is_over(to_play.ends, to_play.extra_ends, e + 1, r.total[0], r.total[1]);
         if (!send_scores(g, end, last)) return;
         hammer = next_hammer(hammer, score.a, score.b);
     }
@@ -314,6 +340,7 @@ GameRecord play_game(const GameSetup& setup, uint64_t seed) {
     for (Side side : {Side::A, Side::B})
         record.player_seeds[index_of(side)] = player_seed(seed, side);
     record.rules = setup.rules;
+    record.start = setup.start;
 
     GameLog log;
     log.cap = setup.log_cap;

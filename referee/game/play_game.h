@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct GameSetup {
     std::array<std::vector<std::string>, 2> words;
     std::array<std::string, 2> names;
     GameRules rules;
+    std::optional<StartPosition> start; // none: from the empty first end
     std::string log_dir;            // empty: no log files, the players' standard error discarded
     std::string log_tag;            // prefix of this game's file names in `log_dir`
     size_t log_cap = MAX_LOG_BYTES; // bytes each log file may hold

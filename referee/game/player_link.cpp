@@ -1,5 +1,7 @@
 #include "referee/game/player_link.h"
 
+#include "referee/game/shot_info.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -28,7 +30,12 @@ constexpr auto MAX_POLL_STEP = std::chrono::milliseconds(50);
 void read_output(PlayerLink& link, GameLog* log, int side) {
     char buf[READ_CHUNK];
     for (int i = 0; i < MAX_READS_PER_PUMP; ++i) {
-        ssize_t n = read(link.process.out_fd, buf, sizeof buf);
+        // While there is room, no more is read than fits: a wait for a reply
+        // takes the INFO lines out and so makes room for the rest. A full
+        // inbox that no wait empties throws what comes away.
+        size_t room = MAX_INBOX_BYTES - std::min(MAX_INBOX_BYTES, link.inbox.size());
+        ssize_t n =
+            read(link.process.out_fd, buf, room > 0 ? std::min(room, sizeof buf) : sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
         if (n <= 0) {
@@ -37,10 +44,10 @@ void read_output(PlayerLink& link, GameLog* log, int side) {
         }
         std::string_view got(buf, static_cast<size_t>(n));
         if (log) log_protocol(*log, side, '>', got);
-        size_t room = MAX_INBOX_BYTES - std::min(MAX_INBOX_BYTES, link.inbox.size());
         link.inbox.append(got.substr(0, room));
         link.inbox_dropped += got.size() - std::min(room, got.size());
         link.received = Clock::now();
+        if (room > 0 && link.inbox.size() >= MAX_INBOX_BYTES) return;
     }
 }
 
@@ -184,6 +191,47 @@ bool skip_line_break(PlayerLink& link) {
     return false;
 }
 
+// Takes the whole INFO lines at the start of the inbox, the last of them
+// into `keep` when given (empty for one too long to keep), and skips a line
+// too long to keep to its end. True while the inbox may still be the start
+// of an INFO line, so that no reply is judged from it yet.
+bool take_info_lines(PlayerLink& link, std::optional<std::string>* keep) {
+    for (;;) {
+        if (link.skipping_info) {
+            size_t lf = link.inbox.find('\n');
+            if (lf == std::string::npos) {
+                link.inbox.clear();
+                return true;
+            }
+            link.inbox.erase(0, lf + 1);
+            link.skipping_info = false;
+            if (keep) *keep = std::string();
+            continue;
+        }
+        InfoScan scan = scan_info_start(link.inbox);
+        if (scan.start == InfoStart::none) return false;
+        if (scan.start == InfoStart::partial) {
+            if (link.inbox.size() < MAX_INFO_LINE) return true;
+            link.skipping_info = true;
+            continue;
+        }
+        if (keep) {
+            *keep =
+                scan.length > MAX_INFO_LINE ? std::string() : link.inbox.substr(0, scan.length - 1);
+        }
+        link.inbox.erase(0, scan.length);
+    }
+}
+
+// INFO lines that came before the command that asks for a reply belong to
+// no reply: dropped, and one still coming skipped to its end.
+void drop_stale_info(PlayerLink& link) {
+    if (take_info_lines(link, nullptr) && !link.inbox.empty()) {
+        link.skipping_info = true;
+        link.inbox.clear();
+    }
+}
+
 void next_step(Progress& p, const std::vector<Step>& steps) {
     p = {Progress::write, p.step + 1, 0, false, std::chrono::microseconds(20)};
     if (p.step == steps.size()) p.phase = Progress::done;
@@ -208,7 +256,9 @@ void advance(GameLinks& links, int side, const std::vector<Step>& steps, Progres
                     // Whatever the player wrote before the command that asks
                     // for its reply is no reply to it.
                     pump(links, Clock::duration::zero());
-                    if (!skip_line_break(link) && !link.inbox.empty()) {
+                    bool waiting = skip_line_break(link);
+                    if (!waiting && step.info) drop_stale_info(link);
+                    if (!waiting && !link.inbox.empty()) {
                         out.reply = {link.inbox, link.received};
                         return finish(p, out, WaitResult::early);
                     }
@@ -242,6 +292,12 @@ void advance(GameLinks& links, int side, const std::vector<Step>& steps, Progres
             p.phase = Progress::wait_reply;
         } else {
             bool waiting = skip_line_break(link);
+            if (!waiting && step.info && !link.inbox.empty()) {
+                // Lines written while the command still sat unread are not
+                // about it.
+                bool fresh = p.seen_read || unread_input(link) == 0;
+                waiting = take_info_lines(link, fresh ? &out.info : nullptr);
+            }
             ReplyScan scan = waiting ? ReplyScan{} : step.reply(link.inbox);
             if (scan.state == ReplyState::complete) {
                 out.reply = {link.inbox.substr(0, scan.length), link.received};

@@ -9,6 +9,7 @@
 #include "referee/game/reply_reader.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ struct PlayerLink {
     Clock::time_point received;         // when the last bytes reached the inbox
     std::string stderr_tail;            // the last bytes of its standard error
     bool stderr_cut = false;            // more came before the tail
+    bool skipping_info = false;         // inside an INFO line too long to keep
 };
 
 // The two players of a game, A (0) and B (1), and what ends a wait early.
@@ -62,6 +64,9 @@ struct Step {
     std::string command;
     bool wait_read = false;
     ReplyScan (*reply)(std::string_view) = nullptr;
+    // INFO lines (shot_info.h) may come before the reply; those that came
+    // before the command are dropped, not taken for the reply's.
+    bool info = false;
 };
 
 struct Reply {
@@ -73,6 +78,9 @@ struct StepsOutcome {
     WaitResult result = WaitResult::ok;
     size_t step = 0; // the step that failed, when one did
     Reply reply;     // of the last step that awaited one
+    // The last INFO line before that reply, without its line break; empty
+    // for a line too long to keep. Unset when none came.
+    std::optional<std::string> info;
 };
 
 // Runs each side's steps in order, both sides at once, each side against its

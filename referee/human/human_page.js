@@ -88,20 +88,22 @@ function endName(number) {
 function buildBoard() {
     const table = $('scoreboard');
     table.textContent = '';
-    const columns = Math.max(game.rules.ends, game.ends.length);
+    const columns = game.ends.reduce(function(n, e) { return Math.max(n, e.end + 1); },
+                                     game.rules.ends);
     const head = html('tr', null, table);
     html('th', 'End', head);
     for (let e = 0; e < columns; ++e)
         html('th', String(e + 1), head);
     html('th', 'Total', head);
-    const totals = {A : 0, B : 0};
+    // A game from a start position begins with its score.
+    const totals = game.start ? {A : game.start.score.A, B : game.start.score.B} : {A : 0, B : 0};
     ['A', 'B'].forEach(function(side) {
         const tr = html('tr', null, table);
         const name = html('th', null, tr);
         swatch(side, name);
         name.appendChild(document.createTextNode(' ' + side));
         for (let e = 0; e < columns; ++e) {
-            const end = game.ends[e];
+            const end = game.ends.find(function(x) { return x.end === e; });
             let text = '';
             if (end) {
                 text = end.complete ? String(end.score[side]) : '';
@@ -142,11 +144,29 @@ function updateThrow() {
     $('throw').disabled = !(controls && asked && aim && !busy && !throwing);
 }
 
-// The stones before the next shot of the end being played.
-function lastStones() {
-    const end = currentEnd();
-    if (!end || !end.shots.length || end.complete) return emptyStones();
-    return end.shots[end.shots.length - 1].stones.map(function(p) { return p.slice(); });
+// The stones of a game from a start position before its first shot, or
+// none.
+function startStones() {
+    return game.start ? game.start.stones.map(function(p) { return p.slice(); }) : emptyStones();
+}
+
+// The stones before the next shot of `end` (the end being played, or null
+// before its first shot): its last shot's, else the start position's when
+// the game has played no shot yet.
+function stonesBefore(end) {
+    if (end && end.shots.length) {
+        return end.shots[end.shots.length - 1].stones.map(function(p) { return p.slice(); });
+    }
+    const played = game.ends.some(function(e) { return e.shots.length > 0; });
+    return played ? emptyStones() : startStones();
+}
+
+// Marks where a program aimed the shot it just played, when it said so.
+function showCall(shot) {
+    const info = shot.info;
+    const rest = shot.stones[shot.shot];
+    const inPlay = !(rest[0] === 0 && rest[1] === 0);
+    view.showCall(info && info.target ? info.target : null, inPlay ? rest : null);
 }
 
 function showShotDetails(end, shot) {
@@ -160,9 +180,10 @@ function showShotDetails(end, shot) {
     row('Last shot', 'end ' + endName(end.end) + ', shot ' + (shot.shot + 1) + ', ' +
                          sideName(shot.side) + (mine ? ' (you)' : ' (the program)'));
     row('Reply', shot.reply);
-    // What a program says of its shot, when it says it.
+    // What a program says of its shot (its INFO), when it says it.
     if (shot.info) {
-        if (shot.info.call) row('Its call', String(shot.info.call));
+        html('dt', 'Its call', dl);
+        html('dd', callText(shot.info, game.sheet), dl, 'call');
         if (typeof shot.info.win === 'number')
             row('Its win estimate', (100 * shot.info.win).toFixed(1) + '%');
     }
@@ -326,6 +347,7 @@ const handlers = {
             if (last && !end.complete) {
                 stones = last.stones.map(function(p) { return p.slice(); });
                 view.settle(end.hammer, last.stones, last.motion, last.shot);
+                showCall(last);
             }
         }
         showStatus();
@@ -336,7 +358,7 @@ const handlers = {
         game.ends = [];
         over = null;
         asked = null;
-        stones = emptyStones();
+        stones = startStones();
         if (!view) {
             view = makeSheetViews(game.sheet, game.colours, $('house'), $('overview'));
             $('house').addEventListener('click', onSheetClick);
@@ -345,8 +367,9 @@ const handlers = {
             root.setProperty('--yellow', game.colours.B);
             root.setProperty('--band', game.colours.band);
         }
-        view.render('B', stones, -1);
+        view.render(game.start ? game.start.hammer : 'B', stones, -1);
         view.renderTrails(null, 0);
+        view.showCall(null, null);
         clearAim();
         $('title').textContent = 'Game ' + d.game + ' of ' + d.games + ': A: ' + d.players.A +
                                  '  vs  B: ' + d.players.B;
@@ -369,20 +392,25 @@ const handlers = {
     },
     shot : function(d, done) {
         const end = endRecord(d.end, d.hammer);
-        const before = end.shots.length ? end.shots[end.shots.length - 1].stones : emptyStones();
+        const before = stonesBefore(end);
         end.shots.push(d.shot);
         buildBoard();
         showShotDetails(end, d.shot);
         stones = d.shot.stones.map(function(p) { return p.slice(); });
         view.drawPaths('aim', null, 0, {});
+        view.showCall(null, null);
         // A hidden page draws no frames: it shows where the stones came to rest.
         if (!live || document.hidden) {
             view.settle(end.hammer, d.shot.stones, d.shot.motion, d.shot.shot);
+            showCall(d.shot);
             done();
             return;
         }
-        view.animate(end.hammer, before.map(function(p) { return p.slice(); }), d.shot.stones,
-                     d.shot.motion, d.shot.shot, Number($('speed').value), done);
+        view.animate(end.hammer, before, d.shot.stones, d.shot.motion, d.shot.shot,
+                     Number($('speed').value), function() {
+                         showCall(d.shot);
+                         done();
+                     });
     },
     end : function(d, done) {
         const end = endRecord(d.end, 'B');
@@ -402,6 +430,7 @@ const handlers = {
             stones = emptyStones();
             view.render('B', stones, -1);
             view.renderTrails(null, 0);
+            view.showCall(null, null);
         }
         clearAim();
         showStatus();
@@ -529,6 +558,8 @@ window.seat = {
         return {x : p.x, y : p.y};
     },
     stones : function() { return stones.map(function(p) { return p.slice(); }); },
+    // The program's aim marked on the sheet ([x, y] in sheet metres, or null).
+    call : function() { return view ? view.callShown() : null; },
     thrown : function() { return thrown.slice(); },
     page : function() { return page; },
 };

@@ -38,6 +38,8 @@ constexpr int MAX_STREAMS = 6;
 // How often a stream with nothing to say shows it is alive (and learns that
 // its page has gone).
 constexpr auto STREAM_PING = std::chrono::milliseconds(1000);
+// How long a closing seat waits for its streams to send their last events.
+constexpr auto STREAM_DRAIN = std::chrono::milliseconds(2000);
 // Commands the seat buffers before a line break: far more than POSITION.
 constexpr size_t MAX_COMMAND_BYTES = 65536;
 
@@ -113,10 +115,14 @@ struct HumanSeatState {
 
     void stop() {
         {
-            std::lock_guard<std::mutex> lock(m);
+            std::unique_lock<std::mutex> lock(m);
             stopping = true;
+            changed.notify_all();
+            // Each stream first sends what it has not yet sent (the game's
+            // end among it) and ends cleanly; a page that reads nothing is
+            // not waited for long.
+            changed.wait_for(lock, STREAM_DRAIN, [this] { return streams == 0; });
         }
-        changed.notify_all();
         server.stop();
         if (server_thread.joinable()) server_thread.join();
         if (reader.joinable()) reader.join();
@@ -220,7 +226,7 @@ void on_progress(HumanSeatState* st, const GameRecord& r, bool over) {
         st->push("game", start);
     }
     size_t count = 0, ends = 0;
-    std::array<int, 2> total{};
+    std::array<int, 2> total = r.start ? r.start->score : std::array<int, 2>{};
     for (const EndRecord& e : r.ends) {
         for (const ShotRecord& s : e.shots) {
             if (count++ < st->shots_sent) continue;
@@ -307,6 +313,7 @@ void serve_events(HumanSeatState* st, const httplib::Request& req, httplib::Resp
         "text/event-stream",
         [st, cursor, hello](size_t, httplib::DataSink& sink) {
             std::string out;
+            bool last = false;
             {
                 std::unique_lock<std::mutex> lock(st->m);
                 bool first = !cursor->hello;
@@ -319,11 +326,9 @@ void serve_events(HumanSeatState* st, const httplib::Request& req, httplib::Resp
                                cursor->next < st->events.size();
                     });
                 }
-                if (st->stopping) {
-                    // Ended cleanly, so the page reads all it was sent.
-                    sink.done();
-                    return true;
-                }
+                // The seat closing: what is left to send goes first (a game
+                // that has just ended), then the stream ends.
+                last = st->stopping;
                 if (cursor->game != st->game) {
                     cursor->game = st->game;
                     cursor->next = 0;
@@ -333,8 +338,11 @@ void serve_events(HumanSeatState* st, const httplib::Request& req, httplib::Resp
                 // What came before is the game so far; what follows happens now.
                 if (first) out += event_frame("live", json::object());
             }
-            if (out.empty()) out = ": alive\n\n";
-            return sink.write(out.data(), out.size());
+            if (out.empty() && !last) out = ": alive\n\n";
+            if (!out.empty() && !sink.write(out.data(), out.size())) return false;
+            // Ended cleanly, so the page reads all it was sent.
+            if (last) sink.done();
+            return true;
         },
         [st, controls](bool) {
             std::lock_guard<std::mutex> lock(st->m);

@@ -23,7 +23,10 @@ struct SeatTurn {
 
 // What the seat must answer to a command line (without its line break):
 // READYOK to ISREADY, nothing to the rest. Every command updates `turn`;
-// a line the seat cannot read leaves it as it was.
+// a line the seat cannot read leaves it as it was. SENDINFO asks for INFO
+// lines, which a person's seat has none of: it is read and left unanswered,
+// as a player of the plain protocol does, and so is the SCORE that tells a
+// game from a start position its lead.
 std::string_view read_seat_command(std::string_view line, SeatTurn& turn);
 
 // The side that holds the hammer in the end being played.

@@ -64,6 +64,7 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
         int index = to_play[slot];
         GameSetup game = setup.game;
         game.rules = match_game_rules(setup.game.rules, index);
+        if (!setup.positions.empty()) game.start = match_game_start(setup.positions, index);
         game.cancel_fd = stop_fd;
         if (!game.log_dir.empty()) {
             game.log_tag = "game" + std::to_string(index + 1) + ".";
@@ -72,7 +73,7 @@ void worker(const MatchSetup& setup, const std::vector<int>& to_play, std::atomi
                     "pairing" + std::to_string(setup.tag.pairing + 1) + "." + game.log_tag;
         }
         GameInMatch where{index, setup.games, match_game_seed(setup.seed, index),
-                          game.rules.first_hammer, setup.tag};
+                          game.start ? game.start->hammer : game.rules.first_hammer, setup.tag};
         if (setup.output) setup.output->game_started(where);
         GameRecord record = play_game(game, where.seed);
         FinishedGame done{outcome_of(record), {}, record.log_error};
@@ -167,7 +168,12 @@ struct Coordinator {
         c.total = shard_games(setup.shard, setup.games);
         c.played = summary.played;
         c.to_play = static_cast<int>(to_play.size());
-        c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto now = std::chrono::steady_clock::now();
+        c.seconds = std::chrono::duration<double>(now - start).count();
+        const RunAround& around = setup.around;
+        c.run_played = around.played_before + c.played;
+        c.run_to_play = around.played_before + c.to_play + around.to_play_after;
+        c.run_seconds = std::chrono::duration<double>(now - around.start.value_or(start)).count();
         setup.output->interval_report(c, setup.tag, summary.games, last);
     }
 };

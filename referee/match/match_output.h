@@ -27,6 +27,9 @@ struct ProgressCounts {
     int done = 0, total = 0;     // games of the match known so far, and planned
     int played = 0, to_play = 0; // games of this run finished, and to be played in it
     double seconds = 0.0;        // since this run began
+    // In a tournament, the same three of its whole run, over every pairing.
+    int run_played = 0, run_to_play = 0;
+    double run_seconds = 0.0;
 };
 
 class MatchOutput {

@@ -26,6 +26,13 @@ inline constexpr int MAX_TOURNAMENT_PAIRINGS =
 // is replayed by a single game on its seed (with its hammer).
 uint64_t match_game_seed(uint64_t match_seed, int index);
 
+// The match seed of pairing `pairing` (from 0) of the tournament on
+// `tournament_seed`: a hash of both, so that every pairing meets luck of its
+// own. Were the pairings to share their seeds, deterministic players would
+// replay the same games in every pairing, side A's result each time, and
+// the ratings would count those copies as independent games.
+uint64_t pairing_match_seed(uint64_t tournament_seed, int pairing);
+
 // A fixed part of a match, for playing one match on many machines: shard k
 // of n (from 1) holds the game pairs p with p mod n = k - 1, both games of
 // each, so a pair never straddles two shards and every shard gets early and

@@ -6,6 +6,7 @@
 #include "referee/game/game_record.h"
 #include "referee/match/match_plan.h"
 #include "referee/match/match_results.h"
+#include "referee/match/position_suite.h"
 
 #include <array>
 #include <cstdint>
@@ -16,16 +17,19 @@
 namespace referee {
 
 // A game's place in a tournament: the pairing (from 0) whose match it
-// belongs to and the names of its players. A pairing of -1: a plain match.
+// belongs to and the names of its players. A pairing of -1: a plain match,
+// whose players have names only when they were given some.
 struct PairingTag {
     int pairing = -1;
     int pairings = 0;                 // of the tournament
     std::array<std::string, 2> names; // by side (index_of)
+    uint64_t seed = 0;                // the tournament's, the pairing's match seed drawn from it
 };
 
 // The line of game `index` of the match on `match_seed`, with its line feed;
-// in a tournament with its pairing and names in front. It holds the shots'
-// traces when the record still does (see drop_traces).
+// in a tournament with its pairing, names and the tournament's seed in front,
+// in a match with names given those names.
+// It holds the shots' traces when the record still does (see drop_traces).
 std::string match_record_line(const GameRecord& record, int index, uint64_t match_seed,
                               const PairingTag& tag = {});
 
@@ -40,11 +44,19 @@ void drop_traces(GameRecord& record);
 struct MatchIdentity {
     std::array<std::string, 2> players; // by side (index_of)
     GameRules rules;
-    std::optional<uint64_t> match_seed;
+    std::optional<uint64_t> match_seed; // in a tournament, the tournament's seed
     Shard shard;
     int games = MAX_MATCH_GAMES;
     bool games_given = false; // the size is --games, not the bound
     PairingTag tag;           // in a tournament, the pairing whose games alone are read
+    // A tournament's record from before each pairing had seeds of its own:
+    // every pairing played on the tournament's seed. Such a record is
+    // reported, but never resumed or merged with a newer one.
+    bool shared_seeds = false;
+    std::string source{}; // where it was read from ("t.jsonl line 3"); empty from options
+    // From options, the start positions of the games (empty: the empty
+    // sheet); read from a record, unknown, and each game's its own.
+    std::optional<std::vector<StartPosition>> positions{};
 };
 
 struct RecordedGame {
@@ -55,7 +67,8 @@ struct RecordedGame {
 
 struct MatchRecordRead {
     std::string error;                  // empty when the record could be taken
-    std::optional<uint64_t> match_seed; // of its games; none for an empty record
+    std::optional<uint64_t> match_seed; // of its games (a tournament's); none for an empty record
+    bool shared_seeds = false;          // a tournament's of old (see MatchIdentity)
     std::vector<RecordedGame> games;    // in the order of the file, none interrupted
     long long cut_at = -1;              // where a last line cut off mid-way begins
     bool no_line_break = false;         // the last line is whole but lacks its line break
@@ -63,14 +76,14 @@ struct MatchRecordRead {
 
 // Reads the record at `path` (a missing file reads as empty) and checks that
 // every game in it belongs to the match `identity` describes: the same
-// players, match seed, and at its index the game's seed and rules, and the
-// shard, and that its index lies within the match's size and its result,
-// totals and end scores agree and could be reached under its rules. A game
-// the referee was interrupted in is left out, to be played
-// again, and so is a last line with no line break that is not whole (the
-// referee stopped while writing it: `cut_at`); an index recorded twice, any
-// other line that is not a game record, or a game of another match is an
-// error, so that two matches are never mixed.
+// players, match seed (a tournament's lines its seed, and each the match
+// seed drawn from it for its pairing), and at its index the game's seed,
+// rules and start position (when the identity knows them), and the shard, and that its index lies
+// within the match's size and its result, totals and end scores agree and could be reached under
+// its rules. A game the referee was interrupted in is left out, to be played again, and so is a
+// last line with no line break that is not whole (the referee stopped while writing it: `cut_at`);
+// an index recorded twice, any other line that is not a game record, or a game of another match is
+// an error, so that two matches are never mixed.
 MatchRecordRead read_match_record(const std::string& path, const MatchIdentity& identity);
 
 // The same for the record of a tournament, in one pass: `identities` holds

@@ -1,5 +1,7 @@
 #include "referee/match/match_results.h"
 
+#include <algorithm>
+
 namespace referee {
 
 namespace {
@@ -19,7 +21,30 @@ GameOutcome outcome_of(const GameRecord& r) {
     for (const Fault& f : r.faults)
         out.faults.emplace_back(f.side, f.kind);
     out.total = r.total;
+    for (const EndRecord& e : r.ends) {
+        if (e.complete) out.ends.push_back({e.hammer, e.points});
+        for (const ShotRecord& s : e.shots) {
+            double& longest = out.longest_reply[index_of(s.side)];
+            longest = std::max(longest, s.seconds);
+            count_info(out, s.side, s.info ? &*s.info : nullptr);
+        }
+    }
+    out.time_used = r.time_used;
+    // A game from a start position scored only the ends it played.
+    if (r.start) {
+        for (int s = 0; s < 2; ++s)
+            out.total[s] -= r.start->score[s];
+    }
     return out;
+}
+
+void count_info(GameOutcome& outcome, Side side, const ShotInfo* info) {
+    InfoSaid& said = outcome.info[index_of(side)];
+    ++said.shots;
+    if (!info) return;
+    ++said.said;
+    if (info->win) ++said.wins, said.win_sum += *info->win;
+    if (info->nodes) ++said.works, said.work_sum += static_cast<double>(*info->nodes);
 }
 
 int halves_for_a(const GameOutcome& game) {

@@ -16,12 +16,37 @@
 
 namespace referee {
 
+// A complete end as the statistics of ends count it (play_statistics.h).
+struct EndPoints {
+    Side hammer = Side::B;
+    std::array<int, 2> points{}; // by side (index_of)
+};
+
+// What one side said of its shots in a game (its INFO lines).
+struct InfoSaid {
+    int shots = 0;         // its shots
+    int said = 0;          // of them, with its info
+    int wins = 0;          // of them, with a win estimate
+    double win_sum = 0.0;  // the sum of those estimates
+    int works = 0;         // of them, with a count of its work
+    double work_sum = 0.0; // the sum of those counts
+};
+
 struct GameOutcome {
     Result result = Result::void_game;
     EndedBy ended_by = EndedBy::interrupted;
     std::vector<std::pair<Side, FaultKind>> faults;
     std::array<int, 2> total{}; // points scored in ends, by side (index_of)
+    // What the statistics of ends and clocks count; the result is the
+    // above, so two records of one game are compared without them.
+    std::vector<EndPoints> ends;           // the complete ends, in order
+    std::array<double, 2> time_used{};     // seconds, by side
+    std::array<double, 2> longest_reply{}; // seconds, by side; 0 without a shot
+    std::array<InfoSaid, 2> info{};        // by side
 };
+
+// Counts a shot of `side` with what its player said of it into `outcome`.
+void count_info(GameOutcome& outcome, Side side, const ShotInfo* info);
 
 GameOutcome outcome_of(const GameRecord& record);
 

@@ -1,5 +1,7 @@
 #include "referee/match/record_merge.h"
 
+#include "referee/match/tournament.h"
+
 #include <algorithm>
 
 namespace referee {
@@ -111,14 +113,30 @@ MergedTournament merge_tournament_records(const std::vector<std::string>& paths,
             return out;
         }
         for (MatchIdentity& id : found) {
-            if (id.tag.pairing < 0 || id.tag.pairings != pairings ||
-                id.match_seed != first->match_seed) {
-                out.error = path + ": a game of another tournament (its seed or size differ)";
+            if (id.tag.pairing < 0) {
+                out.error = path + ": a match's record, not a tournament's: report it on its own";
+                return out;
+            }
+            if (id.tag.pairings != pairings || id.match_seed != first->match_seed) {
+                out.error = id.source + ": a game of another tournament (its seed or size differ)";
+                return out;
+            }
+            if (id.shared_seeds != first->shared_seeds) {
+                const MatchIdentity& older = id.shared_seeds ? id : *first;
+                const MatchIdentity& newer = id.shared_seeds ? *first : id;
+                out.error = older.source +
+                            ": a game of an older referee's tournament, whose pairings all play "
+                            "the same seeds, with " +
+                            newer.source + ", whose pairing has seeds of its own";
                 return out;
             }
             MatchIdentity& slot = identities[static_cast<size_t>(id.tag.pairing)];
             if (slot.tag.pairing < 0) slot = std::move(id);
         }
+    }
+    if (std::string impossible = impossible_pairings(identities); !impossible.empty()) {
+        out.error = "no tournament could have played this: " + impossible;
+        return out;
     }
     for (MatchIdentity& id : identities) {
         if (planned_games) {

@@ -2,7 +2,7 @@
 // of them (in pairs of games on one seed, the first hammer swapped), played
 // one pairing after another into one record. Round robin pairs everyone
 // with everyone; a gauntlet pairs the first player with each of the others.
-// Every pairing plays the same seeds, so each meets the same luck.
+// Every pairing plays seeds of its own, drawn from the tournament's seed.
 #pragma once
 
 #include "referee/match/match.h"
@@ -27,12 +27,20 @@ struct Entrant {
 // The pairings in the order they are played; entrant `first` is side A.
 std::vector<std::array<int, 2>> tournament_pairings(TournamentKind kind, int entrants);
 
+// Why the pairings read from a record (slot p: pairing p's identity, one
+// whose pairing is -1 not recorded) are no tournament's, or empty: a player
+// paired with itself, one name for two commands, a pair met twice, or
+// pairings that fit neither a round robin nor a gauntlet of their number
+// (a player none of them should have). Names the line of the pairing at
+// fault, so that an edited record is found, not reported.
+std::string impossible_pairings(const std::vector<MatchIdentity>& pairings);
+
 struct TournamentSetup {
     TournamentKind kind = TournamentKind::round_robin;
     std::vector<Entrant> entrants;
-    // Every pairing's match: the rules, the games of each pairing, the seed,
-    // the concurrency, the record, the output and the interrupt; the
-    // players and the tag are set per pairing.
+    // Every pairing's match: the rules, the games of each pairing, the
+    // tournament's seed, the concurrency, the record, the output and the
+    // interrupt; the players, the tag and the match seed are set per pairing.
     MatchSetup match;
     std::vector<std::vector<RecordedGame>> recorded; // per pairing, from the record resumed
 };

@@ -1,5 +1,7 @@
 #include "referee/report/console_output.h"
 
+#include "referee/report/console_text.h"
+#include "referee/report/picture_names.h"
 #include "referee/report/progress_line.h"
 #include "referee/report/scoreboard.h"
 
@@ -11,9 +13,11 @@ namespace referee {
 
 namespace {
 
-// "one vs three: " in a tournament; empty in a match.
+// "one vs three: " in a tournament, as a terminal may show the names;
+// empty in a match.
 std::string pairing_names(const PairingTag& tag) {
-    return tag.pairing < 0 ? std::string() : tag.names[0] + " vs " + tag.names[1] + ": ";
+    if (tag.pairing < 0) return {};
+    return console_text(tag.names[0]) + " vs " + console_text(tag.names[1]) + ": ";
 }
 
 } // namespace
@@ -68,14 +72,9 @@ void ConsoleOutput::game_finished(const GameInMatch& game, const GameRecord& rec
     if (!pictures.html_path.empty() || !pictures.svg_dir.empty()) {
         // Outside the lock: each game's pictures are files of their own.
         std::vector<std::string> written;
-        if (game.tag.pairing >= 0) {
-            // A tournament's players are known by the names given them.
-            GameRecord named = record;
-            named.players = game.tag.names;
-            write_game_pictures(named, pictures, game.index + 1, game.games, written, error);
-        } else {
-            write_game_pictures(record, pictures, game.index + 1, game.games, written, error);
-        }
+        GameRecord shown = record;
+        shown.players = picture_players(record.players, game.tag.names);
+        write_game_pictures(shown, pictures, game.index + 1, game.games, written, error);
     }
     std::lock_guard lock(mutex_);
     if (picture_error_.empty()) picture_error_ = error;
@@ -91,7 +90,7 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingT
         auto now = std::chrono::steady_clock::now();
         if (last || now - last_drawn_ >= std::chrono::milliseconds(200)) {
             last_drawn_ = now;
-            std::string line = format_progress(counts, tally_match(games));
+            std::string line = format_progress(counts, tally_match(games), tag);
             if (last) {
                 finish_progress(line);
             } else {
@@ -107,9 +106,7 @@ void ConsoleOutput::interval_report(const ProgressCounts& counts, const PairingT
     // Not at the end: the table follows.
     if (due && settings_.out && !last && counts.done < counts.total) {
         reported_ = counts.done;
-        std::string names;
-        if (tag.pairing >= 0) names = " (" + tag.names[0] + " vs " + tag.names[1] + ")";
-        write_line("Progress" + names + ": " + format_progress(counts, tally_match(games)) + "\n");
+        write_line("Progress: " + format_progress(counts, tally_match(games), tag) + "\n");
     }
 }
 

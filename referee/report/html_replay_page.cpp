@@ -98,6 +98,7 @@ nlohmann::ordered_json shot_page_json(const ShotRecord& s, int end_number, Side 
         {"stones", stones_json(s.stones.data())},
         {"lie", {{"A", lying.a}, {"B", lying.b}}},
     };
+    if (s.info) shot["info"] = shot_info_json(*s.info);
     if (!s.trace.empty()) shot["motion"] = motion_json(s.trace);
     return shot;
 }
@@ -105,6 +106,7 @@ nlohmann::ordered_json shot_page_json(const ShotRecord& s, int end_number, Side 
 nlohmann::ordered_json replay_page_data(const GameRecord& r) {
     json ends = json::array();
     std::array<int, 2> total{}; // after each end, by side
+    if (r.start) total = r.start->score;
     for (const EndRecord& e : r.ends) {
         json shots = json::array();
         for (const ShotRecord& s : e.shots)
@@ -133,6 +135,7 @@ nlohmann::ordered_json replay_page_data(const GameRecord& r) {
         {"result_line", format_result_line(r)},
         {"faults", faults_json(r.faults)},
     };
+    if (r.start) out["start"] = start_position_json(*r.start, true);
     if (!r.error.empty()) out["error"] = r.error;
     return out;
 }

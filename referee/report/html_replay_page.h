@@ -16,8 +16,9 @@ namespace referee {
 
 // What the page is given: players, rules, the sheet's measures, every end and
 // shot with the stones after it (the same numbers as the JSON record), the
-// lie and score so far after each shot, and each shot's motion when the
-// record holds traces (only the stones that moved, in millimetres).
+// lie and score so far after each shot, what its player said of it (its
+// INFO), and each shot's motion when the record holds traces (only the
+// stones that moved, in millimetres).
 nlohmann::ordered_json replay_page_data(const GameRecord& record);
 
 // One shot of an end (numbered `end_number`, `hammer` its hammer) as the

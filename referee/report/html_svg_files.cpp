@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes `text` to a temporary file beside `path` and renames it into place,
-// so a reader never finds half a picture and a failed write leaves no wreck.
+} // namespace
+
 bool write_whole_file(const std::string& path, const std::string& text, std::string& error) {
     std::string temp = path + ".part";
     FILE* f = std::fopen(temp.c_str(), "we");
@@ -34,6 +34,8 @@ bool write_whole_file(const std::string& path, const std::string& text, std::str
     }
     return ok;
 }
+
+namespace {
 
 // A folder that exists (made when missing) and can be written into.
 bool writable_dir(const std::string& dir, bool make, std::string& error) {
@@ -71,7 +73,7 @@ bool prepare_picture_targets(const PictureTargets& targets, std::string& error) 
             return false;
         }
         std::string folder = page.parent_path().empty() ? "." : page.parent_path().string();
-        if (!writable_dir(folder, false, error)) {
+        if (!writable_dir(folder, true, error)) {
             error = "--html " + targets.html_path + ": " + error;
             return false;
         }
@@ -89,6 +91,11 @@ std::string numbered_html_path(const std::string& path, int game_number) {
     std::string name =
         p.stem().string() + "-" + std::to_string(game_number) + p.extension().string();
     return (p.parent_path() / name).string();
+}
+
+std::string report_html_path(const std::string& path) {
+    fs::path p(path);
+    return (p.parent_path() / (p.stem().string() + "-report" + p.extension().string())).string();
 }
 
 std::string game_svg_dir(const std::string& dir, int game_number, int games) {

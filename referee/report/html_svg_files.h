@@ -20,18 +20,27 @@ struct PictureTargets {
 };
 
 // Checks before any game is played that its pictures can be written, so a
-// bad path costs no game: the page's folder must exist and be writable, the
-// diagrams' folder is made when missing. False with a message otherwise.
+// bad path costs no game: the page's folder and the diagrams' folder are made
+// when missing and must be writable. False with a message otherwise.
 bool prepare_picture_targets(const PictureTargets& targets, std::string& error);
 
 // The page of game `game_number` (counted from 1).
 std::string numbered_html_path(const std::string& path, int game_number);
+
+// The report page of a match whose games' pages are `path`: `path` with
+// "-report" before its extension (replay-report.html beside replay.html).
+std::string report_html_path(const std::string& path);
 
 // The diagrams' folder of game `game_number` of `games`.
 std::string game_svg_dir(const std::string& dir, int game_number, int games);
 
 // "end-01.svg" for the end counted from 0 as `end_number` 0.
 std::string end_svg_name(int end_number);
+
+// Writes `text` to a temporary file beside `path` and renames it into
+// place, so a reader never finds half a file and a failed write leaves no
+// wreck. False with "path: reason" otherwise.
+bool write_whole_file(const std::string& path, const std::string& text, std::string& error);
 
 // Writes the page and the diagrams of one game, each file whole or with an
 // error. Returns false with a message at the first failure; the paths

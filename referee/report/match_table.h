@@ -7,10 +7,23 @@
 #include "referee/match/match_results.h"
 #include "referee/match/statistics.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
 namespace referee {
+
+// By side, each player as the tables and the report page name it: its
+// command after its name when the match has names ("me (./mine)"), else its
+// command; as given, not made safe for a terminal.
+std::array<std::string, 2> match_player_labels(const std::array<std::string, 2>& commands,
+                                               const std::array<std::string, 2>& names);
+
+// "A: me (./mine)\nB: ./theirs\n": which player was which side, above the
+// table, each command after its name when the match has names (`names` both
+// empty when not); shown safe for a terminal.
+std::string format_match_players(const std::array<std::string, 2>& commands,
+                                 const std::array<std::string, 2>& names);
 
 // The table printed at the end of a match.
 std::string format_match_table(const MatchTally& tally, int planned_games,

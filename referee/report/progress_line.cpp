@@ -1,8 +1,11 @@
 #include "referee/report/progress_line.h"
 
+#include "referee/report/console_text.h"
+#include "referee/report/formatted.h"
 #include "referee/report/match_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -20,6 +23,27 @@ void write_all(const std::string& bytes) {
     }
 }
 
+// The longest a name is shown on the line, in characters: the line is to
+// stay on one row of a terminal, where it is rewritten in place.
+constexpr size_t NAME_CHARACTERS = 12;
+
+// `name` safe for a terminal, cut to NAME_CHARACTERS with an ellipsis, never
+// inside a UTF-8 character.
+std::string short_name(const std::string& name) {
+    std::string shown = console_text(name);
+    size_t characters = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((static_cast<unsigned char>(shown[i]) & 0xc0) == 0x80) continue;
+        if (++characters == NAME_CHARACTERS && i + 1 < shown.size()) {
+            size_t next = i + 1;
+            while (next < shown.size() && (static_cast<unsigned char>(shown[next]) & 0xc0) == 0x80)
+                ++next;
+            if (next < shown.size()) return shown.substr(0, i) + "\u2026";
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 std::string format_duration(double seconds) {
@@ -33,15 +57,25 @@ std::string format_duration(double seconds) {
     return buf;
 }
 
-std::string format_progress(const ProgressCounts& c, const MatchTally& t) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%d/%d games, A %.1f - B %.1f", c.done, c.total,
-                  t.side[0].wins + 0.5 * t.side[0].draws, t.side[1].wins + 0.5 * t.side[1].draws);
-    std::string out = buf;
+std::string format_progress(const ProgressCounts& c, const MatchTally& t, const PairingTag& tag) {
+    bool tournament = tag.pairing >= 0;
+    std::array<std::string, 2> sides = {"A", "B"};
+    std::string out;
+    if (tournament) {
+        sides = {short_name(tag.names[0]), short_name(tag.names[1])};
+        out = formatted("Pairing %d of %d, ", tag.pairing + 1, tag.pairings);
+    }
+    out += formatted("%d/%d games, ", c.done, c.total) + sides[0] +
+           formatted(" %.1f - ", t.side[0].wins + 0.5 * t.side[0].draws) + sides[1] +
+           formatted(" %.1f", t.side[1].wins + 0.5 * t.side[1].draws);
     EloEstimate e = estimate_elo(t.pairs);
     if (e.valid) out += ", Elo " + format_elo_estimate(e);
-    if (c.played > 0 && c.to_play > c.played) {
-        out += ", " + format_duration(c.seconds / c.played * (c.to_play - c.played)) + " left";
+    int played = tournament ? c.run_played : c.played;
+    int to_play = tournament ? c.run_to_play : c.to_play;
+    double seconds = tournament ? c.run_seconds : c.seconds;
+    if (played > 0 && to_play > played) {
+        std::string left = format_duration(seconds / played * (to_play - played)) + " left";
+        out += (tournament ? ", tournament " : ", ") + left;
     }
     return out;
 }

@@ -56,18 +56,100 @@ const view = makeSheetViews(sheet, PAINT, document.getElementById('house'),
 
 function keepShown(positions) { shown = positions; }
 
+// Marks where the shot shown was aimed, when its player said so, and once
+// the stone is at rest the line to where it stopped.
+function showAim(entry, atRest) {
+    const info = entry.shot.info;
+    const rest = entry.shot.stones[entry.shot.shot];
+    view.showCall(info && info.target ? info.target : null,
+                  atRest && inPlay(rest) ? rest : null);
+}
+
+// Each side's own win estimate at each of its shots, over the whole game,
+// with the shot shown marked; hidden when no side said one.
+const winCurve = (function() {
+    const points = {A : [], B : []};
+    shots.forEach(function(entry, i) {
+        const info = entry.shot.info;
+        if (info && info.win !== undefined) points[entry.shot.side].push([ i, info.win ]);
+    });
+    if (!points.A.length && !points.B.length) return null;
+    const svg = document.getElementById('win-curve');
+    const W = 320, H = 130, left = 34, right = 6, top = 8, bottom = 18;
+    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    const x = function(i) {
+        return left + (shots.length > 1 ? i / (shots.length - 1) : 0.5) * (W - left - right);
+    };
+    const y = function(p) { return top + (1 - p) * (H - top - bottom); };
+    [0, 0.5, 1].forEach(function(p) {
+        svgElement('line', {x1 : left, x2 : W - right, y1 : y(p), y2 : y(p), stroke : '#ccc'}, svg);
+        svgElement('text', {x : left - 4, y : y(p) + 3, 'text-anchor' : 'end'}, svg).textContent =
+            (p * 100) + '%';
+    });
+    // The first shot of each end, numbered.
+    data.ends.forEach(function(end, e) {
+        const at = shots.findIndex(function(s) { return s.endIndex === e; });
+        if (at < 0) return;
+        svgElement('line', {x1 : x(at), x2 : x(at), y1 : top, y2 : H - bottom, stroke : '#eee'}, svg);
+        svgElement('text', {x : x(at) + 2, y : H - 5}, svg).textContent = String(end.end + 1);
+    });
+    const marker = svgElement(
+        'line',
+        {class : 'win-now', y1 : top, y2 : H - bottom, stroke : '#888', 'stroke-dasharray' : '3 2'},
+        svg);
+    ['A', 'B'].forEach(function(side) {
+        if (!points[side].length) return;
+        svgElement('polyline', {
+            class : 'win-line',
+            'data-side' : side,
+            points : points[side].map(function(p) { return x(p[0]) + ',' + y(p[1]); }).join(' '),
+            fill : 'none',
+            stroke : PAINT[side],
+            'stroke-width' : 2
+        },
+           svg);
+        points[side].forEach(function(p) {
+            const dot = svgElement('circle', {
+                cx : x(p[0]),
+                cy : y(p[1]),
+                r : 2.5,
+                fill : PAINT[side],
+                stroke : PAINT.band,
+                'stroke-width' : 0.5
+            },
+                           svg);
+            dot.addEventListener('click', function() { show(p[0], false); });
+        });
+    });
+    document.getElementById('win-figure').hidden = false;
+    return {
+        sides : Object.keys(points).filter(function(s) { return points[s].length; }),
+        mark : function(i) {
+            marker.setAttribute('x1', x(i));
+            marker.setAttribute('x2', x(i));
+        }
+    };
+})();
+
+// The stones before the shot at `index`: the end's shot before it, or for
+// the first shot of a game from a start position the position's stones.
 function stonesBefore(index) {
     const entry = shots[index];
-    if (entry.shot.shot === 0 || index === 0) return emptyStones();
-    const prev = shots[index - 1];
-    if (prev.endIndex !== entry.endIndex) return emptyStones();
-    return prev.shot.stones.map(function(p) { return p.slice(); });
+    const prev = index > 0 ? shots[index - 1] : null;
+    if (prev && prev.endIndex === entry.endIndex) {
+        return prev.shot.stones.map(function(p) { return p.slice(); });
+    }
+    if (data.start && entry.endIndex === 0 && entry.shot.shot === data.start.shot) {
+        return data.start.stones.map(function(p) { return p.slice(); });
+    }
+    return emptyStones();
 }
 
 function settle(index) {
     const entry = shots[index];
     view.settle(entry.end.hammer, entry.shot.stones, entry.shot.motion, entry.shot.shot);
     shown = entry.shot.stones.map(function(p) { return p.slice(); });
+    showAim(entry, true);
 }
 
 // Plays the shot at `index` from the stones before it to those after it,
@@ -91,7 +173,7 @@ function scoreSoFar(entry) {
         return end.total_after;
     }
     const prev = data.ends[entry.endIndex - 1];
-    return prev ? prev.total_after : {A : 0, B : 0};
+    return prev ? prev.total_after : data.start ? data.start.score : {A : 0, B : 0};
 }
 
 function endName(end) {
@@ -127,6 +209,20 @@ function showDetails() {
         document.createTextNode(' ' + sideName(shot.side) + ': ' + data.players[shot.side]));
     row('Delivered by', who);
     row('Hammer', sideName(end.hammer));
+    const info = shot.info;
+    if (info) {
+        row('Call', callText(info, sheet)).className = 'call';
+        if (info.win !== undefined) {
+            row('Win estimate', (100 * info.win).toFixed(1) + '% for ' + shot.side + ', as ' +
+                                    shot.side + ' saw it');
+        }
+        if (info.nodes !== undefined || info.time !== undefined) {
+            row('Thought', [
+                info.nodes !== undefined ? info.nodes + ' nodes' : null,
+                info.time !== undefined ? info.time.toFixed(3) + ' s' : null
+            ].filter(Boolean).join(' in '));
+        }
+    }
     const reply = document.createElement('code');
     reply.textContent = shot.reply;
     row('Reply', reply);
@@ -134,9 +230,10 @@ function showDetails() {
     const speed = Math.hypot(v.x, v.y);
     row('Shot asked for', 'release speed ' + speed.toFixed(3) + ' m/s: ' + v.x +
                               ' m/s across (x), ' + v.y + ' m/s along the sheet (y)');
-    row('Spin', v.spin + (v.spin === 0
-                              ? ': clockwise, curls to the thrower\'s right (toward smaller x)'
-                              : ': counter-clockwise, curls to the thrower\'s left (toward larger x)'));
+    row('Spin',
+        v.spin + (v.spin === 0
+                      ? ': clockwise, curls to the thrower\'s right (toward smaller x)'
+                      : ': counter-clockwise, curls to the thrower\'s left (toward larger x)'));
     row('Time', shot.seconds.toFixed(3) + ' s');
     if (shot.free_guard_zone_restored) {
         row('Free guard zone', 'a guard was removed: every stone put back, the delivered stone ' +
@@ -209,9 +306,8 @@ function fillScoreboard() {
         cell.textContent = text;
     });
     const totals = resultKnown() ? data.score : scoreSoFar(shots[current]);
-    document.querySelectorAll('#scoreboard td.total').forEach(function(cell) {
-        cell.textContent = String(totals[cell.dataset.side]);
-    });
+    document.querySelectorAll('#scoreboard td.total')
+        .forEach(function(cell) { cell.textContent = String(totals[cell.dataset.side]); });
     const known = resultKnown();
     document.getElementById('result').hidden = !known;
     document.getElementById('faults').hidden = !known;
@@ -242,6 +338,8 @@ function show(index, moving, done) {
     view.stop();
     current = index;
     showDetails();
+    showAim(shots[index], false);
+    if (winCurve) winCurve.mark(index);
     fillScoreboard();
     markScoreboard();
     updateButtons();
@@ -412,6 +510,10 @@ window.replay = {
         box.dispatchEvent(new Event('change'));
     },
     shotCount : function() { return shots.length; },
+    // The aim marked for the shot shown ([x, y] in sheet metres, or null),
+    // and the sides the win curve draws.
+    aim : function() { return view.callShown(); },
+    winSides : function() { return winCurve ? winCurve.sides : []; },
     // The stones in play as the sheet shows them now, in sheet metres.
     stones : function() {
         if (current < 0) return [];

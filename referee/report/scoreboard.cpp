@@ -44,8 +44,11 @@ std::string describe_fault(const Fault& f) {
 
 } // namespace
 
-std::string format_scoreboard(const GameRecord& r) {
-    int columns = std::max<int>(r.rules.ends, static_cast<int>(r.ends.size()));
+std::string format_scoreboard(const GameRecord& r, const std::array<std::string, 2>& names) {
+    // A column an end, by its number: a game from a start position has none
+    // for the ends before it.
+    int first = r.ends.empty() ? 0 : r.ends.front().number;
+    int columns = std::max<int>(r.rules.ends, first + static_cast<int>(r.ends.size()));
     std::string header = "End ";
     for (int e = 0; e < columns; ++e)
         header += cell(std::to_string(e + 1).c_str(), 4);
@@ -57,8 +60,8 @@ std::string format_scoreboard(const GameRecord& r) {
         for (int e = 0; e < columns; ++e) {
             std::string text;
             char mark = ' ';
-            if (e < static_cast<int>(r.ends.size())) {
-                const EndRecord& end = r.ends[e];
+            if (e >= first && e - first < static_cast<int>(r.ends.size())) {
+                const EndRecord& end = r.ends[static_cast<size_t>(e - first)];
                 text = end.complete ? std::to_string(end.points[index_of(side)]) : "-";
                 if (end.hammer == side) mark = '*';
             }
@@ -68,7 +71,10 @@ std::string format_scoreboard(const GameRecord& r) {
         row += " | " + cell(std::to_string(r.total[index_of(side)]).c_str(), 5);
         out += row + "\n";
     }
-    out += "* hammer   A: " + r.players[0] + "   B: " + r.players[1] + "\n";
+    auto player = [&](int s) {
+        return names[s].empty() ? r.players[s] : names[s] + " (" + r.players[s] + ")";
+    };
+    out += "* hammer   A: " + player(0) + "   B: " + player(1) + "\n";
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "referee/game/game_record.h"
 
+#include <array>
 #include <string>
 
 namespace referee {
@@ -10,8 +11,9 @@ namespace referee {
 // One row per side, one column per end (extra ends go on numbering), the
 // points each side scored in it, a `*` beside the side that had the hammer,
 // `-` for an end not played to its score, and the totals at the right; then
-// which command each side was.
-std::string format_scoreboard(const GameRecord& record);
+// which command each side was, after its name when `names` gives them.
+std::string format_scoreboard(const GameRecord& record,
+                              const std::array<std::string, 2>& names = {});
 
 // "Result: A wins 6-4", "Result: B wins 9-7" (the winner's points first),
 // "Result: draw 5-5",

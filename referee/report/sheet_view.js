@@ -1,14 +1,46 @@
 // The sheet as the game's pages draw it: to scale in sheet metres, seen from
 // above by a viewer at the delivering end (the back of the sheet at the top,
 // stones travelling up the picture), in a house view and a whole-sheet view,
-// with the stones numbered in their team's colours and each shot animated
-// along its trace. Shared by the replay page and the page of a person's seat.
+// with the stones numbered in their team's colours, each shot animated along
+// its trace and a player's call marked where it aimed. Shared by the replay
+// page and the page of a person's seat.
 'use strict';
+
+// An SVG element `name` with `attrs`, appended to `parent` when given.
+function svgElement(name, attrs, parent) {
+    const node = document.createElementNS('http://www.w3.org/2000/svg', name);
+    for (const key in attrs)
+        node.setAttribute(key, attrs[key]);
+    if (parent) parent.appendChild(node);
+    return node;
+}
+
+// A player's call (its INFO: kind, target, stone, spin, weight) in a
+// curler's words: the kind of shot, the stone it plays on or where it is to
+// stop, the turn and the weight.
+function callText(info, sheet) {
+    let text = info.kind || 'shot';
+    if (info.stone !== undefined) {
+        text += ' on stone ' + info.stone;
+    } else if (info.target) {
+        const dx = info.target[0] - sheet.tee[0], dy = info.target[1] - sheet.tee[1];
+        const d = Math.hypot(dx, dy);
+        text += ' to ' + (d < sheet.house_radius ? d.toFixed(2) + ' m from the tee'
+                          : dy > 0               ? (dy).toFixed(2) + ' m in front of the tee line'
+                                                 : (-dy).toFixed(2) + ' m behind the tee line');
+    }
+    if (info.spin !== undefined)
+        text += ', ' + (info.spin === 0 ? 'clockwise' : 'counter-clockwise');
+    if (info.weight !== undefined) {
+        text += ', ' + (info.weight > 0 ? 'weight ' + info.weight.toFixed(2) + ' m past the target'
+                                        : 'draw weight');
+    }
+    return text;
+}
 
 // Draws the sheet `sheet` (the pages' sheet measures) in `paint` (their
 // colours) into the two SVG elements, and returns what moves the stones.
 function makeSheetViews(sheet, paint, houseSvg, overviewSvg) {
-    const NS = 'http://www.w3.org/2000/svg';
     const R = sheet.stone_radius;
     // The house view runs from just behind the back line to just past the hog
     // line, so the stones and their numbers are as large as the screen allows;
@@ -29,13 +61,7 @@ function makeSheetViews(sheet, paint, houseSvg, overviewSvg) {
     // The side that delivers `slot`: the hammer throws the odd stones.
     function sideOfSlot(hammer, slot) { return slot % 2 === 1 ? hammer : other(hammer); }
 
-    function el(name, attrs, parent) {
-        const node = document.createElementNS(NS, name);
-        for (const key in attrs)
-            node.setAttribute(key, attrs[key]);
-        if (parent) parent.appendChild(node);
-        return node;
-    }
+    const el = svgElement;
 
     // The rings of a house centred at `tee_y`, in the pictures' colours.
     function drawRings(svg, teeY, cls) {
@@ -155,6 +181,58 @@ function makeSheetViews(sheet, paint, houseSvg, overviewSvg) {
         drawSheet(overviewSvg, 0, SHEET_END, false),
     ];
     let animation = null; // { raf } while a shot is moving
+
+    // Where a player said its shot was aimed (its INFO): a ring and cross at
+    // the target on the house view and, once the stone is at rest, a dashed
+    // line from there to where it stopped. Above the stones, so a stone on
+    // the target does not hide it.
+    const callMark = (function() {
+        const g = el('g', {class : 'call-aim', visibility : 'hidden'}, views[0].svg);
+        const style = {fill : 'none', stroke : '#222', 'stroke-width' : 0.02};
+        const gap =
+            el('line', Object.assign({class : 'aim-gap', 'stroke-dasharray' : '0.06 0.04'}, style), g);
+        const ring = el('circle', Object.assign({class : 'aim-ring', r : R}, style), g);
+        const cross = [ el('line', style, g), el('line', style, g) ];
+        return {g : g, gap : gap, ring : ring, cross : cross};
+    })();
+
+    // Marks `target` ([x, y] in sheet metres; null hides the mark), with the
+    // line to `rest`, where the stone stopped, when given.
+    function showCall(target, rest) {
+        const m = callMark;
+        if (!target) {
+            m.g.setAttribute('visibility', 'hidden');
+            return;
+        }
+        const x = across(target[0]), y = target[1];
+        m.g.setAttribute('visibility', 'visible');
+        m.g.setAttribute('data-x', target[0]);
+        m.g.setAttribute('data-y', target[1]);
+        m.ring.setAttribute('cx', x);
+        m.ring.setAttribute('cy', y);
+        const arm = R * 1.4;
+        [[ arm, 0 ], [ 0, arm ]].forEach(function(d, i) {
+            const line = m.cross[i];
+            line.setAttribute('x1', x - d[0]);
+            line.setAttribute('y1', y - d[1]);
+            line.setAttribute('x2', x + d[0]);
+            line.setAttribute('y2', y + d[1]);
+        });
+        m.gap.setAttribute('visibility', rest ? 'visible' : 'hidden');
+        if (rest) {
+            m.gap.setAttribute('x1', x);
+            m.gap.setAttribute('y1', y);
+            m.gap.setAttribute('x2', across(rest[0]));
+            m.gap.setAttribute('y2', rest[1]);
+        }
+    }
+
+    // The target marked now, [x, y], or null.
+    function callShown() {
+        const g = callMark.g;
+        if (g.getAttribute('visibility') !== 'visible') return null;
+        return [ Number(g.getAttribute('data-x')), Number(g.getAttribute('data-y')) ];
+    }
 
     // Puts the stones of an end whose hammer is `hammer` at `positions`
     // (16 [x, y]), the delivered one marked.
@@ -308,6 +386,8 @@ function makeSheetViews(sheet, paint, houseSvg, overviewSvg) {
         animating : function() { return animation !== null; },
         sideOfSlot : sideOfSlot,
         sheetPoint : sheetPoint,
+        showCall : showCall,
+        callShown : callShown,
         houseSvg : houseSvg,
     };
 }

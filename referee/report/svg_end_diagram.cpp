@@ -76,14 +76,14 @@ std::string side_colour_name(Side s) {
     return s == Side::A ? "A (red)" : "B (yellow)";
 }
 
-// A long command keeps its end, where the program's name is, after an
-// ellipsis; the cut never falls inside a UTF-8 sequence.
+// A long name keeps its start (where a short command has its program's
+// name), then an ellipsis; the cut never falls inside a UTF-8 sequence.
 std::string fit_name(const std::string& name) {
     if (name.size() <= MAX_NAME_BYTES) return name;
-    size_t from = name.size() - (MAX_NAME_BYTES - 1);
-    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xc0) == 0x80)
-        ++from;
-    return "\u2026" + name.substr(from);
+    size_t to = MAX_NAME_BYTES - 1;
+    while (to > 0 && (static_cast<unsigned char>(name[to]) & 0xc0) == 0x80)
+        --to;
+    return name.substr(0, to) + "\u2026";
 }
 
 std::string side_name(const GameRecord& r, Side s) {
@@ -165,7 +165,8 @@ std::string svg_end_diagram(const GameRecord& r, size_t end_index) {
     const double top = view_top - HEADER, height = bottom - top;
     const double px_per_metre = 120;
 
-    std::array<int, 2> total{}; // by side
+    std::array<int, 2> total{}; // by side, from the score the game started with
+    if (r.start) total = r.start->score;
     for (size_t e = 0; e <= end_index; ++e) {
         for (int side = 0; side < 2; ++side)
             total[side] += r.ends[e].points[side];

@@ -1,6 +1,8 @@
 #include "referee/report/tournament_table.h"
 
 #include "referee/match/ratings.h"
+#include "referee/report/console_text.h"
+#include "referee/report/formatted.h"
 #include "referee/report/match_table.h"
 
 #include <algorithm>
@@ -11,16 +13,27 @@ namespace referee {
 
 namespace {
 
-template <typename... Args> std::string text(const char* format, Args... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
+// The longest a name is shown in the tables; longer ones are cut, and
+// named in full below them.
+constexpr size_t NAME_WIDTH = 24;
+
+// The characters of the UTF-8 text `s`, as a terminal gives each a column
+// (wide ones aside): its bytes that do not continue a character.
+size_t characters(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xc0) != 0x80;
+    return n;
 }
 
-// `s` padded with spaces to `width` columns, or cut to it.
+// `s` padded with spaces to `width` characters, or cut to it.
 std::string column(const std::string& s, size_t width) {
-    if (s.size() >= width) return s.substr(0, width);
-    return s + std::string(width - s.size(), ' ');
+    size_t n = 0, cut = 0;
+    for (; cut < s.size(); ++cut) {
+        bool starts = (static_cast<unsigned char>(s[cut]) & 0xc0) != 0x80;
+        if (starts && n++ == width) break;
+    }
+    return s.substr(0, cut) + std::string(width - std::min(width, characters(s)), ' ');
 }
 
 double points_of(const SideTally& side) {
@@ -36,9 +49,14 @@ int games_of(const SideTally& side) {
 std::string format_tournament_tables(const std::vector<std::string>& names,
                                      const std::vector<PairingResult>& pairings) {
     size_t n = names.size();
-    size_t width = 4;
+    // As a terminal may show them; players are told apart by their numbers,
+    // which both tables give, however alike their names are once cut.
+    std::vector<std::string> shown;
     for (const std::string& name : names)
-        width = std::max(width, std::min<size_t>(name.size(), 24));
+        shown.push_back(console_text(name));
+    size_t width = 4;
+    for (const std::string& name : shown)
+        width = std::max(width, std::min(characters(name), NAME_WIDTH));
     // points[i][j] and games[i][j]: of i against j; -1 games: never paired.
     std::vector<std::vector<double>> points(n, std::vector<double>(n, 0.0));
     std::vector<std::vector<int>> games(n, std::vector<int>(n, -1));
@@ -58,14 +76,14 @@ std::string format_tournament_tables(const std::vector<std::string>& names,
                       "scored)\n";
     out += std::string(width + 4, ' ');
     for (size_t j = 0; j < n; ++j)
-        out += text("%10zu", j + 1);
+        out += formatted("%10zu", j + 1);
     out += "\n";
     for (size_t i = 0; i < n; ++i) {
-        out += text("%2zu  ", i + 1) + column(names[i], width);
+        out += formatted("%2zu  ", i + 1) + column(shown[i], width);
         for (size_t j = 0; j < n; ++j) {
             std::string cell =
-                i == j || games[i][j] < 0 ? "-" : text("%g/%d", points[i][j], games[i][j]);
-            out += text("%10s", cell.c_str());
+                i == j || games[i][j] < 0 ? "-" : formatted("%g/%d", points[i][j], games[i][j]);
+            out += formatted("%10s", cell.c_str());
         }
         out += "\n";
     }
@@ -76,7 +94,8 @@ std::string format_tournament_tables(const std::vector<std::string>& names,
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return ratings[a].elo > ratings[b].elo; });
     out += "Ratings (Elo by maximum likelihood, mean 0, with 95% intervals)\n";
-    out += "Rank  " + column("Name", width) + "      Elo   95% interval     Games  Points  Score\n";
+    out += "Rank    #  " + column("Name", width) +
+           "      Elo   95% interval     Games  Points  Score\n";
     for (size_t r = 0; r < n; ++r) {
         size_t i = order[r];
         int played = 0;
@@ -91,13 +110,19 @@ std::string format_tournament_tables(const std::vector<std::string>& names,
         interval += ", ";
         interval += format_elo(rating.elo + rating.margin);
         interval += "]";
-        std::string score = played > 0 ? text("%.1f%%", 100.0 * scored / played) : "-";
-        out += text("%4zu  ", r + 1) + column(names[i], width) +
-               text(" %8s  %-16s %6d %7.1f %6s\n", format_elo(rating.elo).c_str(), interval.c_str(),
-                    played, scored, score.c_str());
+        std::string score = played > 0 ? formatted("%.1f%%", 100.0 * scored / played) : "-";
+        out += formatted("%4zu  %3zu  ", r + 1, i + 1) + column(shown[i], width) +
+               formatted(" %8s  %-16s %6d %7.1f %6s\n", format_elo(rating.elo).c_str(),
+                         interval.c_str(), played, scored, score.c_str());
     }
-    out += text("(the ratings pull towards the mean by %g virtual draws a player against it)\n",
-                VIRTUAL_DRAWS);
+    out +=
+        formatted("(the ratings pull towards the mean by %g virtual draws a player against it)\n",
+                  VIRTUAL_DRAWS);
+    std::string cut;
+    for (size_t i = 0; i < n; ++i) {
+        if (characters(shown[i]) > NAME_WIDTH) cut += formatted("%2zu  ", i + 1) + shown[i] + "\n";
+    }
+    if (!cut.empty()) out += "Names cut above, in full:\n" + cut;
     return out;
 }
 

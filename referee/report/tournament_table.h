@@ -18,7 +18,9 @@ struct PairingResult {
     MatchTally tally;
 };
 
-// The crosstable and the ratings of the players `names`.
+// The crosstable and the ratings of the players `names`, each by its number
+// (from 1) and its name, cut to 24 characters; a name that was cut follows
+// in full. Control characters in names are shown as escapes.
 std::string format_tournament_tables(const std::vector<std::string>& names,
                                      const std::vector<PairingResult>& pairings);
 

@@ -3,12 +3,13 @@
 // one of the person's stones by clicking on the sheet and the call's
 // controls, and the record must hold those shots as the page threw them. A
 // second tab only watches. A second game is left by closing its page: it
-// ends as a loss on time, its record intact. Any console error, page error
-// or request that leaves the seat's server fails the test.
+// ends as a loss on time, its record intact; against the search, its calls
+// are shown beside its shots. Any console error, page error or request that
+// leaves the seat's server fails the test.
 //
-// Environment: MATCH_EXE, PLAYER_EXE (default: build/bin/...), CHROMIUM
-// (default: `which chromium`), OUT_DIR for the records and a screenshot
-// (default build/browser-test).
+// Environment: MATCH_EXE, PLAYER_EXE, SEARCH_EXE (default: build/bin/...),
+// CHROMIUM (default: `which chromium`), OUT_DIR for the records and a
+// screenshot (default build/browser-test).
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -21,6 +22,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const match = process.env.MATCH_EXE || path.join(root, 'build/bin/curling-match');
 const player = process.env.PLAYER_EXE || path.join(root, 'build/bin/curling-player');
 const outDir = path.resolve(process.env.OUT_DIR || path.join(root, 'build/browser-test'));
+const search = process.env.SEARCH_EXE || path.join(path.dirname(player), 'curling-player-search');
 const TEE = {x : 2.375, y : 4.88};
 
 function chromiumPath() {
@@ -222,6 +224,66 @@ test('a page closed mid-game loses on time, and the record is intact', async () 
     assert.match(record.faults[0].detail, /page was closed/);
     assert.equal(record.ends[0].shots.length, 2, 'the shots before it stand');
 });
+
+test('a program that says its calls has them shown beside its shot and its aim marked',
+     async () => {
+         const recordPath = path.join(outDir, 'human-info.jsonl');
+         fs.rmSync(recordPath, {force : true});
+         const game = startGame([
+             '--ends', '1', '--seed', '6', '--record', recordPath, '--human-time', '15', 'human',
+             `${search} --nodes 3000`
+         ]);
+         const page = await openSeat(await game.address);
+         assert.ok(await waitForTurn(page));
+         await throwStone(page, TEE.x, TEE.y, 'draw', 0);
+         // The search's reply is shown before the person's next stone.
+         assert.ok(await waitForTurn(page));
+         const details = await page.innerText('#details');
+         const marked = await page.evaluate(() => window.seat.call());
+         await page.close();
+         assert.equal(await game.exited, 0);
+         const record = JSON.parse(fs.readFileSync(recordPath, 'utf8').trim());
+         const reply = record.ends[0].shots[1];
+         assert.equal(reply.side, 'B');
+         assert.ok(reply.info, 'the search said its call');
+         assert.match(details, new RegExp(`Its call\\s+${reply.info.kind}`));
+         assert.match(details, /Its win estimate\s+\d+\.\d%/);
+         assert.deepEqual(marked, reply.info.target ?? null);
+         assert.equal(record.ends[0].shots[0].info, undefined, 'a person says no call');
+     });
+
+test('a game from a start position shows its stones and score, and the person throws on',
+     async () => {
+         const recordPath = path.join(outDir, 'human-position.jsonl');
+         const positionsPath = path.join(outDir, 'human-position-start.jsonl');
+         fs.rmSync(recordPath, {force : true});
+         const stones = Array.from({length : 16}, () => [ 0, 0 ]);
+         stones[0] = [ TEE.x, TEE.y ];
+         stones[1] = [ 2.0, 5.5 ];
+         stones[3] = [ 2.8, 6.2 ];
+         const position = {name : 'A to throw, two down', end : 9, score : {A : 3, B : 5},
+                           hammer : 'B', shot : 4, stones};
+         fs.writeFileSync(positionsPath, JSON.stringify(position) + '\n');
+         const game = startGame([
+             '--positions', positionsPath, '--positions-play', 'end', '--games', '1', '--seed', '2',
+             '--record', recordPath, '--human-time', '15', 'human', player
+         ]);
+         const page = await openSeat(await game.address);
+         assert.ok(await waitForTurn(page));
+         assert.deepEqual((await state(page)).asked, {end : 9, shot : 4});
+         assert.deepEqual(await page.evaluate(() => window.seat.stones()), stones);
+         const total = (side) => page.textContent(`#scoreboard td.total[data-side="${side}"]`);
+         assert.equal(await total('A'), '3');
+         assert.equal(await total('B'), '5');
+         await throwStone(page, TEE.x - 0.4, TEE.y + 0.3, 'draw', 1);
+         assert.ok(await waitForTurn(page));
+         await page.close();
+         assert.equal(await game.exited, 0);
+         const record = JSON.parse(fs.readFileSync(recordPath, 'utf8').trim());
+         assert.equal(record.start.shot, 4);
+         const first = record.ends[0].shots[0];
+         assert.deepEqual([ record.ends[0].end, first.shot, first.side ], [ 9, 4, 'A' ]);
+     });
 
 test('no console error, page error or request left the seat', () => {
     assert.deepEqual(problems, []);

@@ -27,6 +27,11 @@ const screenshotPath = path.join(outDir, 'replay.png');
 const curlPagePath = path.join(outDir, 'curl.html');
 const curlSvgDir = path.join(outDir, 'curl-svg');
 const curlRecordPath = path.join(outDir, 'curl.jsonl');
+// A one-end game of the search, which says what it thinks of each shot, and
+// the rule set, which says nothing.
+const search = process.env.SEARCH_EXE || path.join(path.dirname(player), 'curling-player-search');
+const infoPagePath = path.join(outDir, 'info.html');
+const infoRecordPath = path.join(outDir, 'info.jsonl');
 const curlPlayer = `#!/bin/sh
 while read -r line; do
     case "$line" in
@@ -89,6 +94,13 @@ before(async () => {
                  [
                      '--ends', '1', '--spread', '0', '--html', curlPagePath, '--svg', curlSvgDir,
                      '--record', curlRecordPath, script, script
+                 ],
+                 {stdio : [ 'ignore', 'ignore', 'inherit' ]});
+
+    execFileSync(match,
+                 [
+                     '--seed', '5', '--ends', '1', '--html', infoPagePath, '--record',
+                     infoRecordPath, `${search} --nodes 3000`, player
                  ],
                  {stdio : [ 'ignore', 'ignore', 'inherit' ]});
 
@@ -202,7 +214,11 @@ test('details, scoreboard and legend show the game, markup as plain text', async
     assert.match(details, score);
     const totals = await page.$$eval('#scoreboard td.total', (n) => n.map((c) => c.textContent));
     assert.deepEqual(totals, [ String(record.score.A), String(record.score.B) ]);
-    assert.ok((await page.textContent('#legend')).includes(markup));
+    // The legend names the player by the short form of its command, whose
+    // words lose a path's folders ("</b>" reads as one): the markup up to
+    // there, as text.
+    const shortened = markup.slice(0, markup.indexOf('"'));
+    assert.ok((await page.textContent('#legend')).includes(shortened));
     assert.equal(await page.$('#injected'), null);
     await page.screenshot({path : screenshotPath, fullPage : true});
     assert.ok(fs.statSync(screenshotPath).size > 10000);
@@ -397,6 +413,41 @@ test('a clockwise draw curls to the thrower\'s right, on the page and in the dia
         assert.ok(svgStone.x > svgCentre.x + 50, JSON.stringify({svgStone, svgCentre}));
         assert.ok(back.y < tee.y);
         assert.match(await view.textContent('text.view'), /delivering end/);
+    } finally {
+        await view.close();
+    }
+});
+
+test('a side that says its call shows it, its aim and its win curve', async () => {
+    assert.equal(await page.isHidden('#win-figure'), true, 'no curve where no side said a win');
+    const infoRecord = JSON.parse(fs.readFileSync(infoRecordPath, 'utf8').trim());
+    const shots = infoRecord.ends[0].shots;
+    const view = await browser.newPage({viewport : {width : 1280, height : 900}});
+    view.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+    try {
+        await view.goto(pathToFileURL(infoPagePath).href);
+        await view.waitForFunction(() => window.replay !== undefined);
+        const goTo = (shot) => view.evaluate((s) => window.replay.goTo(0, s, false), shot);
+        for (const shot of shots) {
+            await goTo(shot.shot);
+            const details = await view.innerText('#details');
+            if (shot.side === 'A') {
+                assert.ok(shot.info, `the search's call of shot ${shot.shot} is in the record`);
+                assert.deepEqual(await view.evaluate(() => window.replay.aim()), shot.info.target);
+                assert.match(details, new RegExp(`Call\\s+${shot.info.kind}`));
+                assert.match(details, /Win estimate\s+\d+\.\d% for A/);
+            } else {
+                assert.equal(shot.info, undefined);
+                assert.equal(await view.evaluate(() => window.replay.aim()), null);
+                assert.doesNotMatch(details, /Call|Win estimate/);
+            }
+        }
+        assert.equal(await view.isVisible('#win-figure'), true);
+        assert.deepEqual(await view.evaluate(() => window.replay.winSides()), [ 'A' ]);
+        assert.equal((await view.$$('#win-curve circle')).length,
+                     shots.filter((s) => s.info && s.info.win !== undefined).length);
+        await goTo(shots.filter((s) => s.side === 'A').pop().shot);
+        await view.screenshot({path : path.join(outDir, 'info.png'), fullPage : true});
     } finally {
         await view.close();
     }

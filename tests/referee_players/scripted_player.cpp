@@ -124,6 +124,23 @@ void on_go() {
         reply("BESTSHOT 0.05");
         hang();
     }
+    // The INFO extension, told and garbled: every shot of these is played.
+    if (mode == "info")
+        reply("INFO kind draw target 2.375 4.880 weight 0 spin 1 win 0.25 nodes 100 time 0.01\n"
+              "INFO kind take-out target 2.4 4.9 stone " +
+              std::to_string(shot_index > 0 ? shot_index - 1 : 0) +
+              " weight 1.5 spin 0 win 0.625 nodes 12000 time 0.5\n");
+    if (mode == "info_long") reply("INFO kind draw" + std::string(300, '0') + "\n");
+    if (mode == "info_huge") reply("INFO kind draw " + std::string(200000, 'x') + "\n");
+    if (mode == "info_many")
+        for (int i = 0; i < 300; ++i)
+            reply("INFO kind draw target 2.375 4.880 win 0.5\n");
+    if (mode == "info_bad") reply("INFO kind draw win 1.5\n");
+    if (mode == "info_order") reply("INFO win 0.5 kind draw\n");
+    if (mode == "info_after") {
+        reply(good_shot(shot_index) + "\n");
+        return reply("INFO kind draw win 0.5\n");
+    }
     if (mode == "slow") usleep(300000);
     if (mode == "flood") flood_stderr(256 * 1024);
     reply(good_shot(shot_index));
