@@ -4,9 +4,9 @@
 // the positions kept and the process's peak resident memory. Run once per
 // thread count, since the peak is the process's:
 //   build/bin/bench_tree_memory 1 30; build/bin/bench_tree_memory 4 30
+#include "search/play_out.h"
+#include "search/threads.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_rollout.h"
-#include "strategy/search_threads.h"
 
 #include <sys/resource.h>
 

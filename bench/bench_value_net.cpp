@@ -1,9 +1,9 @@
 // The value network's cost against the simulator's: one evaluation, one
 // simulated shot, and one play-out of the rest of the end (what a play-out
 // estimate spends per sample), on the same positions of 2 to 14 stones.
+#include "eval/value_net.h"
+#include "search/play_out.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_rollout.h"
-#include "strategy/value_net.h"
 
 #include <benchmark/benchmark.h>
 

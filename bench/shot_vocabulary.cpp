@@ -4,9 +4,9 @@
 // draws, guards, freezes and come-arounds thrown; each row is N deliveries
 // from one scene. The play-out rows throw the play-out policy's own reply.
 // The table shows which weights a family needs and what the searches lack.
+#include "search/play_out.h"
+#include "search/search_params.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_params.h"
-#include "strategy/search_rollout.h"
 
 #include "curling/sheet.h"
 

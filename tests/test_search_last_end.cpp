@@ -4,10 +4,10 @@
 // of shots so valued, whether one or two down, tied or ahead.
 #include "test_search_support.h"
 
-#include "strategy/game_outlook.h"
-#include "strategy/search.h"
-#include "strategy/search_candidates.h"
-#include "strategy/search_threads.h"
+#include "eval/game_outlook.h"
+#include "search/candidates.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // their positions, and the checks of a chosen shot played under the error.
 #pragma once
 
+#include "model/end_rules.h"
 #include "model/game_state.h"
+#include "search/play_out.h"
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
-#include "strategy/end_rules.h"
-#include "strategy/search_rollout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // A thread that is not back at the deadline is not waited for. The built
 // player: its threads deal their own delivery errors and still repeat, and
 // --threads 0 counts the processors it may run on.
+#include "search/threads.h"
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_threads.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // fixed amount of work repeating exactly from the same seed.
 #include "test_search_support.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/search_policy.h"
-#include "strategy/search_rollout.h"
-#include "strategy/search_threads.h"
+#include "model/end_rules.h"
+#include "search/calls.h"
+#include "search/play_out.h"
+#include "search/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // chooses removes it nearly every time under the delivery error.
 #include "test_search_support.h"
 
-#include "strategy/search.h"
-#include "strategy/search_threads.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 #include "curling/sheet.h"
 

@@ -1,7 +1,7 @@
 // The value network's C++ inference against the training script's export:
 // the exact bits that its NumPy model of the C++ arithmetic computes, and
 // PyTorch's own outputs to 1e-5, on held-out positions.
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
 #include "value_net_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include "strategy/search_params.h"
+#include "search/search_params.h"
 
 #include <algorithm>
 #include <charconv>

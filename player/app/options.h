@@ -3,7 +3,7 @@
 // is not one of these is ignored.
 #pragma once
 
-#include "strategy/search.h"
+#include "search/search.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "app/search_bench.h"
 
 #include "model/output.h"
+#include "search/search.h"
+#include "search/threads.h"
 #include "sim/shared_library.h"
-#include "strategy/search.h"
-#include "strategy/search_threads.h"
 
 #include <chrono>
 #include <cinttypes>

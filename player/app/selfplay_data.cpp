@@ -9,12 +9,12 @@
 #include "app/selfplay_output.h"
 #include "app/selfplay_progress.h"
 #include "app/selfplay_workers.h"
+#include "eval/win_table.h"
+#include "model/end_rules.h"
 #include "model/output.h"
+#include "search/play_out.h"
+#include "search/search.h"
 #include "sim/simulator_api.h"
-#include "strategy/end_rules.h"
-#include "strategy/search.h"
-#include "strategy/search_rollout.h"
-#include "strategy/win_table.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "strategy/game_outlook.h"
+#include "eval/game_outlook.h"
 
 #include "curling/rules.h"
-#include "strategy/end_rules.h"
-#include "strategy/win_table.h"
+#include "eval/win_table.h"
+#include "model/end_rules.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
 
-#include "strategy/end_rules.h"
+#include "model/end_rules.h"
 
 #include "curling/sheet.h"
 

@@ -1,10 +1,10 @@
 // The network's distribution as the search's value. Apart from
 // value_net.cpp, so that the inference alone builds without the search
 // (training/tiny_run.sh builds it against a fresh export).
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/game_outlook.h"
+#include "eval/game_outlook.h"
+#include "model/end_rules.h"
 
 double value_net_outlook_value(const GameState& state, const GameOutlook& outlook, int32_t parity) {
     if (state.shot_index >= 16) return outlook_value(outlook, end_points(state, parity));

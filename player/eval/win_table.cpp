@@ -1,4 +1,4 @@
-#include "strategy/win_table.h"
+#include "eval/win_table.h"
 
 #include <algorithm>
 #include <vector>

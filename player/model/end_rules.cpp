@@ -1,4 +1,4 @@
-#include "strategy/end_rules.h"
+#include "model/end_rules.h"
 
 #include "curling/rules.h"
 

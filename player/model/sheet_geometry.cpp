@@ -1,4 +1,4 @@
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 // The float locals keep every intermediate in single precision; the build
 // forbids contraction into fused multiply-adds, so boundary cases decide the

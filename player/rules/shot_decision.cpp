@@ -1,8 +1,8 @@
-#include "strategy/shot_decision.h"
+#include "rules/shot_decision.h"
 
-#include "strategy/sheet_geometry.h"
-#include "strategy/stone_ranking.h"
-#include "strategy/takeout_chooser.h"
+#include "model/sheet_geometry.h"
+#include "rules/stone_ranking.h"
+#include "rules/takeout_chooser.h"
 
 #include <cinttypes>
 #include <cstdint>

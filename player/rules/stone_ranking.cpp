@@ -1,6 +1,6 @@
-#include "strategy/stone_ranking.h"
+#include "rules/stone_ranking.h"
 
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 #include <utility>
 

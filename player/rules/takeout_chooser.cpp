@@ -1,6 +1,6 @@
-#include "strategy/takeout_chooser.h"
+#include "rules/takeout_chooser.h"
 
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 #include <cstring>
 

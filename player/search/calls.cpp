@@ -1,7 +1,7 @@
-#include "strategy/search_policy.h"
+#include "search/calls.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/search_params.h"
+#include "model/end_rules.h"
+#include "search/search_params.h"
 
 #include "curling/sheet.h"
 

@@ -1,7 +1,7 @@
-#include "strategy/search_leaf.h"
+#include "search/leaf_value.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
+#include "model/end_rules.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "model/game_state.h"
+#include "search/play_out.h"
+#include "search/search.h"
 #include "sim/simulator_api.h"
-#include "strategy/search.h"
-#include "strategy/search_rollout.h"
 
 #include <cstdint>
 

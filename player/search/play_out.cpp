@@ -1,7 +1,7 @@
-#include "strategy/search_rollout.h"
+#include "search/play_out.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/search_params.h"
+#include "model/end_rules.h"
+#include "search/search_params.h"
 
 #include "curling/rng.h"
 #include "curling/rules.h"

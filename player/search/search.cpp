@@ -1,11 +1,11 @@
-#include "strategy/search.h"
+#include "search/search.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/search_rollout.h"
-#include "strategy/search_threads.h"
-#include "strategy/shot_decision.h"
-#include "strategy/time_manager.h"
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
+#include "model/end_rules.h"
+#include "rules/shot_decision.h"
+#include "search/play_out.h"
+#include "search/threads.h"
+#include "search/time_manager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,12 +5,12 @@
 // as many threads as they give, each with its own library instance.
 #pragma once
 
+#include "eval/game_outlook.h"
 #include "model/game_state.h"
 #include "model/output.h"
 #include "model/shot_records.h"
+#include "search/candidates.h"
 #include "sim/simulator_api.h"
-#include "strategy/game_outlook.h"
-#include "strategy/search_candidates.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "strategy/search_params.h"
+#include "search/search_params.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "strategy/search_threads.h"
+#include "search/threads.h"
 
+#include "search/search.h"
+#include "search/tree.h"
 #include "sim/shared_library.h"
-#include "strategy/search.h"
-#include "strategy/search_tree.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "model/game_state.h"
+#include "search/candidates.h"
+#include "search/search.h"
 #include "sim/simulator_api.h"
-#include "strategy/search.h"
-#include "strategy/search_candidates.h"
 
 #include <chrono>
 #include <cstdint>

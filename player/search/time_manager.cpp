@@ -1,4 +1,4 @@
-#include "strategy/time_manager.h"
+#include "search/time_manager.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "strategy/search_tree.h"
+#include "search/tree.h"
 
-#include "strategy/search.h"
-#include "strategy/search_leaf.h"
-#include "strategy/search_params.h"
-#include "strategy/search_policy.h"
-#include "strategy/search_rollout.h"
+#include "search/calls.h"
+#include "search/leaf_value.h"
+#include "search/play_out.h"
+#include "search/search.h"
+#include "search/search_params.h"
 
 #include <algorithm>
 #include <chrono>
