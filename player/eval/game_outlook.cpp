@@ -43,3 +43,11 @@ double outlook_value(const GameOutlook& o, int32_t points) {
         physics::next_hammer(o.hammer ? 0 : 1, std::max(points, 0), std::max(-points, 0));
     return win_probability(o.diff + points, o.ends_left_after, o.extra_left_after, next == 0);
 }
+
+GameOutlook outlook_of(const GameOutlook& root, int32_t root_parity, int32_t parity) {
+    if ((parity & 1) == (root_parity & 1)) return root;
+    GameOutlook o = root;
+    o.diff = -root.diff;
+    o.hammer = !root.hammer;
+    return o;
+}

@@ -17,5 +17,9 @@ struct GameOutlook {
 
 GameOutlook game_outlook(const GameState& state);
 
+// The outlook of the side of parity `parity` when `root` is that of the side
+// of parity `root_parity`: the lead changes sign and the hammer side.
+GameOutlook outlook_of(const GameOutlook& root, int32_t root_parity, int32_t parity);
+
 // The side's probability of winning if this end ends with `points` for it.
 double outlook_value(const GameOutlook& outlook, int32_t points);

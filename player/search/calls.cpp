@@ -78,14 +78,6 @@ void push_come_around(const SimulatorApi& api, std::vector<Candidate>& out, cons
 
 } // namespace
 
-GameOutlook outlook_of(const GameOutlook& root, int32_t root_parity, int32_t parity) {
-    if ((parity & 1) == (root_parity & 1)) return root;
-    GameOutlook o = root;
-    o.diff = -root.diff;
-    o.hammer = !root.hammer;
-    return o;
-}
-
 void curler_calls(const SimulatorApi& api, const GameState& state, const GameOutlook& outlook,
                   std::vector<Candidate>& out) {
     const Head h = read_head(state);

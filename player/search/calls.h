@@ -2,17 +2,13 @@
 // its inner nodes (and adds to the root's candidates).
 #pragma once
 
+#include "eval/game_outlook.h"
 #include "model/game_state.h"
 #include "search/candidates.h"
-#include "search/search.h"
 #include "sim/simulator_api.h"
 
 #include <cstdint>
 #include <vector>
-
-// The outlook of the side of parity `parity` when `root` is that of the side
-// of parity `root_parity`: the lead changes sign and the hammer side.
-GameOutlook outlook_of(const GameOutlook& root, int32_t root_parity, int32_t parity);
 
 // Appends the calls for the side to deliver in `state`, best first: against
 // an opponent's shot stone the hit, the hit-and-stay, the draw and the

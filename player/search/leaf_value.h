@@ -3,12 +3,16 @@
 // one) can take the play-out's place behind the same call.
 #pragma once
 
+#include "eval/game_outlook.h"
 #include "model/game_state.h"
 #include "search/play_out.h"
-#include "search/search.h"
 #include "sim/simulator_api.h"
 
 #include <cstdint>
+
+// How the searches value the position after a sampled outcome: by playing
+// the end out, or by the value network's end-result distribution.
+enum class SearchEval { rollout, net };
 
 // What the tree needs to value positions from the root side's view.
 struct LeafContext {

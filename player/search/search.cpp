@@ -4,6 +4,7 @@
 #include "model/end_rules.h"
 #include "rules/shot_decision.h"
 #include "search/play_out.h"
+#include "search/position_seed.h"
 #include "search/threads.h"
 #include "search/time_manager.h"
 
@@ -25,23 +26,6 @@ constexpr double HARD_SHOT_SECONDS = 45.0;
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-} // namespace
-
-uint64_t position_seed(const GameState& state) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ b[i]) * 1099511628211ull;
-    };
-    mix(&state.shot_index, sizeof state.shot_index);
-    mix(&state.current_end, sizeof state.current_end);
-    mix(state.stones, sizeof state.stones);
-    return h;
-}
-
-namespace {
 
 // The weight of a sampled end point against the win probability: small
 // enough (8 points: 8e-5) to choose only between shots whose estimates are

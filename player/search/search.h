@@ -10,6 +10,7 @@
 #include "model/output.h"
 #include "model/shot_records.h"
 #include "search/candidates.h"
+#include "search/leaf_value.h"
 #include "sim/simulator_api.h"
 
 #include <cstdint>
@@ -20,10 +21,6 @@
 enum class SearchKind : uint8_t { flat, tree };
 
 struct SearchThreads;
-
-// How the search values the position after a sampled outcome: by playing
-// the end out, or by the value network's end-result distribution.
-enum class SearchEval { rollout, net };
 
 // What the program's options set: the time to think per shot, or a fixed
 // amount of work (simulations) for runs that must repeat exactly, the
@@ -56,10 +53,6 @@ struct SearchPlayer {
 
 // Forgets the game that went before (on ISREADY).
 void new_search_game(SearchPlayer& player);
-
-// A seed for the search's own choices from the position alone, so that the
-// same input gives the same shot.
-uint64_t position_seed(const GameState& state);
 
 struct SearchLimits {
     uint64_t nodes;       // stop after this many simulations; 0: by time

@@ -1,6 +1,6 @@
 #include "search/threads.h"
 
-#include "search/search.h"
+#include "search/position_seed.h"
 #include "search/tree.h"
 #include "sim/shared_library.h"
 

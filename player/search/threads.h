@@ -8,7 +8,7 @@
 
 #include "model/game_state.h"
 #include "search/candidates.h"
-#include "search/search.h"
+#include "search/leaf_value.h"
 #include "sim/simulator_api.h"
 
 #include <chrono>

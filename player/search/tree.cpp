@@ -3,7 +3,6 @@
 #include "search/calls.h"
 #include "search/leaf_value.h"
 #include "search/play_out.h"
-#include "search/search.h"
 #include "search/search_params.h"
 
 #include <algorithm>
