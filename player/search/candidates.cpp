@@ -200,9 +200,6 @@ void append_variants(const SimulatorApi& api, const Candidate& c, float step,
         v.target.x += dx;
         v.target.y += dy;
         v.power = power;
-        v.sum = 0.0;
-        v.samples = 0;
-        v.points = 0.0;
         make_shot(api, v);
         out.push_back(v);
     };

@@ -27,15 +27,13 @@ enum class ShotKind : uint8_t {
 // The kind's name as the diagnostic line shows it.
 const char* shot_kind_name(ShotKind kind);
 
-// One shot and what the samples so far say of it.
+// One shot as a curler calls it and as the library plays it; what a search
+// learns of it is kept by that search.
 struct Candidate {
     ShotKind kind;
     ShotTarget target; // the rest point of a draw, the point a hit passes through
     float power;       // 0 for a draw, else the hit's power (metres beyond the target)
     ShotVector vec;    // the shot in the library's terms
-    double sum;        // sum of the sampled win probabilities
-    uint32_t samples;
-    double points; // sum of the sampled ends' points for the side (the tie-break)
 };
 
 // Builds `c.vec` from its target and power through the library.

@@ -33,11 +33,19 @@ double seconds_since(Clock::time_point start) {
 // the shot that scores more (or gives up less) is kept.
 constexpr double POINTS_TIE_BREAK = 1e-5;
 
-double mean(const Candidate& c) {
+// A candidate of the flat search and what its samples so far say of it.
+struct Weighed {
+    Candidate shot;
+    double sum = 0.0; // of the sampled win probabilities
+    uint32_t samples = 0;
+    double points = 0.0; // of the sampled ends' points for the side (the tie-break)
+};
+
+double mean(const Weighed& c) {
     return c.samples ? (c.sum + POINTS_TIE_BREAK * c.points) / c.samples : -1.0;
 }
 
-double mean_win(const Candidate& c) {
+double mean_win(const Weighed& c) {
     return c.samples ? c.sum / c.samples : -1.0;
 }
 
@@ -54,9 +62,12 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
     const int32_t parity = state.shot_index & 1;
     SearchRng rng{position_seed(state)};
 
-    std::vector<Candidate> cands;
-    cands.reserve(1024);
-    generate_candidates(api, state, cands);
+    std::vector<Candidate> shots;
+    shots.reserve(1024);
+    generate_candidates(api, state, shots);
+    std::vector<Weighed> cands(shots.size());
+    for (size_t i = 0; i < shots.size(); ++i)
+        cands[i].shot = shots[i];
 
     SearchResult result{};
     uint64_t& sims = result.simulations;
@@ -67,10 +78,10 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
         if (limits.nodes && sims >= limits.nodes) return true;
         return seconds_since(start) >= time_limit;
     };
-    auto sample = [&](Candidate& c) {
+    auto sample = [&](Weighed& c) {
         GameState s;
         std::memcpy(&s, &state, sizeof s);
-        play_shot(api, s, c.vec, limits.spread, sims);
+        play_shot(api, s, c.shot.vec, limits.spread, sims);
         if (limits.eval == SearchEval::net) {
             c.sum += value_net_outlook_value(s, outlook, parity);
         } else {
@@ -115,11 +126,13 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
             refined = true;
             const size_t top = std::min<size_t>(3, alive.size());
             for (size_t k = 0; k < top; ++k) {
-                const size_t first = cands.size();
-                const Candidate c = cands[alive[k]];
-                append_variants(api, c, c.power > 0.0f ? 0.04f : 0.1f, cands);
-                for (size_t j = first; j < cands.size(); ++j)
-                    alive.push_back(j);
+                const Candidate c = cands[alive[k]].shot;
+                std::vector<Candidate> variants;
+                append_variants(api, c, c.power > 0.0f ? 0.04f : 0.1f, variants);
+                for (const Candidate& v : variants) {
+                    alive.push_back(cands.size());
+                    cands.push_back(Weighed{v});
+                }
             }
         }
         target *= 2;
@@ -129,7 +142,7 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
     size_t best = alive.front();
     for (size_t i : alive)
         if (mean(cands[i]) > mean(cands[best])) best = i;
-    result.best = cands[best];
+    result.best = cands[best].shot;
     result.win = std::max(0.0, mean_win(cands[best]));
     result.candidates = static_cast<uint32_t>(cands.size());
     result.seconds = seconds_since(start);

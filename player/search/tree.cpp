@@ -201,9 +201,6 @@ struct Tree {
         for (const Candidate& c : variants) {
             Action x;
             x.shot = c;
-            x.shot.sum = 0.0;
-            x.shot.samples = 0;
-            x.shot.points = 0.0;
             root.actions.push_back(std::move(x));
             activate(root, static_cast<uint32_t>(root.actions.size() - 1));
         }
