@@ -80,7 +80,7 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
     for (const SimulatorCopy& c : copies)
         apis.push_back(&c.api);
 
-    const TreeSearchResult r = run_tree_search(apis, opening(), 200000, 20.0, 0.145f);
+    const SearchResult r = run_tree_search(apis, opening(), 200000, 20.0, 0.145f);
     EXPECT_GE(r.simulations, 200000u);
     for (const SimulatorApi* api : apis)
         EXPECT_EQ(clashes(*api), 0);
@@ -150,8 +150,8 @@ TEST(SearchThreads, AThreadNotBackAtTheDeadlineDoesNotDelayTheReply) {
     });
     SearchThreadsHandle threads = start_search_threads_on({&gated}, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const TreeSearchResult r = run_tree_search(threads.get(), fast, opening(), 0,
-                                               start + std::chrono::milliseconds(100), 0.145f);
+    const SearchResult r = run_tree_search(threads.get(), fast, opening(), 0,
+                                           start + std::chrono::milliseconds(100), 0.145f);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool waited = gate_open.load();
@@ -160,7 +160,7 @@ TEST(SearchThreads, AThreadNotBackAtTheDeadlineDoesNotDelayTheReply) {
     EXPECT_FALSE(waited);
     EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(r.threads, 1u); // the caller's tree alone
-    EXPECT_GT(r.visits, 0u);
+    EXPECT_GT(r.samples, 0u);
     threads.reset();
 }
 

@@ -53,7 +53,7 @@ TEST(SearchVocabulary, RemovesALoneStoneWhenThatIsPlainlyBest) {
         EXPECT_GE(share_removing(c.state, flat.best.vec, c.target, TRIALS_REMOVING), 0.99)
             << c.what << " (flat: " << shot_kind_name(flat.best.kind) << ")";
         seed_simulator(41);
-        const TreeSearchResult tree =
+        const SearchResult tree =
             run_tree_search({&real_simulator()}, c.state, 40000, 60.0, SPREAD);
         EXPECT_GE(share_removing(c.state, tree.best.vec, c.target, TRIALS_REMOVING), 0.99)
             << c.what << " (tree: " << shot_kind_name(tree.best.kind) << ")";

@@ -93,7 +93,7 @@ uint64_t run_search_bench(const SimulatorApi& api, uint64_t nodes, bool& ok) {
         print_reply("flat", i, flat.best, flat.win);
         fold(h, &flat.best.vec, sizeof flat.best.vec);
         simulations += flat.simulations;
-        const TreeSearchResult tree = run_tree_search({&api}, positions[i], nodes, 45.0, 0.145f);
+        const SearchResult tree = run_tree_search({&api}, positions[i], nodes, 45.0, 0.145f);
         print_reply("tree", i, tree.best, tree.win);
         fold(h, &tree.best.vec, sizeof tree.best.vec);
         simulations += tree.simulations;

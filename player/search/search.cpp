@@ -1,17 +1,18 @@
 #include "search/search.h"
 
-#include "eval/value_net.h"
-#include "model/end_rules.h"
 #include "rules/shot_decision.h"
 #include "search/play_out.h"
 #include "search/position_seed.h"
+#include "search/refine.h"
+#include "search/search_params.h"
+#include "search/stop_rule.h"
 #include "search/threads.h"
 #include "search/time_manager.h"
+#include "search/utility.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -27,12 +28,6 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The weight of a sampled end point against the win probability: small
-// enough (8 points: 8e-5) to choose only between shots whose estimates are
-// all but equal, as when every one rounds to a lost or a won game, so that
-// the shot that scores more (or gives up less) is kept.
-constexpr double POINTS_TIE_BREAK = 1e-5;
-
 // A candidate of the flat search and what its samples so far say of it.
 struct Weighed {
     Candidate shot;
@@ -42,7 +37,8 @@ struct Weighed {
 };
 
 double mean(const Weighed& c) {
-    return c.samples ? (c.sum + POINTS_TIE_BREAK * c.points) / c.samples : -1.0;
+    return c.samples ? utility(c.sum, c.points, search_params().flat_point_weight) / c.samples
+                     : -1.0;
 }
 
 double mean_win(const Weighed& c) {
@@ -58,8 +54,8 @@ void new_search_game(SearchPlayer& player) {
 SearchResult run_search(const SimulatorApi& api, const GameState& state,
                         const SearchLimits& limits) {
     const Clock::time_point start = Clock::now();
-    const GameOutlook outlook = game_outlook(state);
-    const int32_t parity = state.shot_index & 1;
+    const LeafContext leaf{&api, game_outlook(state), state.shot_index & 1, limits.spread,
+                           limits.eval};
     SearchRng rng{position_seed(state)};
 
     std::vector<Candidate> shots;
@@ -70,26 +66,22 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
         cands[i].shot = shots[i];
 
     SearchResult result{};
+    result.kind = SearchKind::flat;
+    result.threads = 1;
     uint64_t& sims = result.simulations;
     // With a fixed amount of work the time is the clock's bound on it.
     const double time_limit =
         limits.nodes && !(limits.seconds > 0.0) ? HARD_SHOT_SECONDS : limits.seconds;
-    auto spent = [&] {
-        if (limits.nodes && sims >= limits.nodes) return true;
-        return seconds_since(start) >= time_limit;
-    };
+    const StopRule stop{limits.nodes, deadline_after(start, time_limit)};
     auto sample = [&](Weighed& c) {
         GameState s;
         std::memcpy(&s, &state, sizeof s);
         play_shot(api, s, c.shot.vec, limits.spread, sims);
-        if (limits.eval == SearchEval::net) {
-            c.sum += value_net_outlook_value(s, outlook, parity);
-        } else {
-            play_out_end(api, s, limits.spread, rng, sims);
-            const int32_t points = end_points(s, parity);
-            c.sum += outlook_value(outlook, points);
-            c.points += points;
-        }
+        const LeafValue v = value_leaf(leaf, s, rng, sims);
+        c.sum += v.win;
+        // The network's values carry no points, nor then do the last
+        // stone's: every sample of one search weighs alike.
+        if (limits.eval == SearchEval::rollout) c.points += v.points;
         ++c.samples;
         ++result.samples;
     };
@@ -114,7 +106,7 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
     bool refined = false, stopped = false;
     while (!stopped) {
         for (size_t i : alive) {
-            while (cands[i].samples < target && !(stopped = spent()))
+            while (cands[i].samples < target && !(stopped = should_stop(stop, sims, true)))
                 sample(cands[i]);
             if (stopped) break;
         }
@@ -124,15 +116,12 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
         alive.resize(std::max<size_t>(2, (alive.size() + 1) / 2));
         if (!refined && alive.size() <= 8) {
             refined = true;
-            const size_t top = std::min<size_t>(3, alive.size());
-            for (size_t k = 0; k < top; ++k) {
-                const Candidate c = cands[alive[k]].shot;
-                std::vector<Candidate> variants;
-                append_variants(api, c, c.power > 0.0f ? 0.04f : 0.1f, variants);
-                for (const Candidate& v : variants) {
-                    alive.push_back(cands.size());
-                    cands.push_back(Weighed{v});
-                }
+            std::vector<Candidate> best;
+            for (size_t i : alive)
+                best.push_back(cands[i].shot);
+            for (const Candidate& v : refinements(api, best, 1.0f)) {
+                alive.push_back(cands.size());
+                cands.push_back(Weighed{v});
             }
         }
         target *= 2;
@@ -144,6 +133,7 @@ SearchResult run_search(const SimulatorApi& api, const GameState& state,
         if (mean(cands[i]) > mean(cands[best])) best = i;
     result.best = cands[best].shot;
     result.win = std::max(0.0, mean_win(cands[best]));
+    result.points = cands[best].samples ? cands[best].points / cands[best].samples : 0.0;
     result.candidates = static_cast<uint32_t>(cands.size());
     result.seconds = seconds_since(start);
     return result;
@@ -168,51 +158,32 @@ void search_shot(const SimulatorApi& api, const GameState& state, SearchPlayer& 
     const SearchSettings& set = player.settings;
     const double seconds = shot_seconds(clock, set.nodes ? 0.0 : set.think_seconds, own_left);
 
-    char line[384];
+    SearchResult r;
     if (set.kind == SearchKind::tree) {
         // One deadline for every thread, from the start of this GO.
-        const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(seconds));
-        const TreeSearchResult r =
-            run_tree_search(player.threads, api, state, set.nodes, deadline, set.spread, set.eval);
-        out = r.best.vec;
-        player.game_seconds += seconds_since(start);
-        std::snprintf(line, sizeof line,
-                      "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, points %+.2f, %" PRIu32
-                      " candidates, tree %" PRIu32 " nodes depth %" PRIu32 ", %" PRIu64
-                      " descents, %" PRIu64 " simulations, %.0f simulations/s, %" PRIu32
-                      " threads, %.3f s",
-                      shot_kind_name(r.best.kind), static_cast<unsigned>(r.best.target.spin),
-                      static_cast<double>(r.best.target.x), static_cast<double>(r.best.target.y),
-                      static_cast<double>(r.best.power), r.win, r.points, r.candidates, r.nodes,
-                      r.depth, r.visits, r.simulations,
-                      r.seconds > 0.0 ? r.simulations / r.seconds : 0.0, r.threads, r.seconds);
-        diagnostics.diagnostic(line);
-        const uint32_t failed = player.threads ? failed_search_threads(*player.threads) : 0;
-        if (failed > player.failed_threads_told) {
-            player.failed_threads_told = failed;
-            std::snprintf(line, sizeof line,
-                          "could not make a private copy of CurlingSimulator.dll for %" PRIu32
-                          " threads; the search goes on without them",
-                          failed);
-            diagnostics.diagnostic(line);
-        }
-        return;
+        r = run_tree_search(player.threads, api, state, set.nodes, deadline_after(start, seconds),
+                            set.spread, set.eval);
+    } else {
+        const SearchLimits limits{set.nodes, seconds, player.simulations_per_second, set.spread,
+                                  set.eval};
+        r = run_search(api, state, limits);
+        if (!limits.nodes && r.seconds > 0.05)
+            player.simulations_per_second = std::max(1e3, r.simulations / r.seconds);
     }
-
-    SearchLimits limits{set.nodes, seconds, player.simulations_per_second, set.spread, set.eval};
-    const SearchResult r = run_search(api, state, limits);
     out = r.best.vec;
-    if (!limits.nodes && r.seconds > 0.05)
-        player.simulations_per_second = std::max(1e3, r.simulations / r.seconds);
     player.game_seconds += seconds_since(start);
 
-    std::snprintf(line, sizeof line,
-                  "search: %s spin %u at %.3f %.3f power %.2f, win %.3f, %" PRIu32
-                  " candidates, %" PRIu64 " samples, %" PRIu64 " simulations, %.3f s",
-                  shot_kind_name(r.best.kind), static_cast<unsigned>(r.best.target.spin),
-                  static_cast<double>(r.best.target.x), static_cast<double>(r.best.target.y),
-                  static_cast<double>(r.best.power), r.win, r.candidates, r.samples, r.simulations,
-                  r.seconds);
+    char line[384];
+    format_search_line(r, line, sizeof line);
     diagnostics.diagnostic(line);
+    if (set.kind != SearchKind::tree) return;
+    const uint32_t failed = player.threads ? failed_search_threads(*player.threads) : 0;
+    if (failed > player.failed_threads_told) {
+        player.failed_threads_told = failed;
+        std::snprintf(line, sizeof line,
+                      "could not make a private copy of CurlingSimulator.dll for %" PRIu32
+                      " threads; the search goes on without them",
+                      failed);
+        diagnostics.diagnostic(line);
+    }
 }

@@ -1,7 +1,7 @@
 // The search: each shot chosen to maximise the probability of winning the
 // game, every candidate valued by sampled outcomes under the delivery error
 // and by play-outs of the rest of the end. The flat search here runs on one
-// thread; the tree (search_tree.h) answers GO when the settings say so, on
+// thread; the tree (tree.h) answers GO when the settings say so, on
 // as many threads as they give, each with its own library instance.
 #pragma once
 
@@ -11,14 +11,11 @@
 #include "model/shot_records.h"
 #include "search/candidates.h"
 #include "search/leaf_value.h"
+#include "search/search_result.h"
 #include "sim/simulator_api.h"
 
 #include <cstdint>
 #include <vector>
-
-// Which search answers GO: the successive halving over one shot's
-// candidates, or the tree over the end's remaining shots.
-enum class SearchKind : uint8_t { flat, tree };
 
 struct SearchThreads;
 
@@ -60,15 +57,6 @@ struct SearchLimits {
     double expected_rate; // simulations per second, to plan the rounds by time
     float spread;
     SearchEval eval = SearchEval::rollout;
-};
-
-struct SearchResult {
-    Candidate best;
-    double win; // its estimated win probability
-    uint32_t candidates;
-    uint64_t samples;
-    uint64_t simulations;
-    double seconds;
 };
 
 // Weighs the candidates for the side to deliver in `state` (shot 0 to 15)

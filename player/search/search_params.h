@@ -35,8 +35,12 @@ struct SearchParams {
     float tree_outcome_widening = 0.8f;
     // The root's choice: 0 the best regressed mean, 1 the most visited.
     int root_most_visited = 0;
-    // Points count this much per point beside the win probability.
+    // The tie-break of each search's utility (utility.h): a point of the end
+    // counts this much beside the win probability, in the tree and in the
+    // flat search (the flat one small enough, 8 points 8e-5, to choose only
+    // between shots whose chances are all but equal).
     float point_weight = 0.002f;
+    double flat_point_weight = 1e-5;
 };
 
 // The table as the searches read it.

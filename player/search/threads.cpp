@@ -1,6 +1,7 @@
 #include "search/threads.h"
 
 #include "search/position_seed.h"
+#include "search/stop_rule.h"
 #include "search/tree.h"
 #include "sim/shared_library.h"
 
@@ -200,9 +201,9 @@ uint32_t failed_search_threads(SearchThreads& pool) {
     return failed;
 }
 
-TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
-                                 const GameState& state, uint64_t nodes, Clock::time_point deadline,
-                                 float spread, SearchEval eval) {
+SearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api, const GameState& state,
+                             uint64_t nodes, Clock::time_point deadline, float spread,
+                             SearchEval eval) {
     const Clock::time_point start = Clock::now();
     const uint64_t seed = position_seed(state);
     uint64_t number = 0;
@@ -235,7 +236,8 @@ TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
             if (w->done_job == number) outcomes.push_back(std::move(w->outcome));
     }
 
-    TreeSearchResult r{};
+    SearchResult r{};
+    r.kind = SearchKind::tree;
     std::vector<RootAction> root = std::move(outcomes[0].root);
     for (size_t t = 0; t < outcomes.size(); ++t) {
         if (t > 0) merge_root_actions(root, outcomes[t].root);
@@ -249,17 +251,15 @@ TreeSearchResult run_tree_search(SearchThreads* pool, const SimulatorApi& api,
     r.points = best.visits ? best.points_sum / best.visits : 0.0;
     r.candidates = static_cast<uint32_t>(root.size());
     for (const RootAction& a : root)
-        r.visits += a.visits;
+        r.samples += a.visits;
     r.threads = static_cast<uint32_t>(outcomes.size());
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return r;
 }
 
-TreeSearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis,
-                                 const GameState& state, uint64_t nodes, double seconds,
-                                 float spread, SearchEval eval) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(seconds));
+SearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis, const GameState& state,
+                             uint64_t nodes, double seconds, float spread, SearchEval eval) {
+    const Clock::time_point deadline = deadline_after(Clock::now(), seconds);
     SearchThreadsHandle pool;
     if (apis.size() > 1)
         pool = start_search_threads_on(

@@ -9,25 +9,13 @@
 #include "model/game_state.h"
 #include "search/candidates.h"
 #include "search/leaf_value.h"
+#include "search/search_result.h"
 #include "sim/simulator_api.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct TreeSearchResult {
-    Candidate best;
-    double win;    // its estimated win probability
-    double points; // the end's expected points for the side with it
-    uint32_t candidates;
-    uint64_t visits; // descents of the merged root
-    uint64_t simulations;
-    uint32_t nodes;   // positions kept, over every tree
-    uint32_t depth;   // the deepest of them
-    uint32_t threads; // the trees merged, the caller's included
-    double seconds;
-};
 
 struct SearchThreads;
 struct SearchThreadsStop {
@@ -61,13 +49,13 @@ uint32_t failed_search_threads(SearchThreads& threads);
 // is not loaded yet joins when it is, if the deadline has not passed; the
 // trees not handed back shortly after the deadline are left out, so no
 // thread delays the reply.
-TreeSearchResult run_tree_search(SearchThreads* threads, const SimulatorApi& api,
-                                 const GameState& state, uint64_t nodes,
-                                 std::chrono::steady_clock::time_point deadline, float spread,
-                                 SearchEval eval = SearchEval::rollout);
+SearchResult run_tree_search(SearchThreads* threads, const SimulatorApi& api,
+                             const GameState& state, uint64_t nodes,
+                             std::chrono::steady_clock::time_point deadline, float spread,
+                             SearchEval eval = SearchEval::rollout);
 
 // The same on one thread per entry of `apis` (the first on the calling
 // thread), for at most `seconds` from now; threads started for this search.
-TreeSearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis,
-                                 const GameState& state, uint64_t nodes, double seconds,
-                                 float spread, SearchEval eval = SearchEval::rollout);
+SearchResult run_tree_search(const std::vector<const SimulatorApi*>& apis, const GameState& state,
+                             uint64_t nodes, double seconds, float spread,
+                             SearchEval eval = SearchEval::rollout);

@@ -3,7 +3,10 @@
 #include "search/calls.h"
 #include "search/leaf_value.h"
 #include "search/play_out.h"
+#include "search/refine.h"
 #include "search/search_params.h"
+#include "search/stop_rule.h"
+#include "search/utility.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,10 +77,6 @@ float kernel(const Candidate& a, const Candidate& b) {
         d2 = (dx * dx + dy * dy) / (0.2f * 0.2f);
     }
     return d2 > 6.0f ? 0.0f : std::exp(-0.5f * d2);
-}
-
-double utility(double win, double points) {
-    return win + search_params().point_weight * points;
 }
 
 // The standard deviation of the utilities met at `nd`: a node whose shots
@@ -165,7 +164,7 @@ struct Tree {
         const bool root_side = (nd.state.shot_index & 1) == leaf.root_parity;
         const double win = root_side ? v.win : 1.0 - v.win;
         const double points = root_side ? v.points : -v.points;
-        const double u = utility(win, points);
+        const double u = utility(win, points, search_params().point_weight);
         Action& x = nd.actions[a];
         x.sum += u;
         x.win_sum += win;
@@ -192,13 +191,10 @@ struct Tree {
             const Action &x = root.actions[a], &y = root.actions[b];
             return x.kr_sum / x.kr_n > y.kr_sum / y.kr_n;
         });
-        if (order.size() > 3) order.resize(3);
-        std::vector<Candidate> variants;
-        for (uint32_t a : order) {
-            const Candidate& c = root.actions[a].shot;
-            append_variants(api, c, (c.power > 0.0f ? 0.04f : 0.1f) * scale, variants);
-        }
-        for (const Candidate& c : variants) {
+        std::vector<Candidate> best;
+        for (uint32_t a : order)
+            best.push_back(root.actions[a].shot);
+        for (const Candidate& c : refinements(api, best, scale)) {
             Action x;
             x.shot = c;
             root.actions.push_back(std::move(x));
@@ -272,18 +268,17 @@ TreeOutcome grow_tree(const SimulatorApi& api, const GameState& state, uint64_t 
         tree.activate(tree.nodes[0], a);
 
     std::vector<std::pair<uint32_t, uint32_t>> path;
-    size_t refinements = 0;
+    const StopRule stop{nodes, deadline};
+    size_t refined = 0;
     uint32_t iterations = 0;
-    for (;;) {
-        if (nodes && tree.sims >= nodes) break;
-        // The clock is read every few descents: each is some tens of
-        // microseconds of simulation.
-        if ((iterations & 7) == 0 && Clock::now() >= deadline) break;
+    // The clock is read every few descents: each is some tens of
+    // microseconds of simulation.
+    while (!should_stop(stop, tree.sims, (iterations & 7) == 0)) {
         tree.iterate(path, spread);
         ++iterations;
-        if (refinements < std::size(REFINE_AT) && tree.nodes[0].visits >= REFINE_AT[refinements]) {
-            tree.refine_root(1.0f / static_cast<float>(1u << refinements));
-            ++refinements;
+        if (refined < std::size(REFINE_AT) && tree.nodes[0].visits >= REFINE_AT[refined]) {
+            tree.refine_root(1.0f / static_cast<float>(1u << refined));
+            ++refined;
         }
     }
 
