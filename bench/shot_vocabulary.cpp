@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: shot-vocabulary [TRIALS per row, default 2000]\n");
         return 2;
     }
-    const float spread = 0.145f;
+    const float spread = DEFAULT_SPREAD;
     SimulatorApi api;
     if (!load_simulator(api)) {
         std::fprintf(stderr, "failed to load CurlingSimulator.dll\n");

@@ -60,7 +60,7 @@ inline GameState busy_position() {
 
 // The delivery error of the referee's defaults, and the trials a chosen
 // shot is played to check it.
-inline constexpr float SPREAD = 0.145f;
+inline constexpr float SPREAD = DEFAULT_SPREAD;
 inline constexpr int TRIALS = 400;
 
 // In how many of the trials `vec`, played under the error, ends the end

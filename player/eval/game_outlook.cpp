@@ -1,6 +1,7 @@
 #include "eval/game_outlook.h"
 
 #include "curling/rules.h"
+#include "eval/end_scores.h"
 #include "eval/win_table.h"
 #include "model/end_rules.h"
 

@@ -2,14 +2,11 @@
 
 #include "model/end_rules.h"
 
-#include "curling/sheet.h"
+#include "model/sheet_geometry.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
-constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
 
 // e^t for t <= 0 in float64: t split into k ln 2 and a rest of at most
 // ln 2 / 2, the rest's Taylor series to the twelfth power by Horner. Only
@@ -64,7 +61,7 @@ void value_net_features(const GameState& state, float out[VALUE_NET_INPUTS]) {
         int32_t n = 0;
         for (int32_t s = 1 - group; s < 16; s += 2) {
             if (!stone_in_play(state, s)) continue;
-            const float dx = state.stones[s].x - TEE_XF, dy = state.stones[s].y - TEE_YF;
+            const float dx = state.stones[s].x - TEE_X, dy = state.stones[s].y - TEE_Y;
             const float d = dx * dx + dy * dy;
             // Insertion keeps equal distances in slot order.
             int32_t k = n++;
@@ -77,8 +74,8 @@ void value_net_features(const GameState& state, float out[VALUE_NET_INPUTS]) {
         }
         for (int32_t k = 0; k < n; ++k) {
             float* f = out + group * 32 + k * 4;
-            f[0] = state.stones[slot[k]].x - TEE_XF;
-            f[1] = state.stones[slot[k]].y - TEE_YF;
+            f[0] = state.stones[slot[k]].x - TEE_X;
+            f[1] = state.stones[slot[k]].y - TEE_Y;
             f[2] = std::sqrt(d2[k]);
             f[3] = 1.0f;
         }
@@ -86,7 +83,7 @@ void value_net_features(const GameState& state, float out[VALUE_NET_INPUTS]) {
     if (state.shot_index >= 0 && state.shot_index < 16) out[64 + state.shot_index] = 1.0f;
 }
 
-EndResultDistribution value_net_evaluate(const GameState& state) {
+EndScoreDistribution value_net_evaluate(const GameState& state) {
     float x[VALUE_NET_INPUTS];
     value_net_features(state, x);
     float h1[VALUE_NET_HIDDEN], h2[VALUE_NET_HIDDEN], z[VALUE_NET_CLASSES];
@@ -99,7 +96,7 @@ EndResultDistribution value_net_evaluate(const GameState& state) {
     double m = z[0];
     for (int32_t j = 1; j < VALUE_NET_CLASSES; ++j)
         m = z[j] > m ? z[j] : m;
-    EndResultDistribution d;
+    EndScoreDistribution d;
     double sum = 0.0;
     for (int32_t j = 0; j < VALUE_NET_CLASSES; ++j) {
         d.p[j] = exp_fixed(static_cast<double>(z[j]) - m);

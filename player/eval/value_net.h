@@ -6,14 +6,15 @@
 // gives the same bits on every platform.
 #pragma once
 
+#include "eval/end_scores.h"
 #include "model/game_state.h"
 
 #include <cstdint>
 
 struct GameOutlook;
 
-inline constexpr int32_t VALUE_NET_POINTS_MAX = 8;
-inline constexpr int32_t VALUE_NET_CLASSES = 2 * VALUE_NET_POINTS_MAX + 1;
+// One class for each end result.
+inline constexpr int32_t VALUE_NET_CLASSES = 2 * END_POINTS_MAX + 1;
 inline constexpr int32_t VALUE_NET_INPUTS = 80;
 inline constexpr int32_t VALUE_NET_HIDDEN = 64;
 
@@ -25,19 +26,14 @@ extern const float VALUE_NET_L2_B[VALUE_NET_HIDDEN];
 extern const float VALUE_NET_L3_W[VALUE_NET_HIDDEN][VALUE_NET_CLASSES];
 extern const float VALUE_NET_L3_B[VALUE_NET_CLASSES];
 
-// p[s + VALUE_NET_POINTS_MAX]: the probability that the hammer scores s.
-struct EndResultDistribution {
-    double p[VALUE_NET_CLASSES];
-};
-
 // The network's inputs for `state` (shot 0 to 15): each side's stones in
 // play, the hammer's first, sorted by distance to the tee (ties by slot),
 // as dx, dy, distance and 1, zeros for the stones not in play; then the
 // shot number one-hot.
 void value_net_features(const GameState& state, float out[VALUE_NET_INPUTS]);
 
-// The end-result distribution for `state` (shot 0 to 15).
-EndResultDistribution value_net_evaluate(const GameState& state);
+// The end-score distribution for `state` (shot 0 to 15).
+EndScoreDistribution value_net_evaluate(const GameState& state);
 
 // The expected win probability of the side of parity `parity` over the end's
 // result from `state`, as `outlook` values each result: by the network

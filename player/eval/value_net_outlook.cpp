@@ -8,11 +8,11 @@
 
 double value_net_outlook_value(const GameState& state, const GameOutlook& outlook, int32_t parity) {
     if (state.shot_index >= 16) return outlook_value(outlook, end_points(state, parity));
-    const EndResultDistribution d = value_net_evaluate(state);
+    const EndScoreDistribution d = value_net_evaluate(state);
     // The hammer's points are the side's own when it has the odd stones.
     const int32_t sign = (parity & 1) ? 1 : -1;
     double v = 0.0;
     for (int32_t j = 0; j < VALUE_NET_CLASSES; ++j)
-        v = v + d.p[j] * outlook_value(outlook, sign * (j - VALUE_NET_POINTS_MAX));
+        v = v + d.p[j] * outlook_value(outlook, sign * (j - END_POINTS_MAX));
     return v;
 }

@@ -3,6 +3,8 @@
 // of one end.
 #pragma once
 
+#include "eval/end_scores.h"
+
 #include <cstdint>
 
 // Differences beyond this are looked up at this value: the game is decided.
@@ -11,15 +13,6 @@ inline constexpr int32_t WIN_TABLE_MAX_DIFF = 12;
 inline constexpr int32_t WIN_TABLE_ENDS = 10;
 // Extra ends played while tied before the game is drawn, as the referee plays.
 inline constexpr int32_t WIN_TABLE_EXTRA_ENDS = 2;
-// The most points one end can give (eight stones of a side).
-inline constexpr int32_t END_POINTS_MAX = 8;
-
-// How one end ends: p[s + END_POINTS_MAX] is the probability that the side
-// with the hammer scores s (negative: the other side steals -s).
-struct EndScoreDistribution {
-    double p[2 * END_POINTS_MAX + 1];
-};
-
 // W for one side: regular[n][d + WIN_TABLE_MAX_DIFF][h] with n regular ends
 // left to play, d the side's lead and h 1 when it has the hammer of the next
 // end; extra[e][h] for a tie after the regular ends with e extra ends left.

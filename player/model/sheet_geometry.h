@@ -1,4 +1,5 @@
-// The strategy's whole view of the sheet: the tee and the house around it.
+// The player's whole view of the sheet: the tee, the house around it, and a
+// stone's size.
 // Everything is single precision and compares squared distances only: the
 // sheet's own lines, rounded once to float, and computed in float from there.
 #pragma once
@@ -8,6 +9,7 @@
 inline constexpr float TEE_X = static_cast<float>(physics::TEE_X);
 inline constexpr float TEE_Y = static_cast<float>(physics::TEE_Y);
 inline constexpr float HOUSE_RADIUS = static_cast<float>(physics::HOUSE_RADIUS);
+inline constexpr float STONE_RADIUS = static_cast<float>(physics::STONE_RADIUS);
 
 // Squared distance of (x, y) from the tee, every step rounded to float.
 float dist2_to_tee(float x, float y);

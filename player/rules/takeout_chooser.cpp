@@ -22,7 +22,7 @@ TakeoutChoice choose_takeout(const SimulatorApi& api, const GameState& state, in
     for (uint32_t trial = 0; trial < TRIAL_COUNT; ++trial) {
         for (uint32_t i = 0; i < CANDIDATE_COUNT; ++i) {
             std::memcpy(&scratch, &state, sizeof scratch);
-            api.Simulation(&scratch, vec[i], RANDOM_SPREAD, nullptr, -1);
+            api.Simulation(&scratch, vec[i], DEFAULT_SPREAD, nullptr, -1);
             const StonePos& stone = scratch.stones[stone_index];
             if (!is_in_house(stone.x, stone.y)) ++count[i];
         }

@@ -9,7 +9,6 @@
 
 inline constexpr uint32_t TRIAL_COUNT = 100;
 inline constexpr float HIT_POWER = 16.0f;
-inline constexpr float RANDOM_SPREAD = 0.145f;
 inline constexpr uint32_t CANDIDATE_COUNT = 2; // one hit per spin
 
 // What the trials found: for each spin the trials after which the stone lay

@@ -4,15 +4,12 @@
 #include "search/search_params.h"
 
 #include "curling/sheet.h"
+#include "model/sheet_geometry.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
-constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
-constexpr float R = static_cast<float>(physics::STONE_RADIUS);
-constexpr float HOUSE_R = static_cast<float>(physics::HOUSE_RADIUS);
 // Guards worth playing around or removing lie within this of the centre line.
 constexpr float GUARD_HALF_WIDTH = 1.3f;
 
@@ -39,8 +36,8 @@ Head read_head(const GameState& state) {
         d2[i] = static_cast<float>(physics::dist2_to_tee(p.x, p.y));
         if (physics::in_house(p.x, p.y))
             in_house[n++] = i;
-        else if (p.y > TEE_YF && p.y < static_cast<float>(physics::HOG_LINE_Y) &&
-                 std::abs(p.x - TEE_XF) < GUARD_HALF_WIDTH)
+        else if (p.y > TEE_Y && p.y < static_cast<float>(physics::HOG_LINE_Y) &&
+                 std::abs(p.x - TEE_X) < GUARD_HALF_WIDTH)
             h.guards[h.guard_count++] = i;
     }
     std::sort(in_house, in_house + n, [&](int32_t a, int32_t b) { return d2[a] < d2[b]; });
@@ -59,7 +56,7 @@ int32_t guard_in_front(const GameState& state, const StonePos& p) {
     for (int32_t i = 0; i < 16; ++i) {
         if (!stone_in_play(state, i)) continue;
         const StonePos& g = state.stones[i];
-        if (g.y > p.y + 2.5f * R && std::abs(g.x - p.x) < 2.2f * R) return i;
+        if (g.y > p.y + 2.5f * STONE_RADIUS && std::abs(g.x - p.x) < 2.2f * STONE_RADIUS) return i;
     }
     return -1;
 }
@@ -67,12 +64,12 @@ int32_t guard_in_front(const GameState& state, const StonePos& p) {
 // The spin of a call played with one spin only, by the side of the centre
 // line it is aimed at (the calls that matter most are played with both).
 uint8_t spin_toward(float x) {
-    return x < TEE_XF ? 0 : 1;
+    return x < TEE_X ? 0 : 1;
 }
 
 // A come-around: a draw that comes to rest in the house behind guard `g`.
 void push_come_around(const SimulatorApi& api, std::vector<Candidate>& out, const StonePos& g) {
-    const float y = std::clamp(g.y - 2.2f, TEE_YF - 0.3f, TEE_YF + 1.2f);
+    const float y = std::clamp(g.y - 2.2f, TEE_Y - 0.3f, TEE_Y + 1.2f);
     add_candidate_both_spins(api, out, ShotKind::come_around, g.x, y, 0.0f);
 }
 
@@ -88,8 +85,9 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
         const StonePos& t = state.stones[h.shot];
         add_candidate_both_spins(api, out, ShotKind::take_out, t.x, t.y, firm);
         add_candidate_both_spins(api, out, ShotKind::hit_and_stay, t.x, t.y, 1.5f);
-        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
-        add_candidate_both_spins(api, out, ShotKind::freeze, t.x, t.y + 2.0f * R + 0.02f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_X, TEE_Y, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::freeze, t.x, t.y + 2.0f * STONE_RADIUS + 0.02f,
+                                 0.0f);
         if (const int32_t g = guard_in_front(state, t); g >= 0)
             push_come_around(api, out, state.stones[g]);
         for (float off : {-0.1f, 0.1f})
@@ -102,24 +100,24 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
             add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, firm);
         }
         if (s < 14 && guard_in_front(state, t) < 0 && !keep_clean)
-            add_candidate(api, out, ShotKind::guard, t.x, TEE_YF + 3.0f, spin_toward(t.x), 0.0f);
+            add_candidate(api, out, ShotKind::guard, t.x, TEE_Y + 3.0f, spin_toward(t.x), 0.0f);
         if (h.their_count > 0 && !keep_clean) {
             const StonePos& o = state.stones[h.theirs[0]];
             add_candidate_both_spins(api, out, ShotKind::take_out, o.x, o.y, firm);
         }
-        const float side = t.x < TEE_XF ? 0.6f : -0.6f;
-        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF + side, TEE_YF + 0.3f, 0.0f);
+        const float side = t.x < TEE_X ? 0.6f : -0.6f;
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_X + side, TEE_Y + 0.3f, 0.0f);
     } else {
         if (s < 8 && !keep_clean) {
             if (outlook.hammer) {
-                add_candidate(api, out, ShotKind::guard, TEE_XF - 0.9f, TEE_YF + 3.2f, 0, 0.0f);
-                add_candidate(api, out, ShotKind::guard, TEE_XF + 0.9f, TEE_YF + 3.2f, 1, 0.0f);
+                add_candidate(api, out, ShotKind::guard, TEE_X - 0.9f, TEE_Y + 3.2f, 0, 0.0f);
+                add_candidate(api, out, ShotKind::guard, TEE_X + 0.9f, TEE_Y + 3.2f, 1, 0.0f);
             } else {
-                add_candidate_both_spins(api, out, ShotKind::guard, TEE_XF, TEE_YF + 3.2f, 0.0f);
+                add_candidate_both_spins(api, out, ShotKind::guard, TEE_X, TEE_Y + 3.2f, 0.0f);
             }
         }
-        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF, 0.0f);
-        add_candidate_both_spins(api, out, ShotKind::draw, TEE_XF, TEE_YF + 1.0f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_X, TEE_Y, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::draw, TEE_X, TEE_Y + 1.0f, 0.0f);
     }
     // Around, off or past the guards.
     for (int32_t k = 0; k < h.guard_count; ++k) {
@@ -131,7 +129,7 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
             add_candidate_both_spins(api, out, ShotKind::peel, p.x, p.y, firm);
         // A tick moves the guard aside without removing it: fair under the
         // free guard zone.
-        const float off = p.x < TEE_XF ? 0.16f : -0.16f;
+        const float off = p.x < TEE_X ? 0.16f : -0.16f;
         add_candidate(api, out, ShotKind::tick, p.x + off, p.y, spin_toward(p.x - off), 1.2f);
     }
     // Doubles of the opponent's two nearest.
@@ -145,10 +143,11 @@ void curler_calls(const SimulatorApi& api, const GameState& state, const GameOut
     // The blank: the hammer's stone thrown through the house when nothing of
     // the opponent's counts and one point would cost the hammer.
     if (outlook.hammer && s >= 13 && (h.shot < 0 || h.shot_is_own))
-        add_candidate(api, out, ShotKind::blank, TEE_XF + HOUSE_R + R, TEE_YF, 0, 3.0f);
+        add_candidate(api, out, ShotKind::blank, TEE_X + HOUSE_RADIUS + STONE_RADIUS, TEE_Y, 0,
+                      3.0f);
     if (outlook.hammer && s >= 13 && h.shot >= 0 && !h.shot_is_own && h.their_count == 1) {
         const StonePos& t = state.stones[h.shot];
-        add_candidate(api, out, ShotKind::blank, t.x + (t.x < TEE_XF ? 0.12f : -0.12f), t.y,
+        add_candidate(api, out, ShotKind::blank, t.x + (t.x < TEE_X ? 0.12f : -0.12f), t.y,
                       spin_toward(t.x), 6.0f);
     }
 }

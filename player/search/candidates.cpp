@@ -4,14 +4,11 @@
 #include "search/search_params.h"
 
 #include "curling/sheet.h"
+#include "model/sheet_geometry.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr float TEE_XF = static_cast<float>(physics::TEE_X);
-constexpr float TEE_YF = static_cast<float>(physics::TEE_Y);
-constexpr float R = static_cast<float>(physics::STONE_RADIUS);
 
 bool in_house(const StonePos& p) {
     return physics::in_house(p.x, p.y);
@@ -23,10 +20,10 @@ bool contact_point(const StonePos& a, float tx, float ty, float& x, float& y) {
     const float dx = a.x - tx, dy = a.y - ty;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0.05f)) return false;
-    x = a.x + 2.0f * R * dx / len;
-    y = a.y + 2.0f * R * dy / len;
+    x = a.x + 2.0f * STONE_RADIUS * dx / len;
+    y = a.y + 2.0f * STONE_RADIUS * dy / len;
     // The shooter comes from the far end: it cannot reach a point behind `a`.
-    return y > a.y - R;
+    return y > a.y - STONE_RADIUS;
 }
 
 } // namespace
@@ -100,7 +97,7 @@ void add_last_stone_candidates(const SimulatorApi& api, const GameState& state,
     for (int32_t i = 0; i < 15; ++i) {
         if (!stone_in_play(state, i)) continue;
         const StonePos& s = state.stones[i];
-        if (!(s.y < physics::HOG_LINE_Y) || !(s.y < TEE_YF + 4.0f)) continue;
+        if (!(s.y < physics::HOG_LINE_Y) || !(s.y < TEE_Y + 4.0f)) continue;
         const bool own = (i & 1) == (state.shot_index & 1);
         for (float off : {-0.18f, -0.06f, 0.06f, 0.18f})
             for (float power : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f})
@@ -112,8 +109,8 @@ void add_last_stone_candidates(const SimulatorApi& api, const GameState& state,
     }
     for (int32_t iy = -4; iy < 4; ++iy) {
         for (int32_t ix = -4; ix < 4; ++ix) {
-            const float x = TEE_XF + 0.4f * static_cast<float>(ix) + 0.2f;
-            const float y = TEE_YF + 0.4f * static_cast<float>(iy) + 0.2f;
+            const float x = TEE_X + 0.4f * static_cast<float>(ix) + 0.2f;
+            const float y = TEE_Y + 0.4f * static_cast<float>(iy) + 0.2f;
             if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
             add_candidate_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
         }
@@ -129,8 +126,8 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
     // Draws over the house on a 0.4 m grid, and guards across the zone.
     for (int32_t iy = -4; iy <= 4; ++iy) {
         for (int32_t ix = -4; ix <= 4; ++ix) {
-            const float x = TEE_XF + 0.4f * static_cast<float>(ix);
-            const float y = TEE_YF + 0.4f * static_cast<float>(iy);
+            const float x = TEE_X + 0.4f * static_cast<float>(ix);
+            const float y = TEE_Y + 0.4f * static_cast<float>(iy);
             if (physics::dist2_to_tee(x, y) > 1.75 * 1.75) continue;
             add_candidate_both_spins(api, out, ShotKind::draw, x, y, 0.0f);
         }
@@ -138,7 +135,7 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
     for (float y : {7.2f, 8.0f, 9.0f})
         for (int32_t ix = -2; ix <= 2; ++ix)
             add_candidate_both_spins(api, out, ShotKind::guard,
-                                     TEE_XF + 0.45f * static_cast<float>(ix), y, 0.0f);
+                                     TEE_X + 0.45f * static_cast<float>(ix), y, 0.0f);
 
     const int32_t parity = state.shot_index & 1;
     const int32_t n = state.shot_index > 16 ? 16 : state.shot_index;
@@ -149,7 +146,8 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
         const bool own = (i & 1) == parity;
         const bool house = in_house(s);
         // Freezes just in front, and come-arounds tucked behind a guard.
-        add_candidate_both_spins(api, out, ShotKind::freeze, s.x, s.y + 2.0f * R + 0.02f, 0.0f);
+        add_candidate_both_spins(api, out, ShotKind::freeze, s.x, s.y + 2.0f * STONE_RADIUS + 0.02f,
+                                 0.0f);
         if (!house) {
             for (float behind : {0.6f, 1.2f, 1.8f})
                 add_candidate_both_spins(api, out, ShotKind::come_around, s.x, s.y - behind, 0.0f);
@@ -175,7 +173,7 @@ void generate_candidates(const SimulatorApi& api, const GameState& state,
             add_candidate_both_spins(api, out, firm, s.x + off, s.y, p.firm_power);
         // A raise of a stone short of the tee onto the button.
         float x, y;
-        if (s.y > TEE_YF + 0.3f && contact_point(s, TEE_XF, TEE_YF, x, y)) {
+        if (s.y > TEE_Y + 0.3f && contact_point(s, TEE_X, TEE_Y, x, y)) {
             const float dist = std::sqrt(static_cast<float>(physics::dist2_to_tee(s.x, s.y)));
             add_candidate_both_spins(api, out, ShotKind::raise, x, y, dist * 1.15f);
         }

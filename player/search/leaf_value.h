@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // How the searches value the position after a sampled outcome: by playing
-// the end out, or by the value network's end-result distribution.
+// the end out, or by the value network's end-score distribution.
 enum class SearchEval { rollout, net };
 
 // What the tree needs to value positions from the root side's view.

@@ -26,7 +26,7 @@ struct SearchThreads;
 struct SearchSettings {
     double think_seconds = 1.0;
     uint64_t nodes = 0; // 0: think by time
-    float spread = 0.145f;
+    float spread = DEFAULT_SPREAD;
     SearchEval eval = SearchEval::rollout;
     SearchKind kind = SearchKind::tree;
     uint32_t threads = 1;     // 0: one per processor the process may use
