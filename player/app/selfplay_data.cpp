@@ -16,6 +16,8 @@
 #include "search/search.h"
 #include "sim/simulator_api.h"
 
+#include "curling/rules.h"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -200,8 +202,9 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
         player[t].settings = options.settings;
         new_search_game(player[t]);
     }
-    for (int32_t end = 0; end < ENDS + WIN_TABLE_EXTRA_ENDS; ++end) {
-        if (end >= ENDS && lead[0] != 0) break;
+    // The rule book's end of the game; team 0's lead stands for the totals.
+    for (int32_t end = 0; !physics::game_is_over(ENDS, WIN_TABLE_EXTRA_ENDS, end, lead[0], 0);
+         ++end) {
         const size_t first = records.size();
         GameState state{};
         set_regular_ends(state, ENDS);
@@ -229,7 +232,9 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
         }
         lead[hammer_team] += points;
         lead[1 - hammer_team] -= points;
-        if (points > 0) hammer_team = 1 - hammer_team;
+        int32_t team_points[2] = {};
+        team_points[points > 0 ? hammer_team : 1 - hammer_team] = points > 0 ? points : -points;
+        hammer_team = physics::next_hammer(hammer_team, team_points[0], team_points[1]);
     }
 }
 

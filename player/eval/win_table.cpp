@@ -1,5 +1,7 @@
 #include "eval/win_table.h"
 
+#include "curling/rules.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -58,9 +60,9 @@ WinTable build_win_table(const EndScoreDistribution& ends) {
                 for (int32_t s = -END_POINTS_MAX; s <= END_POINTS_MAX; ++s) {
                     const double p = ends.p[s + END_POINTS_MAX];
                     const int32_t mine = h == 1 ? s : -s;
-                    // The side that scores throws first next: the hammer
-                    // passes to the side that did not score, a blank keeps it.
-                    const int32_t next_h = mine > 0 ? 0 : mine < 0 ? 1 : h;
+                    // The rule book's next hammer, this side as side 1.
+                    const int32_t next_h =
+                        physics::next_hammer(h, std::max(-mine, 0), std::max(mine, 0));
                     v += p * at(prev, d + mine, next_h);
                 }
                 at(next, d, h) = v;
