@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "search/search_params.h"
+#include "util/nearest_name.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,23 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Edit distance between two option names, for naming the one meant.
-size_t distance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t substitute = diagonal + (a[i - 1] != b[j - 1]);
-            diagonal = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, substitute});
-        }
-    }
-    return row[b.size()];
-}
 
 // The whole of `text` as a finite number.
 bool read_number(std::string_view text, double& value) {
@@ -223,14 +207,7 @@ std::string refused_value(const PlayerOption& option, std::string_view value,
 }
 
 std::string nearest_option(std::string_view name, const std::vector<std::string>& options) {
-    std::string best;
-    size_t best_distance = 0;
-    for (const std::string& option : options) {
-        size_t d = distance(name, option);
-        if (best.empty() || d < best_distance) best = option, best_distance = d;
-    }
-    if (best.empty() || best_distance > std::max<size_t>(2, name.size() / 3)) return {};
-    return best;
+    return util::nearest_name(name, options);
 }
 
 bool parse_options(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
