@@ -4,9 +4,9 @@
 // the positions kept and the process's peak resident memory. Run once per
 // thread count, since the peak is the process's:
 //   build/bin/bench_tree_memory 1 30; build/bin/bench_tree_memory 4 30
+#include "search/play_out.h"
+#include "search/threads.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_rollout.h"
-#include "strategy/search_threads.h"
 
 #include <sys/resource.h>
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(seconds));
-    const TreeSearchResult r = run_tree_search(pool.get(), api, state, 0, deadline, 0.145f);
+    const SearchResult r = run_tree_search(pool.get(), api, state, 0, deadline, DEFAULT_SPREAD);
     const double peak = peak_mb();
     std::printf("%d threads, %.3f s, shot %d: %u positions kept (%u a thread), %u merged, peak "
                 "%.0f MB (%.0f MB before the search), %.0f MB a thread, %.2f KB a kept position\n",

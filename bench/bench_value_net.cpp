@@ -1,9 +1,9 @@
 // The value network's cost against the simulator's: one evaluation, one
 // simulated shot, and one play-out of the rest of the end (what a play-out
 // estimate spends per sample), on the same positions of 2 to 14 stones.
+#include "eval/value_net.h"
+#include "search/play_out.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_rollout.h"
-#include "strategy/value_net.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ GameState position(int64_t stones) {
 void BM_ValueNetEvaluate(benchmark::State& st) {
     const GameState s = position(st.range(0));
     for (auto _ : st) {
-        EndResultDistribution d = value_net_evaluate(s);
+        EndScoreDistribution d = value_net_evaluate(s);
         benchmark::DoNotOptimize(d);
     }
     st.SetItemsProcessed(st.iterations());
@@ -52,7 +52,7 @@ void BM_SimulatedShot(benchmark::State& st) {
     for (auto _ : st) {
         GameState t;
         std::memcpy(&t, &s, sizeof t);
-        play_shot(api(), t, rollout_shot(api(), t, rng), 0.145f, sims);
+        play_shot(api(), t, rollout_shot(api(), t, rng), DEFAULT_SPREAD, sims);
         benchmark::DoNotOptimize(t);
     }
     st.SetItemsProcessed(st.iterations());
@@ -65,7 +65,7 @@ void BM_PlayOut(benchmark::State& st) {
     for (auto _ : st) {
         GameState t;
         std::memcpy(&t, &s, sizeof t);
-        play_out_end(api(), t, 0.145f, rng, sims);
+        play_out_end(api(), t, DEFAULT_SPREAD, rng, sims);
         benchmark::DoNotOptimize(t);
     }
     st.SetItemsProcessed(st.iterations());

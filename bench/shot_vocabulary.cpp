@@ -4,9 +4,9 @@
 // draws, guards, freezes and come-arounds thrown; each row is N deliveries
 // from one scene. The play-out rows throw the play-out policy's own reply.
 // The table shows which weights a family needs and what the searches lack.
+#include "search/play_out.h"
+#include "search/search_params.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_params.h"
-#include "strategy/search_rollout.h"
 
 #include "curling/sheet.h"
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: shot-vocabulary [TRIALS per row, default 2000]\n");
         return 2;
     }
-    const float spread = 0.145f;
+    const float spread = DEFAULT_SPREAD;
     SimulatorApi api;
     if (!load_simulator(api)) {
         std::fprintf(stderr, "failed to load CurlingSimulator.dll\n");

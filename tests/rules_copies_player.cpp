@@ -1,8 +1,8 @@
 // The player's side of the rules' agreement test: its record filled from the
 // plain one and its rules called as the search calls them.
+#include "model/end_rules.h"
 #include "model/game_state.h"
 #include "rules_copies.h"
-#include "strategy/end_rules.h"
 
 namespace player_side {
 

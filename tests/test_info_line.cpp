@@ -1,5 +1,5 @@
 // The search's INFO line: its form, and the stone a hit is named for.
-#include "strategy/info_line.h"
+#include "search/info_line.h"
 
 #include <gtest/gtest.h>
 

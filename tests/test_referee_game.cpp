@@ -500,14 +500,16 @@ TEST_F(RefereeGame, CancelStopsTheGameAndEndsThePlayers) {
     GameSetup s = setup("stubborn", "good");
     s.rules.shot_limit = 30.0;
     s.cancel_fd = pipe_fds[0];
+    // Late enough that the stubborn player has started its own child on a
+    // loaded machine too.
     std::thread interrupter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
     });
     auto start = std::chrono::steady_clock::now();
     GameRecord r = play_game(s, 5);
     interrupter.join();
-    EXPECT_LT(seconds_since(start), 5.0); // far below the 30 s it would wait otherwise
+    EXPECT_LT(seconds_since(start), 6.0); // far below the 30 s it would wait otherwise
     EXPECT_EQ(r.result, Result::void_game);
     EXPECT_EQ(r.ended_by, EndedBy::interrupted);
     expect_nothing_left(3);

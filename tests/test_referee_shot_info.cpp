@@ -58,6 +58,7 @@ TEST(ShotInfo, AnythingOffTheFormIsNoInformation) {
              "INFO stone 1.0",                                 //
              "INFO spin 2",                                    //
              "INFO weight -1",                                 //
+             "INFO weight 50.5",                               //
              "INFO nodes -5",                                  //
              "INFO nodes 99999999999999999999",                //
              "INFO time 1000001",                              //

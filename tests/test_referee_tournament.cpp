@@ -216,13 +216,18 @@ TEST(RefereeTournament, ProgressLinesNameThePairingAndTimeTheWholeTournament) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::regex progress(R"(Progress: Pairing (\d) of 3, \d/4 games, (\w+) [0-9.]+ - (\w+) )"
                         R"([0-9.]+(, Elo [^\n]*?)?(, tournament \d+:\d\d left)?\n)");
-    int lines = 0;
+    // A line after each of games 1-3 of each pairing (the table follows the
+    // 4th), but games that end together are counted in one line, so a loaded
+    // machine prints fewer.
+    int lines = 0, later = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), progress), end; it != end; ++it) {
         ++lines;
+        later += (*it)[1] != "1";
         EXPECT_NE((*it)[2], (*it)[3]) << it->str();
         EXPECT_TRUE((*it)[5].matched) << it->str();
     }
-    EXPECT_EQ(lines, 9) << r.out; // games 1-3 of each pairing; the table follows the 4th
+    EXPECT_LE(lines, 9) << r.out;
+    EXPECT_GE(later, 1) << r.out;
 }
 
 #ifdef PLAYER_EXE

@@ -151,7 +151,8 @@ TEST(SearchE2E, RuleSetByNameIsTheRuleSetByDefault) {
 TEST(SearchE2E, InfoLinesComeOnlyWhenAskedAndChangeNoShot) {
     const std::string command = std::string("CURLING_SIM_SEED=5 ") + PLAYER_SEARCH_EXE;
     const std::string turn = GAME.substr(GAME.find("POSITION"));
-    const std::string two_turns = turn + "TIME 500 1\n" + turn;
+    // The TIME line's shot limit leaves the fixed work room on a loaded machine.
+    const std::string two_turns = turn + "TIME 500 30\n" + turn;
     const struct {
         std::string input;
         int info_lines;

@@ -4,10 +4,10 @@
 // of shots so valued, whether one or two down, tied or ahead.
 #include "test_search_support.h"
 
-#include "strategy/game_outlook.h"
-#include "strategy/search.h"
-#include "strategy/search_candidates.h"
-#include "strategy/search_threads.h"
+#include "eval/game_outlook.h"
+#include "search/candidates.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST(SearchLastEnd, LastStoneNearlyAsGoodAsTheBestOfADenseSet) {
             best = std::max(best, last_stone_value(c.state, valued[k].second, 4000));
         const SearchLimits limits{100000, 0.0, 2e5, SPREAD, SearchEval::rollout};
         const SearchResult flat = run_search(real_simulator(), c.state, limits);
-        const TreeSearchResult tree =
+        const SearchResult tree =
             run_tree_search({&real_simulator()}, c.state, 100000, 60.0, SPREAD);
         // Within the sampling error of the two estimates.
         EXPECT_GT(last_stone_value(c.state, flat.best.vec, 2000), best - 0.04)

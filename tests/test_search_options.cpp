@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,45 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
     EXPECT_NE(parse({"--think", "3601"}).error.find("at most 3600"), std::string::npos);
 }
 
+// One bad value of each option of the table, refused with the option, the
+// value and the option's range (a parameter's own range for --param); every
+// option that takes a value has its row.
+TEST(Options, EachOptionRefusesABadValueWithItsRange) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--strategy", "serch"}, "--strategy serch: the strategy is rules or search"},
+        {{"--think", "3601"},
+         "--think 3601: the time to think is a number of seconds above 0, at most 3600"},
+        {{"--nodes", "0"}, "--nodes 0: the work per shot is a whole number of simulations above 0"},
+        {{"--search", "deep"}, "--search deep: the search is flat or tree"},
+        {{"--threads=2000"},
+         "--threads 2000: the threads are a whole number from 0 (one per "
+         "usable processor) to 1024"},
+        {{"--game-time", "1e7"},
+         "--game-time 1e7: the game's time is a number of seconds above 0, at most 1e6"},
+        {{"--spread", "-0.1"}, "--spread -0.1: the spread is a number of metres from 0 to 10"},
+        {{"--eval", "nett"}, "--eval nett: the evaluation is rollout or net"},
+        {{"--param", "tree_depth"}, "--param tree_depth: a search parameter is NAME=VALUE"},
+        {{"--param", "tree_depth=0"},
+         "--param tree_depth=0: tree_depth is a whole number from 1 to 16"},
+        {{"bench", "0"}, "bench: the work per search is from 1 to 100000000 simulations"},
+    };
+    std::vector<std::string> covered;
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok) << c.args[0];
+        EXPECT_EQ(p.error, c.error);
+        covered.push_back(std::string(c.args[0]).substr(0, std::string(c.args[0]).find('=')));
+    }
+    for (const PlayerOption& o : player_options()) {
+        const bool has_row = std::find(covered.begin(), covered.end(), o.name) != covered.end();
+        EXPECT_TRUE(has_row || !o.range) << o.name;
+    }
+}
+
 // Unknown arguments stay ignored, but one a few letters off an option gets a
 // line naming that option; a server's own arguments get none.
 TEST(Options, AMistypedOptionIsNamedWithTheNearestOne) {
@@ -116,10 +157,14 @@ TEST(Options, AMistypedOptionIsNamedWithTheNearestOne) {
 
 TEST(Options, HelpNamesTheProgramAndEveryOption) {
     const std::string text = options_help("curling-player-search", true);
-    for (const char* word :
-         {"curling-player-search", "--strategy", "--think", "--nodes", "--spread", "--eval",
-          "--help", "--version", "default: search", "--search", "--threads", "--game-time"})
+    for (const char* word : {"curling-player-search", "default: search"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
+    for (const PlayerOption& o : player_options())
+        EXPECT_NE(text.find(std::string("\n  ") + o.name), std::string::npos) << o.name;
+    // The did-you-mean note reads the same table.
+    EXPECT_EQ(
+        parse({"--parma", "x"}).options.notes,
+        std::vector<std::string>{"ignoring unknown argument --parma (did you mean --param?)"});
 }
 
 } // namespace

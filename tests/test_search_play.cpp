@@ -2,7 +2,7 @@
 // playing the chosen shot many times under the referee's delivery error.
 #include "test_search_support.h"
 
-#include "strategy/search.h"
+#include "search/search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The parts of the search that need no simulator: the win table, where the
 // game stands, scoring and the free guard zone.
-#include "strategy/end_rules.h"
-#include "strategy/search.h"
-#include "strategy/win_table.h"
+#include "eval/win_table.h"
+#include "model/end_rules.h"
+#include "search/search.h"
 
 #include "test_search_support.h"
 

@@ -3,11 +3,11 @@
 // their positions, and the checks of a chosen shot played under the error.
 #pragma once
 
+#include "model/end_rules.h"
 #include "model/game_state.h"
+#include "search/play_out.h"
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
-#include "strategy/end_rules.h"
-#include "strategy/search_rollout.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ inline GameState busy_position() {
 
 // The delivery error of the referee's defaults, and the trials a chosen
 // shot is played to check it.
-inline constexpr float SPREAD = 0.145f;
+inline constexpr float SPREAD = DEFAULT_SPREAD;
 inline constexpr int TRIALS = 400;
 
 // In how many of the trials `vec`, played under the error, ends the end

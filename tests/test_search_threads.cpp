@@ -6,9 +6,9 @@
 // A thread that is not back at the deadline is not waited for. The built
 // player: its threads deal their own delivery errors and still repeat, and
 // --threads 0 counts the processors it may run on.
+#include "search/threads.h"
 #include "sim/shared_library.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +80,14 @@ TEST(SearchThreads, EachThreadCallsOnlyItsOwnInstance) {
     for (const SimulatorCopy& c : copies)
         apis.push_back(&c.api);
 
-    const TreeSearchResult r = run_tree_search(apis, opening(), 200000, 20.0, 0.145f);
+    const SearchResult r = run_tree_search(apis, opening(), 200000, 20.0, DEFAULT_SPREAD);
     EXPECT_GE(r.simulations, 200000u);
     for (const SimulatorApi* api : apis)
         EXPECT_EQ(clashes(*api), 0);
 
     // The control: four threads on one instance clash.
     const std::vector<const SimulatorApi*> shared(4, &first);
-    run_tree_search(shared, opening(), 200000, 20.0, 0.145f);
+    run_tree_search(shared, opening(), 200000, 20.0, DEFAULT_SPREAD);
     EXPECT_GT(clashes(first), 0);
 
     for (SimulatorCopy& c : copies) {
@@ -150,8 +150,8 @@ TEST(SearchThreads, AThreadNotBackAtTheDeadlineDoesNotDelayTheReply) {
     });
     SearchThreadsHandle threads = start_search_threads_on({&gated}, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const TreeSearchResult r = run_tree_search(threads.get(), fast, opening(), 0,
-                                               start + std::chrono::milliseconds(100), 0.145f);
+    const SearchResult r = run_tree_search(threads.get(), fast, opening(), 0,
+                                           start + std::chrono::milliseconds(100), DEFAULT_SPREAD);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool waited = gate_open.load();
@@ -160,7 +160,7 @@ TEST(SearchThreads, AThreadNotBackAtTheDeadlineDoesNotDelayTheReply) {
     EXPECT_FALSE(waited);
     EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(r.threads, 1u); // the caller's tree alone
-    EXPECT_GT(r.visits, 0u);
+    EXPECT_GT(r.samples, 0u);
     threads.reset();
 }
 

@@ -1,7 +1,7 @@
 // The search's clock: how long a shot may think from the options and the
 // game's time left, and the TIME line that tells it.
 #include "link/dispatcher.h"
-#include "strategy/time_manager.h"
+#include "search/time_manager.h"
 
 #include "recording_output.h"
 

@@ -4,10 +4,10 @@
 // fixed amount of work repeating exactly from the same seed.
 #include "test_search_support.h"
 
-#include "strategy/end_rules.h"
-#include "strategy/search_policy.h"
-#include "strategy/search_rollout.h"
-#include "strategy/search_threads.h"
+#include "model/end_rules.h"
+#include "search/calls.h"
+#include "search/play_out.h"
+#include "search/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-TreeSearchResult tree(const GameState& state, uint64_t nodes) {
+SearchResult tree(const GameState& state, uint64_t nodes) {
     return run_tree_search({&real_simulator()}, state, nodes, 60.0, SPREAD);
 }
 
@@ -25,7 +25,7 @@ TEST(SearchTree, LastStonesWithAPlainAnswer) {
     seed_simulator(31);
     // Tied with the hammer, an empty house: draw for one.
     GameState state = position(15, 9, 0, {});
-    TreeSearchResult r = tree(state, 20000);
+    SearchResult r = tree(state, 20000);
     EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.97);
     EXPECT_GT(r.win, 0.95);
     // Against a stone on the button: the hit that stays.
@@ -40,7 +40,7 @@ TEST(SearchTree, ALostGameStillPlaysForTheEndsPoints) {
     // Nine down in the last end: no shot wins, so only the end's points
     // tell the shots apart; the hit that stays scores.
     const GameState state = position(15, 9, -9, {{14, 2.375f, 4.88f}});
-    const TreeSearchResult r = tree(state, 40000);
+    const SearchResult r = tree(state, 40000);
     EXPECT_EQ(r.win, 0.0);
     EXPECT_GT(share_scoring(state, r.best.vec, 1), 0.6);
 }
@@ -49,7 +49,7 @@ TEST(SearchTree, TwoUpWithoutTheHammerDoesNotLeaveTwoCounting) {
     seed_simulator(33);
     const GameState state =
         position(14, 9, 2, {{13, 2.2f, 4.7f}, {11, 2.7f, 5.3f}, {12, 0.9f, 9.5f}});
-    const TreeSearchResult r = tree(state, 60000);
+    const SearchResult r = tree(state, 60000);
     EXPECT_LT(times_conceding(state, r.best.vec, 2), TRIALS / 3);
     EXPECT_GT(r.win, 0.6);
     // The opponent's replies were searched: the tree kept positions.
@@ -92,7 +92,7 @@ TEST(SearchTree, PrefersTheShotThatLeavesTheReplyNothing) {
     ASSERT_EQ(end_points(rest, 0), 2);
     ASSERT_GT(best_reply_scores(rest), 0.6);
 
-    const TreeSearchResult r = tree(state, 100000);
+    const SearchResult r = tree(state, 100000);
     EXPECT_LT(best_reply_scores(at_rest(state, r.best.vec)), 0.2);
     EXPECT_GT(r.win, 0.7);
 }
@@ -100,9 +100,9 @@ TEST(SearchTree, PrefersTheShotThatLeavesTheReplyNothing) {
 TEST(SearchTree, FixedWorkGivesTheSameShotFromTheSameSeed) {
     const GameState state = busy_position();
     seed_simulator(21);
-    const TreeSearchResult a = tree(state, 30000);
+    const SearchResult a = tree(state, 30000);
     seed_simulator(21);
-    const TreeSearchResult b = tree(state, 30000);
+    const SearchResult b = tree(state, 30000);
     EXPECT_EQ(0, std::memcmp(&a.best.vec, &b.best.vec, sizeof a.best.vec));
     EXPECT_EQ(a.simulations, b.simulations);
     EXPECT_EQ(a.nodes, b.nodes);

@@ -3,8 +3,8 @@
 // chooses removes it nearly every time under the delivery error.
 #include "test_search_support.h"
 
-#include "strategy/search.h"
-#include "strategy/search_threads.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 #include "curling/sheet.h"
 
@@ -53,7 +53,7 @@ TEST(SearchVocabulary, RemovesALoneStoneWhenThatIsPlainlyBest) {
         EXPECT_GE(share_removing(c.state, flat.best.vec, c.target, TRIALS_REMOVING), 0.99)
             << c.what << " (flat: " << shot_kind_name(flat.best.kind) << ")";
         seed_simulator(41);
-        const TreeSearchResult tree =
+        const SearchResult tree =
             run_tree_search({&real_simulator()}, c.state, 40000, 60.0, SPREAD);
         EXPECT_GE(share_removing(c.state, tree.best.vec, c.target, TRIALS_REMOVING), 0.99)
             << c.what << " (tree: " << shot_kind_name(tree.best.kind) << ")";

@@ -1,6 +1,6 @@
 // The strategy's view of the sheet: the sheet's own lines rounded to single
 // precision, and distances from the tee computed in it.
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "strategy/shot_decision.h"
+#include "rules/shot_decision.h"
 
 #include "recording_output.h"
 
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The ranking of delivered stones by their distance from the tee.
-#include "strategy/stone_ranking.h"
+#include "rules/stone_ranking.h"
 
 #include "model/game_state.h"
-#include "strategy/sheet_geometry.h"
+#include "model/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "strategy/takeout_chooser.h"
+#include "rules/takeout_chooser.h"
 
 #include <gtest/gtest.h>
 

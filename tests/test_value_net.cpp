@@ -1,7 +1,7 @@
 // The value network's C++ inference against the training script's export:
 // the exact bits that its NumPy model of the C++ arithmetic computes, and
 // PyTorch's own outputs to 1e-5, on held-out positions.
-#include "strategy/value_net.h"
+#include "eval/value_net.h"
 #include "value_net_cases.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ GameState case_state(const ValueNetCase& c) {
 TEST(ValueNet, GivesTheExportedOutputsBitForBitAndPyTorchsTo1e5) {
     for (int k = 0; k < VALUE_NET_CASES; ++k) {
         const ValueNetCase& c = VALUE_NET_CASE_TABLE[k];
-        const EndResultDistribution d = value_net_evaluate(case_state(c));
+        const EndScoreDistribution d = value_net_evaluate(case_state(c));
         double sum = 0.0;
         for (int j = 0; j < VALUE_NET_CLASSES; ++j) {
             EXPECT_EQ(std::memcmp(&d.p[j], &c.exact[j], sizeof(double)), 0)

@@ -29,7 +29,7 @@ tail -n +4 "$work/train1.log" | head -3
 cp "$root/tests/test_value_net.cpp" "$work/"
 cp "$work/cases1.h" "$work/value_net_cases.h"
 "$cxx" -std=c++20 -O2 -ffp-contract=off -I"$root/player" -I"$root/physics/include" \
-    "$work/test_value_net.cpp" "$root/player/strategy/value_net.cpp" \
-    "$root/player/strategy/end_rules.cpp" "$work/weights1.cpp" \
+    "$work/test_value_net.cpp" "$root/player/eval/value_net.cpp" \
+    "$root/player/model/end_rules.cpp" "$work/weights1.cpp" \
     -lgtest -lgtest_main -pthread -o "$work/value_net_tests"
 "$work/value_net_tests"

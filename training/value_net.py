@@ -1,6 +1,6 @@
 """The value network's inputs, model and reference arithmetic.
 
-One definition of what the player's C++ code (player/strategy/value_net.cpp)
+One definition of what the player's C++ code (player/eval/value_net.cpp)
 computes: the features of a position, the network, and the same arithmetic in
 NumPy step for step (float32 sums in the C++ order, the softmax in float64
 with the same exponential), so the expected outputs of the C++ test are the

@@ -9,9 +9,9 @@
 #include "link/dispatcher.h"
 #include "model/game_state.h"
 #include "model/output.h"
+#include "search/search_params.h"
+#include "search/threads.h"
 #include "sim/simulator_api.h"
-#include "strategy/search_params.h"
-#include "strategy/search_threads.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // is not one of these is ignored.
 #pragma once
 
-#include "strategy/search.h"
+#include "search/search.h"
 
 #include <string>
 #include <string_view>
@@ -22,6 +22,35 @@ struct PlayerOptions {
     std::vector<std::string> notes;
     SearchSettings settings;
 };
+
+// One option of the player's command line: the one table that its parsing,
+// --help and the did-you-mean note all read, and that the self-play tools
+// reuse for the options they share.
+struct PlayerOption {
+    const char* name;  // "--think", or a word such as "bench"
+    const char* value; // the value as --help names it ("SECONDS"); null: none
+    // What a good value is, as a refusal names it after the option and its
+    // value ("--think 0: ..."); null when there is no value to refuse.
+    const char* range;
+    // Its lines of --help, and the first of them for the program that
+    // searches by default when that differs (null: the same).
+    const char* help;
+    const char* help_search_default;
+    bool first_only; // counts only as the first argument
+    // Sets `options` from `value`; false when the value is bad, with `error`
+    // set when the range alone does not say why.
+    bool (*set)(std::string_view value, PlayerOptions& options, std::string& error);
+};
+
+// Every option, in --help's order.
+const std::vector<PlayerOption>& player_options();
+
+// The option of that name, or null.
+const PlayerOption* find_player_option(std::string_view name);
+
+// The refusal of `value` for `option`: "--think 0: the time to think is...".
+std::string refused_value(const PlayerOption& option, std::string_view value,
+                          const std::string& why);
 
 // Reads `argv[1..argc)` into `options`, which holds the defaults on entry.
 // False, with `error` set to a line for the user, when one of the options

@@ -1,9 +1,9 @@
 #include "app/search_bench.h"
 
 #include "model/output.h"
+#include "search/search.h"
+#include "search/threads.h"
 #include "sim/shared_library.h"
-#include "strategy/search.h"
-#include "strategy/search_threads.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -88,12 +88,13 @@ uint64_t run_search_bench(const SimulatorApi& api, uint64_t nodes, bool& ok) {
     size_t count = 0;
     const GameState* positions = bench_positions(count);
     for (size_t i = 0; i < count; ++i) {
-        SearchLimits limits{nodes, 0.0, 2e5, 0.145f, SearchEval::rollout};
+        SearchLimits limits{nodes, 0.0, 2e5, DEFAULT_SPREAD, SearchEval::rollout};
         const SearchResult flat = run_search(api, positions[i], limits);
         print_reply("flat", i, flat.best, flat.win);
         fold(h, &flat.best.vec, sizeof flat.best.vec);
         simulations += flat.simulations;
-        const TreeSearchResult tree = run_tree_search({&api}, positions[i], nodes, 45.0, 0.145f);
+        const SearchResult tree =
+            run_tree_search({&api}, positions[i], nodes, 45.0, DEFAULT_SPREAD);
         print_reply("tree", i, tree.best, tree.win);
         fold(h, &tree.best.vec, sizeof tree.best.vec);
         simulations += tree.simulations;

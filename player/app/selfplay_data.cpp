@@ -9,12 +9,14 @@
 #include "app/selfplay_output.h"
 #include "app/selfplay_progress.h"
 #include "app/selfplay_workers.h"
+#include "eval/win_table.h"
+#include "model/end_rules.h"
 #include "model/output.h"
+#include "search/play_out.h"
+#include "search/search.h"
 #include "sim/simulator_api.h"
-#include "strategy/end_rules.h"
-#include "strategy/search.h"
-#include "strategy/search_rollout.h"
-#include "strategy/win_table.h"
+
+#include "curling/rules.h"
 
 #include <algorithm>
 #include <atomic>
@@ -98,13 +100,14 @@ const std::vector<std::string> SEARCH_OPTIONS = {"--nodes", "--spread", "--eval"
 const std::vector<std::string> IDLE_OPTIONS = {"--threads", "--think", "--strategy"};
 
 // Reads the command line: this program's options into `o`, the search's
-// through the player's own reading into `options`. Unlike the player, which
+// through the player's own option table into `options`. Unlike the player, which
 // a server may start with arguments of its own, this program refuses any
 // argument it does not know, naming the option meant when one is near, so
 // that a mistyped option does not quietly run the defaults.
 bool parse_data_options(int argc, char** argv, DataOptions& o, PlayerOptions& options,
                         std::string& error) {
-    std::vector<const char*> search_args{argv[0]};
+    // The search's options, set once this program's own have been read.
+    std::vector<std::pair<const PlayerOption*, std::string_view>> search_values;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view name = arg, value;
@@ -132,7 +135,6 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, PlayerOptions& op
                     "; --help lists the options";
             return false;
         }
-        const int first = i;
         if (!has_value) {
             if (i + 1 >= argc) {
                 error = key + " needs a value";
@@ -141,7 +143,7 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, PlayerOptions& op
             value = argv[++i];
         }
         if (known(SEARCH_OPTIONS)) {
-            search_args.insert(search_args.end(), argv + first, argv + i + 1);
+            search_values.emplace_back(find_player_option(key), value);
             continue;
         }
         bool ok = true;
@@ -173,7 +175,14 @@ bool parse_data_options(int argc, char** argv, DataOptions& o, PlayerOptions& op
         error = "--out FILE.npy is required";
         return false;
     }
-    return parse_options(static_cast<int>(search_args.size()), search_args.data(), options, error);
+    for (const auto& [option, value] : search_values) {
+        std::string why;
+        if (!option->set(value, options, why)) {
+            error = refused_value(*option, value, why);
+            return false;
+        }
+    }
+    return true;
 }
 
 // One game of 10 regular ends (and up to the extra ends a tie allows),
@@ -193,8 +202,9 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
         player[t].settings = options.settings;
         new_search_game(player[t]);
     }
-    for (int32_t end = 0; end < ENDS + WIN_TABLE_EXTRA_ENDS; ++end) {
-        if (end >= ENDS && lead[0] != 0) break;
+    // The rule book's end of the game; team 0's lead stands for the totals.
+    for (int32_t end = 0; !physics::game_is_over(ENDS, WIN_TABLE_EXTRA_ENDS, end, lead[0], 0);
+         ++end) {
         const size_t first = records.size();
         GameState state{};
         set_regular_ends(state, ENDS);
@@ -222,7 +232,9 @@ void play_game(const SimulatorApi& api, const PlayerOptions& options, double exp
         }
         lead[hammer_team] += points;
         lead[1 - hammer_team] -= points;
-        if (points > 0) hammer_team = 1 - hammer_team;
+        int32_t team_points[2] = {};
+        team_points[points > 0 ? hammer_team : 1 - hammer_team] = points > 0 ? points : -points;
+        hammer_team = physics::next_hammer(hammer_team, team_points[0], team_points[1]);
     }
 }
 

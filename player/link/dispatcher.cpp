@@ -1,7 +1,7 @@
 #include "link/dispatcher.h"
 
 #include "link/token_reader.h"
-#include "strategy/shot_decision.h"
+#include "rules/shot_decision.h"
 
 #include <charconv>
 #include <cstdio>

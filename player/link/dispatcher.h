@@ -5,8 +5,8 @@
 #include "model/game_state.h"
 #include "model/output.h"
 #include "model/shot_records.h"
+#include "search/search.h"
 #include "sim/simulator_api.h"
-#include "strategy/search.h"
 
 #include <cstddef>
 

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The delivery error (the spread passed to Simulation) that game servers play
+// with unless they say otherwise, and so the one the player assumes.
+inline constexpr float DEFAULT_SPREAD = 0.145f;
+
 // A frame of a shot's trace; the player never asks for one and passes null.
 struct SimFrame;
 

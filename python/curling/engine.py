@@ -104,7 +104,7 @@ class Engine:
         seconds. The reply's text is kept in `last_reply`, its Info in
         `last_info`.
 
-            >>> with Engine("build/bin/curling-player-search --nodes 2000") as engine:
+            >>> with Engine("build/bin/curling-player-search --nodes 2000", seed=1) as engine:
             ...     engine.play(GameState(), limit=1.0).info.kind
             'draw'
         """

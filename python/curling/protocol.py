@@ -82,7 +82,7 @@ def parse_info(text):
     g = m.groupdict()
     number = {k: float(g[k]) for k in ("weight", "win", "time") if g[k] is not None}
     target = tuple(float(v) for v in g["target"].split()) if g["target"] else None
-    ranges = {"weight": (0, 20), "win": (0, 1), "time": (0, 1e6)}
+    ranges = {"weight": (0, 50), "win": (0, 1), "time": (0, 1e6)}
     if any(not lo <= number[k] <= hi for k, (lo, hi) in ranges.items() if k in number):
         return None
     if target and not (0 <= target[0] <= 4.75 and 0 <= target[1] <= 40):

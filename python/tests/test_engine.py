@@ -49,7 +49,9 @@ def test_two_engines_play_the_referees_game(tmp_path):
      "(?s)ended .*no weights file here"),
     ([sys.executable, "-c", "import sys; sys.stdin.read()"], 0.3,
      "did not reply READYOK within 0.3 s"),
-    ([sys.executable, "-c", "print('hello')"], 30, "not a READYOK reply"),
+    # Says something else and stays, so that what it said is read, not its end.
+    ([sys.executable, "-c", "import sys; print('hello', flush=True); sys.stdin.read()"], 30,
+     "not a READYOK reply"),
 ], ids=["missing", "exits", "silent", "chatty"])
 def test_an_engine_that_cannot_start_fails_when_made(command, limit, words):
     with pytest.raises(PlayerError, match=words):

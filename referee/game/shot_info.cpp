@@ -28,7 +28,7 @@ bool target_ok(double x, double y) {
     return in(x, 0.0, 4.75) && in(y, 0.0, 40.0);
 }
 bool weight_ok(double w) {
-    return in(w, 0.0, 20.0);
+    return in(w, 0.0, 50.0);
 }
 bool win_ok(double p) {
     return in(p, 0.0, 1.0);
