@@ -79,28 +79,6 @@ double share(const SimulatorApi& api, const GameState& start, const Maker& make,
     return shares(api, start, make, {done}, trials, spread)[0];
 }
 
-ShotVector hit_vector(const SimulatorApi& api, float x, float y, float power, uint8_t spin) {
-    ShotTarget t{};
-    t.x = x;
-    t.y = y;
-    t.spin = spin;
-    ShotVector v{};
-    api.CreateHitShot(t, power, &v);
-    v.spin = spin;
-    return v;
-}
-
-ShotVector draw_vector(const SimulatorApi& api, float x, float y, uint8_t spin) {
-    ShotTarget t{};
-    t.x = x;
-    t.y = y;
-    t.spin = spin;
-    ShotVector v{};
-    api.CreateShot(t, &v);
-    v.spin = spin;
-    return v;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +111,7 @@ int main(int argc, char** argv) {
         for (const GameState* g : {&tee, &top}) {
             const StonePos t = g->stones[1];
             auto make = [&](const GameState&, SearchRng& rng) {
-                return hit_vector(api, t.x, t.y, power, static_cast<uint8_t>(rng.next() & 1));
+                return hit_shot(api, t.x, t.y, power, static_cast<uint8_t>(rng.next() & 1));
             };
             const std::string family =
                 std::string("hit, ") + (g == &tee ? "on the tee" : "top twelve-foot");
@@ -149,7 +127,7 @@ int main(int argc, char** argv) {
     };
     for (float power : {0.5f, 1.0f, 1.5f}) {
         auto make = [&](const GameState&, SearchRng& rng) {
-            return hit_vector(api, TEE_X, TEE_Y, power, static_cast<uint8_t>(rng.next() & 1));
+            return hit_shot(api, TEE_X, TEE_Y, power, static_cast<uint8_t>(rng.next() & 1));
         };
         add("tap, on the tee", power, "pushes it back, both in the house",
             share(api, tee, make, tapped, trials, spread));
@@ -157,8 +135,7 @@ int main(int argc, char** argv) {
     // Rolled: off centre by 0.12 m, the shooter rolls away from the line.
     for (float power : {3.0f, 8.0f, 16.0f}) {
         auto make = [&](const GameState&, SearchRng& rng) {
-            return hit_vector(api, TEE_X + 0.12f, TEE_Y, power,
-                              static_cast<uint8_t>(rng.next() & 1));
+            return hit_shot(api, TEE_X + 0.12f, TEE_Y, power, static_cast<uint8_t>(rng.next() & 1));
         };
         const std::vector<double> v = shares(api, tee, make, {removed, stays}, trials, spread);
         add("hit-and-roll 0.12 m off, on the tee", power, "removes it", v[0]);
@@ -177,8 +154,8 @@ int main(int argc, char** argv) {
     for (float off : {0.0f, 0.1f}) {
         for (float power : {4.0f, 8.0f, 16.0f}) {
             auto make = [&](const GameState&, SearchRng& rng) {
-                return hit_vector(api, TEE_X + off, TEE_Y + 3.5f, power,
-                                  static_cast<uint8_t>(rng.next() & 1));
+                return hit_shot(api, TEE_X + off, TEE_Y + 3.5f, power,
+                                static_cast<uint8_t>(rng.next() & 1));
             };
             const std::vector<double> v =
                 shares(api, guard, make, {guard_gone, both_gone}, trials, spread);
@@ -192,7 +169,7 @@ int main(int argc, char** argv) {
     GameState empty = scene(0);
     auto draw_to = [&](float x, float y) {
         return [&api, x, y](const GameState&, SearchRng& rng) {
-            return draw_vector(api, x, y, static_cast<uint8_t>(rng.next() & 1));
+            return draw_shot(api, x, y, static_cast<uint8_t>(rng.next() & 1));
         };
     };
     add("draw to the button", 0.0f, "rests in the four-foot",

@@ -12,26 +12,8 @@
 
 namespace {
 
-ShotVector draw(const SimulatorApi& api, float x, float y, uint8_t spin) {
-    ShotTarget t{};
-    t.x = x;
-    t.y = y;
-    t.spin = spin;
-    ShotVector v{};
-    api.CreateShot(t, &v);
-    v.spin = spin;
-    return v;
-}
-
 ShotVector hit(const SimulatorApi& api, const StonePos& s, float dx, float power, uint8_t spin) {
-    ShotTarget t{};
-    t.x = s.x + dx;
-    t.y = s.y;
-    t.spin = spin;
-    ShotVector v{};
-    api.CreateHitShot(t, power, &v);
-    v.spin = spin;
-    return v;
+    return hit_shot(api, s.x + dx, s.y, power, spin);
 }
 
 // The stone of parity `side` (or of either side when -1) nearest the tee
@@ -59,10 +41,32 @@ ShotVector last_stone(const SimulatorApi& api, const GameState& state, int32_t s
         const StonePos& s = state.stones[shot_stone];
         if (physics::dist2_to_tee(s.x, s.y) < 0.45 * 0.45) return hit(api, s, 0.0f, 5.0f, spin);
     }
-    return draw(api, TEE_X, TEE_Y, spin);
+    return draw_shot(api, TEE_X, TEE_Y, spin);
 }
 
 } // namespace
+
+ShotVector draw_shot(const SimulatorApi& api, float x, float y, uint8_t spin) {
+    ShotTarget t{};
+    t.x = x;
+    t.y = y;
+    t.spin = spin;
+    ShotVector v{};
+    api.CreateShot(t, &v);
+    v.spin = spin;
+    return v;
+}
+
+ShotVector hit_shot(const SimulatorApi& api, float x, float y, float power, uint8_t spin) {
+    ShotTarget t{};
+    t.x = x;
+    t.y = y;
+    t.spin = spin;
+    ShotVector v{};
+    api.CreateHitShot(t, power, &v);
+    v.spin = spin;
+    return v;
+}
 
 // The splitmix64 sequence: the mixer of the state, then the state's step.
 uint64_t SearchRng::next() {
@@ -103,19 +107,19 @@ ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchR
     if (shot_stone >= 0 && (shot_stone & 1) != own) {
         if (r < p.rollout_hit_share)
             return hit(api, state.stones[shot_stone], 0.1f * jx, power, spin);
-        return draw(api, TEE_X + 0.8f * jx, TEE_Y + 0.8f * jy, spin);
+        return draw_shot(api, TEE_X + 0.8f * jx, TEE_Y + 0.8f * jy, spin);
     }
     if (shot_stone >= 0) {
         const int32_t theirs = nearest_in_house(state, 1 - own);
         if (theirs >= 0 && r < 0.35f) return hit(api, state.stones[theirs], 0.1f * jx, power, spin);
         if (r < 0.65f && state.shot_index < 12)
-            return draw(api, state.stones[shot_stone].x + 0.4f * jx, TEE_Y + 3.2f + 1.6f * jy,
-                        spin);
-        return draw(api, TEE_X + 1.2f * jx, TEE_Y + 1.2f * jy, spin);
+            return draw_shot(api, state.stones[shot_stone].x + 0.4f * jx, TEE_Y + 3.2f + 1.6f * jy,
+                             spin);
+        return draw_shot(api, TEE_X + 1.2f * jx, TEE_Y + 1.2f * jy, spin);
     }
     if (state.shot_index < 6 && r < 0.4f)
-        return draw(api, TEE_X + 0.8f * jx, TEE_Y + 3.3f + 1.4f * jy, spin);
-    return draw(api, TEE_X + 1.0f * jx, TEE_Y + 1.0f * jy, spin);
+        return draw_shot(api, TEE_X + 0.8f * jx, TEE_Y + 3.3f + 1.4f * jy, spin);
+    return draw_shot(api, TEE_X + 1.0f * jx, TEE_Y + 1.0f * jy, spin);
 }
 
 void play_out_end(const SimulatorApi& api, GameState& state, float spread, SearchRng& rng,

@@ -27,6 +27,11 @@ void play_shot(const SimulatorApi& api, GameState& state, const ShotVector& vec,
 // spread over the likely replies.
 ShotVector rollout_shot(const SimulatorApi& api, const GameState& state, SearchRng& rng);
 
+// A draw to rest at (x, y), and a hit through (x, y) at `power` (metres
+// beyond it), both with `spin`, made through the library.
+ShotVector draw_shot(const SimulatorApi& api, float x, float y, uint8_t spin);
+ShotVector hit_shot(const SimulatorApi& api, float x, float y, float power, uint8_t spin);
+
 // Plays the end out from `state` to its sixteenth stone with the policy.
 void play_out_end(const SimulatorApi& api, GameState& state, float spread, SearchRng& rng,
                   uint64_t& simulations);
